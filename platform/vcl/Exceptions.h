@@ -1,0 +1,32 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace vcl {
+
+// Base of every error the system raises: it carries the text shown to the user.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+
+    const std::string& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// An index outside a list: "List index out of bounds (<index>)".
+class EListError : public Exception {
+public:
+    explicit EListError(int index);
+};
+
+// A file that cannot be opened, read or written; the message is the system's reason.
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+} // namespace vcl

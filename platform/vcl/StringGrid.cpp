@@ -1,0 +1,67 @@
+#include "platform/vcl/StringGrid.h"
+
+#include "platform/vcl/Exceptions.h"
+
+namespace vcl {
+
+namespace {
+const std::string emptyCell;
+}
+
+void TStringGrid::setColCount(int count) {
+    if (count < 0) {
+        throw EListError(count);
+    }
+    colCount_ = count;
+    changed();
+}
+
+void TStringGrid::setRowCount(int count) {
+    if (count < 0) {
+        throw EListError(count);
+    }
+    rowCount_ = count;
+    changed();
+}
+
+const std::string& TStringGrid::cell(int col, int row) const {
+    if (col < 0) {
+        throw EListError(col);
+    }
+    if (row < 0) {
+        throw EListError(row);
+    }
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(col);
+    if (r >= rows_.size() || c >= rows_[r].size()) {
+        return emptyCell;
+    }
+    return rows_[r][c];
+}
+
+void TStringGrid::setCell(int col, int row, std::string text) {
+    if (col < 0) {
+        throw EListError(col);
+    }
+    if (row < 0) {
+        throw EListError(row);
+    }
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(col);
+    if (r >= rows_.size()) {
+        rows_.resize(r + 1);
+    }
+    if (c >= rows_[r].size()) {
+        rows_[r].resize(c + 1);
+    }
+    rows_[r][c] = std::move(text);
+    changed();
+}
+
+void TStringGrid::changed() const {
+    if (onChange_) {
+        onChange_();
+    }
+}
+
+} // namespace vcl

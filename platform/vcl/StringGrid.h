@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+// The cells of a string grid, without any widget: a view shows them (see StringGridView).
+// A cell may be written at any row, also at or beyond RowCount; it keeps its text and shows
+// it once RowCount has grown to include its row. A cell never written reads as "".
+class TStringGrid {
+public:
+    int ColCount() const noexcept { return colCount_; }
+    void setColCount(int count);
+    int RowCount() const noexcept { return rowCount_; }
+    void setRowCount(int count);
+
+    // Throws EListError for a negative column or row.
+    const std::string& cell(int col, int row) const;
+    void setCell(int col, int row, std::string text);
+
+    // Called after every change of a cell or of the grid's size; the view repaints from it.
+    // Runs on the thread that changed the grid.
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+private:
+    void changed() const;
+
+    int colCount_ = 5;
+    int rowCount_ = 5;
+    // Indexed [row][col]; rows grow as cells are written, independently of rowCount_.
+    std::vector<std::vector<std::string>> rows_;
+    std::function<void()> onChange_;
+};
+
+} // namespace vcl
