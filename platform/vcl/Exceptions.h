@@ -29,4 +29,9 @@ public:
     using Exception::Exception;
 };
 
+// The reason an EInOutError gives for a failed file operation with the given errno value:
+// "File not found", "File access denied", "Disk full" and a few more in the system's words,
+// the C library's text for the rest.
+std::string inOutErrorText(int errnum);
+
 } // namespace vcl

@@ -1,0 +1,78 @@
+#include "midi/MidiTrack.h"
+
+namespace ringscribe {
+
+namespace {
+
+// Signed tick arithmetic wraps at 32 bits, as tick counts in a MIDI file do, instead of
+// overflowing.
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int32_t wrappingSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+bool isNoteOnStatus(std::uint8_t status) {
+    return (status & 0xF0) == 0x90;
+}
+
+// A note-off, or a note-on with velocity 0, which MIDI running status uses as a note-off.
+bool closesNote(const TMidiEvent& event) {
+    const int kind = event.status & 0xF0;
+    return kind == 0x80 || (kind == 0x90 && event.data2 == 0);
+}
+
+std::uint16_t noteKey(std::uint8_t status, std::uint8_t key) {
+    return static_cast<std::uint16_t>((status & 0x0F) << 8 | key);
+}
+
+} // namespace
+
+void TMidiTrack::AddEvent(std::unique_ptr<TMidiEvent> event) {
+    if (event->status == 0xFF) {
+        if (event->data1 == 3) {
+            titleText_ = event->text;
+        } else if (event->data1 == 4) {
+            instrumentText_ = event->text;
+        }
+    }
+    totalTicks_ = wrappingAdd(totalTicks_, event->deltaTicks);
+    event->time = totalTicks_;
+    event->duration = 0;
+    const std::int32_t index = EventCount();
+    TMidiEvent& added = *event;
+    eventList_.push_back(std::move(event));
+
+    // The pairing rule: a closing event ends the latest earlier event of the same channel's
+    // note-on status and the same key, whatever that event's velocity or duration. So a
+    // velocity-0 note-on is a candidate too, and a note-on already closed is found again by a
+    // later closing event. This is what a backward scan from the newest event finds; the index
+    // of the latest note-on per channel and key gives it in constant time. The closing event is
+    // looked up before it is entered itself, as the scan starts below it.
+    if (!isNoteOnStatus(added.status) && !closesNote(added)) {
+        return;
+    }
+    const std::uint16_t key = noteKey(added.status, added.data1);
+    if (closesNote(added)) {
+        const auto found = latestNoteOn_.find(key);
+        if (found != latestNoteOn_.end()) {
+            TMidiEvent& opener = *eventList_[static_cast<std::size_t>(found->second)];
+            opener.duration = wrappingSub(totalTicks_, opener.time);
+            added.duration = -1;
+        }
+    }
+    if (isNoteOnStatus(added.status)) {
+        latestNoteOn_[key] = index;
+    }
+}
+
+PMidiEvent TMidiTrack::EventAt(std::int32_t index) const noexcept {
+    if (index < 0 || index >= EventCount()) {
+        return nullptr;
+    }
+    return eventList_[static_cast<std::size_t>(index)].get();
+}
+
+} // namespace ringscribe
