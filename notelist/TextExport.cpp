@@ -1,0 +1,42 @@
+#include "notelist/TextExport.h"
+
+#include <initializer_list>
+
+namespace ringscribe {
+
+namespace {
+
+const char* const lineEnd = "\r\n";
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+    if (text.size() >= width) {
+        return text;
+    }
+    return std::string(width - text.size(), ' ') + text;
+}
+
+} // namespace
+
+std::string noteListRowLine(const std::string& number, const std::string& tone,
+                            const std::string& length) {
+    return rightAligned(number, 6) + rightAligned(tone, 4) + " " + length;
+}
+
+void writeNoteListText(std::ostream& out, const std::string& midiPath,
+                       const vcl::TStringGrid& grid) {
+    for (const std::string& line :
+         {std::string("--- Ringscribe ---"), std::string(), midiPath, std::string(), std::string(),
+          std::string("Nr.   Tone Length"), std::string(17, '-')}) {
+        if (!(out << line << lineEnd)) {
+            return;
+        }
+    }
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (!(out << noteListRowLine(grid.cell(0, row), grid.cell(1, row), grid.cell(2, row))
+                  << lineEnd)) {
+            return;
+        }
+    }
+}
+
+} // namespace ringscribe

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/vcl/StringGrid.h"
+
+#include <ostream>
+#include <string>
+
+namespace ringscribe {
+
+// One entry line of the export: the number right-aligned in 6 characters, the tone
+// right-aligned in 4, a space, the length. A longer text is written whole.
+std::string noteListRowLine(const std::string& number, const std::string& tone,
+                            const std::string& length);
+
+// Writes the text export of the note list: seven heading lines (line 3 is `midiPath`), then
+// one line per grid row from 1 to RowCount - 1. Every line ends with CR LF. Stops at the first
+// line the stream fails to take; the caller tests the stream.
+void writeNoteListText(std::ostream& out, const std::string& midiPath,
+                       const vcl::TStringGrid& grid);
+
+} // namespace ringscribe
