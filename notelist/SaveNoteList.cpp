@@ -1,0 +1,13 @@
+#include "notelist/SaveNoteList.h"
+
+#include "notelist/TextExport.h"
+
+namespace ringscribe {
+
+void saveNoteList(const std::string& textPath, const std::string& midiPath,
+                  const vcl::TStringGrid& grid, const vcl::StreamBufferWrap& wrap) {
+    vcl::saveFileAtomically(
+        textPath, [&](std::ostream& out) { writeNoteListText(out, midiPath, grid); }, wrap);
+}
+
+} // namespace ringscribe

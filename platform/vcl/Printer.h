@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace vcl {
+
+// A print document and the canvas of its current page. Positions and sizes are device units
+// (printer pixels); the origin is the top-left corner of the printable area, and a text's
+// position is the top-left corner of its character cell.
+// Every call except beginDoc and endDoc needs an open document; without one it throws
+// vcl::Exception. Failures of the printer or its spooler are thrown as vcl::Exception with a
+// plain text. User-interface thread only.
+class TPrinter {
+public:
+    virtual ~TPrinter() = default;
+
+    // Opens a document with one empty page; throws when there is no printer to print on.
+    virtual void beginDoc() = 0;
+    // Closes the open document and hands it to the printer. Without an open document (also
+    // after a failed beginDoc) it does nothing, so a caller can end a document in every case.
+    virtual void endDoc() = 0;
+    // Finishes the current page and starts an empty one.
+    virtual void newPage() = 0;
+
+    // Width and height of the printable area of the open document's pages.
+    virtual int pageWidth() const = 0;
+    virtual int pageHeight() const = 0;
+
+    // Character cell height of the canvas font; face and style stay the printer's defaults.
+    virtual void setFontHeight(int height) = 0;
+    // Draws text (bytes in the system code page) with its top-left corner at (x, y).
+    virtual void textOut(int x, int y, const std::string& text) = 0;
+};
+
+} // namespace vcl

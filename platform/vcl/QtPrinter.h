@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/vcl/Printer.h"
+
+#include <QPageLayout>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QPainter;
+class QPrinter;
+
+namespace vcl {
+
+// The printer layer over Qt's printer: the system's default printer, no print dialog, at
+// 300 dots per inch, the resolution the device units of our printed pages are made for.
+// Needs a QGuiApplication (fonts); user-interface thread only.
+class QtPrinter final : public TPrinter {
+public:
+    static constexpr int dotsPerInch = 300;
+
+    // Prints on the system's default printer as it is when a document begins; beginDoc
+    // throws vcl::Exception when there is none.
+    QtPrinter();
+    // Writes every document into the PDF file at pdfPath instead, on pages of the given
+    // layout: the printed page where no printer is at hand.
+    QtPrinter(std::string pdfPath, const QPageLayout& layout);
+    ~QtPrinter() override;
+
+    void beginDoc() override;
+    void endDoc() override;
+    void newPage() override;
+    int pageWidth() const override;
+    int pageHeight() const override;
+    void setFontHeight(int height) override;
+    void textOut(int x, int y, const std::string& text) override;
+
+private:
+    struct PdfFile {
+        std::string path;
+        QPageLayout layout;
+    };
+
+    std::unique_ptr<QPrinter> makePrinter() const;
+    void applyFont();
+    void requireDocument() const;
+
+    std::optional<PdfFile> pdfFile_;
+    int fontHeight_ = 0;
+    // Both exist exactly while a document is open; the painter is declared last so that it
+    // goes before the printer it paints on.
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+} // namespace vcl

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace vcl {
+
+// Puts a stream buffer in front of the file's own; tests use it to make a write fail midway.
+using StreamBufferWrap = std::function<std::unique_ptr<std::streambuf>(std::streambuf& file)>;
+
+// Writes the file at path (bytes in the system code page) as a whole or not at all. The
+// content that write puts into the stream goes to a temporary file beside the target, which
+// replaces the target only once every write and the close have succeeded; an existing file
+// of that name is replaced without a question.
+// On any failure (the file cannot be created, a write fails, the disk is full, write throws)
+// an existing file stays as it was and no partial file is left behind. Failures of the file
+// are thrown as EInOutError with the system's reason; an exception of write itself passes on.
+void saveFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write,
+                        const StreamBufferWrap& wrap = {});
+
+} // namespace vcl

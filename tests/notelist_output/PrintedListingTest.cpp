@@ -1,0 +1,255 @@
+#include "notelist/PrintedListing.h"
+
+#include "platform/vcl/Exceptions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A canvas that keeps every call, on pages of a chosen printable size; it can fail on a
+// chosen call the way a printer or its spooler fails.
+class RecordingPrinter : public vcl::TPrinter {
+public:
+    struct Text {
+        int page;
+        int x;
+        int y;
+        std::string text;
+    };
+
+    RecordingPrinter(int width, int height) : width_(width), height_(height) {}
+
+    void beginDoc() override {
+        log.push_back("begin");
+        if (failBegin) {
+            throw vcl::Exception("printer offline");
+        }
+        open_ = true;
+    }
+    void endDoc() override {
+        log.push_back("end");
+        const bool wasOpen = open_;
+        open_ = false;
+        if (failEnd && wasOpen) {
+            throw vcl::Exception("spooler gone");
+        }
+    }
+    void newPage() override {
+        requireOpen();
+        log.push_back("page");
+        ++page_;
+    }
+    int pageWidth() const override {
+        requireOpen();
+        return width_;
+    }
+    int pageHeight() const override {
+        requireOpen();
+        return height_;
+    }
+    void setFontHeight(int height) override {
+        requireOpen();
+        log.push_back("font " + std::to_string(height));
+    }
+    void textOut(int x, int y, const std::string& text) override {
+        requireOpen();
+        if (static_cast<int>(texts.size()) == failAtText) {
+            throw vcl::Exception("paper jam");
+        }
+        texts.push_back({page_, x, y, text});
+    }
+
+    std::vector<std::string> log;
+    std::vector<Text> texts;
+    bool failBegin = false;
+    bool failEnd = false;
+    int failAtText = -1;
+
+private:
+    void requireOpen() const {
+        if (!open_) {
+            throw vcl::Exception("Printing is not in progress");
+        }
+    }
+
+    int width_;
+    int height_;
+    int page_ = 0;
+    bool open_ = false;
+};
+
+std::string number(int entry) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d:  ", entry);
+    return text;
+}
+
+// A note list as the conversion leaves it: entries in rows 1 to n, RowCount 16 for up to 15
+// entries and n + 1 from 16 on.
+vcl::TStringGrid noteList(int entries) {
+    vcl::TStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(entries < 16 ? 16 : entries + 1);
+    for (int entry = 1; entry <= entries; ++entry) {
+        grid.setCell(0, entry, number(entry));
+        grid.setCell(1, entry, entry % 2 == 0 ? "p" : "C#2");
+        grid.setCell(2, entry, entry % 2 == 0 ? "(1/8)" : "(1/16)");
+    }
+    return grid;
+}
+
+const std::string title = "/home/ann/Tunes/melody.mid";
+
+TEST(PrintedListingTest, ShortListSitsWhereTheLayoutPutsIt) {
+    RecordingPrinter printer(2400, 3150);
+    ringscribe::printNoteList(printer, title, noteList(3));
+
+    EXPECT_EQ(printer.log, (std::vector<std::string>{"begin", "font 30", "end"}));
+    ASSERT_EQ(printer.texts.size(), 16u) << "title, 3 entries and the 12 empty rows";
+    EXPECT_EQ(printer.texts[0].x, 240);
+    EXPECT_EQ(printer.texts[0].y, 78);
+    EXPECT_EQ(printer.texts[0].text, title);
+    EXPECT_EQ(printer.texts[1].text, "001:   C#2 (1/16)");
+    EXPECT_EQ(printer.texts[2].text, "002:   p (1/8)");
+    for (int line = 0; line < 15; ++line) {
+        const auto& text = printer.texts[static_cast<std::size_t>(line) + 1];
+        EXPECT_EQ(text.x, 240) << "line " << line;
+        EXPECT_EQ(text.y, 157 + 31 * line) << "line " << line;
+    }
+    EXPECT_EQ(printer.texts[4].text, "  ") << "an empty row keeps its place";
+}
+
+TEST(PrintedListingTest, ColumnsHoldOnlyLinesThatFitAboveTheBottom) {
+    RecordingPrinter printer(2400, 3150);
+    ringscribe::printNoteList(printer, title, noteList(200));
+
+    ASSERT_EQ(printer.texts.size(), 201u);
+    // 96 lines fit: the line with index 95 ends at 3102 + 30 = 3132, the next would be cut.
+    EXPECT_EQ(printer.texts[96].x, 240);
+    EXPECT_EQ(printer.texts[96].y, 3102);
+    EXPECT_EQ(printer.texts[97].text, "097:   C#2 (1/16)");
+    EXPECT_EQ(printer.texts[97].x, 468);
+    EXPECT_EQ(printer.texts[97].y, 157);
+    EXPECT_EQ(printer.texts[193].x, 696);
+    EXPECT_EQ(printer.texts[193].y, 157);
+    EXPECT_EQ(std::count(printer.log.begin(), printer.log.end(), "page"), 0);
+}
+
+TEST(PrintedListingTest, LongListGoesOnOnANewPageUnderTheTitle) {
+    RecordingPrinter printer(2400, 3150);
+    ringscribe::printNoteList(printer, title, noteList(999));
+
+    EXPECT_EQ(printer.log, (std::vector<std::string>{"begin", "font 30", "page", "end"}));
+    ASSERT_EQ(printer.texts.size(), 1001u) << "999 lines and the title twice";
+    // Nine columns of 96 fill the first page; the tenth would start at 2292 and cross 2400.
+    const auto& lastOnFirstPage = printer.texts[864];
+    EXPECT_EQ(lastOnFirstPage.page, 0);
+    EXPECT_EQ(lastOnFirstPage.text, "864:   p (1/8)");
+    EXPECT_EQ(lastOnFirstPage.x, 240 + 8 * 228);
+    EXPECT_EQ(lastOnFirstPage.y, 3102);
+    const auto& secondTitle = printer.texts[865];
+    EXPECT_EQ(secondTitle.page, 1);
+    EXPECT_EQ(secondTitle.text, title);
+    EXPECT_EQ(secondTitle.x, 240);
+    EXPECT_EQ(secondTitle.y, 78);
+    const auto& firstOnSecondPage = printer.texts[866];
+    EXPECT_EQ(firstOnSecondPage.text, "865:   C#2 (1/16)");
+    EXPECT_EQ(firstOnSecondPage.x, 240);
+    EXPECT_EQ(firstOnSecondPage.y, 157);
+    EXPECT_EQ(printer.texts.back().text, "999:   C#2 (1/16)");
+    EXPECT_EQ(printer.texts.back().x, 468);
+}
+
+struct PageCase {
+    const char* name;
+    int width;
+    int height;
+};
+
+class PrintedListingPageTest : public testing::TestWithParam<PageCase> {};
+
+// Whatever the page, every entry is printed once and in order, each page starts with the
+// title, and every line lies on the paper: its cell above the bottom, its column within the
+// width (the first column of a page excepted on a page too narrow for even one).
+TEST_P(PrintedListingPageTest, EveryEntryLandsOnThePaperOnce) {
+    const PageCase page = GetParam();
+    RecordingPrinter printer(page.width, page.height);
+    ringscribe::printNoteList(printer, title, noteList(999));
+
+    const int left = page.width / 10;
+    const int columnStep = 19 * page.width / 200;
+    int entry = 0;
+    int currentPage = -1;
+    for (const auto& text : printer.texts) {
+        if (text.page != currentPage) {
+            EXPECT_EQ(text.page, currentPage + 1);
+            EXPECT_EQ(text.text, title) << "page " << text.page << " starts without its title";
+            currentPage = text.page;
+            continue;
+        }
+        ++entry;
+        ASSERT_EQ(text.text.substr(0, 6), number(entry));
+        EXPECT_GE(text.y, page.height / 20) << "entry " << entry;
+        if (page.height / 20 + 30 <= page.height) {
+            EXPECT_LE(text.y + 30, page.height) << "entry " << entry << " is cut at the bottom";
+        }
+        if (text.x != left) {
+            EXPECT_LE(text.x + columnStep, page.width)
+                << "entry " << entry << " is cut at the edge";
+        }
+    }
+    EXPECT_EQ(entry, 999);
+    EXPECT_EQ(printer.log.back(), "end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PrintedListingPageTest,
+                         testing::Values(PageCase{"LetterQuarterInchMargins", 2400, 3150},
+                                         PageCase{"A4QuarterInchMargins", 2330, 3358},
+                                         PageCase{"A4Landscape", 3358, 2330},
+                                         PageCase{"TooSmallForAnyLine", 200, 20}),
+                         [](const testing::TestParamInfo<PageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PrintedListingTest, EmptyGridPrintsTheTitleOnly) {
+    RecordingPrinter printer(2400, 3150);
+    vcl::TStringGrid grid;
+    grid.setRowCount(1);
+    ringscribe::printNoteList(printer, title, grid);
+    ASSERT_EQ(printer.texts.size(), 1u);
+    EXPECT_EQ(printer.log.back(), "end");
+}
+
+TEST(PrintedListingTest, DocumentIsEndedWhenBeginningFails) {
+    RecordingPrinter printer(2400, 3150);
+    printer.failBegin = true;
+    try {
+        ringscribe::printNoteList(printer, title, noteList(3));
+        FAIL() << "the printer's error was swallowed";
+    } catch (const vcl::Exception& error) {
+        EXPECT_EQ(error.message(), "printer offline");
+    }
+    EXPECT_EQ(printer.log, (std::vector<std::string>{"begin", "end"}));
+}
+
+TEST(PrintedListingTest, DocumentIsEndedWhenDrawingFailsAndTheFirstErrorIsReported) {
+    for (const bool endFailsToo : {false, true}) {
+        RecordingPrinter printer(2400, 3150);
+        printer.failAtText = 5;
+        printer.failEnd = endFailsToo;
+        try {
+            ringscribe::printNoteList(printer, title, noteList(30));
+            FAIL() << "the printer's error was swallowed";
+        } catch (const vcl::Exception& error) {
+            EXPECT_EQ(error.message(), "paper jam");
+        }
+        EXPECT_EQ(printer.texts.size(), 5u) << "nothing is drawn after the failure";
+        EXPECT_EQ(printer.log.back(), "end");
+    }
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "notelist/SaveNoteList.h"
+
+#include "platform/vcl/Exceptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string midiPath = "/home/ann/My.Tunes/melody.mid";
+const std::string heading = "--- Ringscribe ---\r\n"
+                            "\r\n"
+                            "/home/ann/My.Tunes/melody.mid\r\n"
+                            "\r\n"
+                            "\r\n"
+                            "Nr.   Tone Length\r\n"
+                            "-----------------\r\n";
+
+// Entry k takes row (k - 1) mod 4 of this table, with the line the export must give for it.
+struct Entry {
+    const char* tone;
+    const char* length;
+    const char* lineAfterNumber;
+};
+const Entry entries[] = {{"C#2", "(1/16)", " C#2 (1/16)"},
+                         {"p", "(1/8)", "   p (1/8)"},
+                         {"C2", "(1/4)", "  C2 (1/4)"},
+                         {"C#-3", "(1/4)", "C#-3 (1/4)"}};
+
+std::string number(int entry) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d:  ", entry);
+    return text;
+}
+
+// A note list as the conversion leaves it: entries in rows 1 to n, RowCount 16 for up to 15
+// entries and n + 1 from 16 on.
+vcl::TStringGrid noteList(int count) {
+    vcl::TStringGrid grid;
+    grid.setColCount(3);
+    grid.setRowCount(count < 16 ? 16 : count + 1);
+    for (int entry = 1; entry <= count; ++entry) {
+        const Entry& e = entries[(entry - 1) % 4];
+        grid.setCell(0, entry, number(entry));
+        grid.setCell(1, entry, e.tone);
+        grid.setCell(2, entry, e.length);
+    }
+    return grid;
+}
+
+std::string expectedEntryLine(int entry) {
+    return number(entry) + entries[(entry - 1) % 4].lineAfterNumber + "\r\n";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class SaveNoteListTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ringscribe-save-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::set<std::string> filesInDir() const {
+        std::set<std::string> names;
+        for (const auto& item : fs::directory_iterator(dir_)) {
+            names.insert(item.path().filename().string());
+        }
+        return names;
+    }
+
+    // Saving over an old file must fail with that file and nothing else left in the folder.
+    void expectFailedSaveKeepsOldFile(const std::function<void(const std::string&)>& save,
+                                      const std::string& reason) {
+        const fs::path target = dir_ / "melody.txt";
+        writeFile(target, "the old list\r\n");
+        try {
+            save(target.string());
+            FAIL() << "the save reported success";
+        } catch (const vcl::EInOutError& error) {
+            EXPECT_EQ(error.message(), reason);
+        }
+        EXPECT_EQ(readFile(target), "the old list\r\n");
+        EXPECT_EQ(filesInDir(), std::set<std::string>{"melody.txt"});
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(SaveNoteListTest, ThreeEntriesFillTheFifteenRowsOfTheGrid) {
+    const fs::path target = dir_ / "melody.txt";
+    ringscribe::saveNoteList(target.string(), midiPath, noteList(3));
+    const std::string eleven(11, ' ');
+    std::string expected = heading + "001:   C#2 (1/16)\r\n"
+                                     "002:     p (1/8)\r\n"
+                                     "003:    C2 (1/4)\r\n";
+    for (int row = 4; row <= 15; ++row) {
+        expected += eleven + "\r\n";
+    }
+    EXPECT_EQ(readFile(target), expected);
+}
+
+class SaveNoteListLengthTest : public SaveNoteListTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SaveNoteListLengthTest, OneLinePerEntryAfterTheHeading) {
+    const int count = GetParam();
+    const fs::path target = dir_ / "melody.txt";
+    ringscribe::saveNoteList(target.string(), midiPath, noteList(count));
+    std::string expected = heading;
+    for (int entry = 1; entry <= count; ++entry) {
+        expected += expectedEntryLine(entry);
+    }
+    const std::string saved = readFile(target);
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 7 + count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, SaveNoteListLengthTest, testing::Values(15, 16, 999),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Entries" + std::to_string(info.param);
+                         });
+
+TEST_F(SaveNoteListTest, ExistingFileIsReplacedWhole) {
+    const fs::path target = dir_ / "melody.txt";
+    writeFile(target, std::string(100000, 'x'));
+    ringscribe::saveNoteList(target.string(), midiPath, noteList(20));
+    const std::string first = readFile(target);
+    std::string expected = heading;
+    for (int entry = 1; entry <= 20; ++entry) {
+        expected += expectedEntryLine(entry);
+    }
+    EXPECT_EQ(first, expected);
+    ringscribe::saveNoteList(target.string(), midiPath, noteList(20));
+    EXPECT_EQ(readFile(target), first) << "saving twice gives identical files";
+    EXPECT_EQ(filesInDir(), std::set<std::string>{"melody.txt"});
+}
+
+struct UnwritableCase {
+    const char* name;
+    const char* relativePath; // under the test's folder, or absolute
+    const char* reason;
+};
+
+class SaveNoteListUnwritableTest : public SaveNoteListTest,
+                                   public testing::WithParamInterface<UnwritableCase> {};
+
+// These hold for root as well, which file permissions would not stop.
+TEST_P(SaveNoteListUnwritableTest, NothingIsWrittenAndTheReasonIsGiven) {
+    writeFile(dir_ / "plain-file", "keep me");
+    const fs::path target = dir_ / GetParam().relativePath;
+    fs::create_directory(dir_ / "a-folder");
+    try {
+        ringscribe::saveNoteList(target.string(), midiPath, noteList(3));
+        FAIL() << "the save reported success";
+    } catch (const vcl::EInOutError& error) {
+        EXPECT_EQ(error.message(), GetParam().reason);
+    }
+    EXPECT_EQ(readFile(dir_ / "plain-file"), "keep me");
+    EXPECT_EQ(filesInDir(), (std::set<std::string>{"a-folder", "plain-file"}));
+    EXPECT_TRUE(fs::is_empty(dir_ / "a-folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, SaveNoteListUnwritableTest,
+    testing::Values(UnwritableCase{"FolderIsAPlainFile", "plain-file/melody.txt", "Path not found"},
+                    UnwritableCase{"FolderDoesNotExist", "missing/melody.txt", "File not found"},
+                    UnwritableCase{"TargetIsAFolder", "a-folder", "Filename refers to a directory"},
+                    UnwritableCase{"FolderOfTheKernel", "/proc/melody.txt", "File not found"}),
+    [](const testing::TestParamInfo<UnwritableCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// Lets limit bytes through to the file, then refuses every further byte, as a medium that
+// fails midway would.
+class FailingBuffer : public std::streambuf {
+public:
+    FailingBuffer(std::streambuf& file, std::streamsize limit) : file_(file), left_(limit) {}
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (left_ == 0 || traits_type::eq_int_type(ch, traits_type::eof())) {
+            return traits_type::eof();
+        }
+        --left_;
+        return file_.sputc(traits_type::to_char_type(ch));
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        const std::streamsize passed = std::min(count, left_);
+        left_ -= passed;
+        return file_.sputn(data, passed);
+    }
+
+private:
+    std::streambuf& file_;
+    std::streamsize left_;
+};
+
+TEST_F(SaveNoteListTest, WriteFailingMidwayKeepsTheOldFile) {
+    expectFailedSaveKeepsOldFile(
+        [](const std::string& target) {
+            ringscribe::saveNoteList(target, midiPath, noteList(999), [](std::streambuf& file) {
+                return std::make_unique<FailingBuffer>(file, 5000);
+            });
+        },
+        vcl::inOutErrorText(EIO));
+}
+
+// Caps the size of any file this process writes, as a full medium would; the kernel then
+// fails the write with EFBIG instead of stopping the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+TEST_F(SaveNoteListTest, MediumFailingMidwayKeepsTheOldFile) {
+    expectFailedSaveKeepsOldFile(
+        [](const std::string& target) {
+            const FileSizeLimit limit(4096);
+            ringscribe::saveNoteList(target, midiPath, noteList(999));
+        },
+        vcl::inOutErrorText(EFBIG));
+}
+
+} // namespace
