@@ -1,0 +1,121 @@
+#include "notelist/TextExport.h"
+
+#include "notelist/Conversion.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+
+namespace ringscribe {
+namespace {
+
+struct RowLineCase {
+    const char* name;
+    std::string number;
+    std::string tone;
+    std::string length;
+    std::string line;
+};
+
+class RowLineTest : public testing::TestWithParam<RowLineCase> {};
+
+TEST_P(RowLineTest, RightAlignsNumberAndTone) {
+    EXPECT_EQ(noteListRowLine(GetParam().number, GetParam().tone, GetParam().length),
+              GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowLineTest,
+    testing::Values(RowLineCase{"Sharp", "001:  ", "C#2", "(1/16)", "001:   C#2 (1/16)"},
+                    RowLineCase{"Pause", "002:  ", "p", "(1/8)", "002:     p (1/8)"},
+                    RowLineCase{"Plain", "003:  ", "C2", "(1/4)", "003:    C2 (1/4)"},
+                    RowLineCase{"FillsToneField", "004:  ", "C#-3", "(1/4)", "004:  C#-3 (1/4)"},
+                    RowLineCase{"EmptyRow", "", "", "", "           "},
+                    RowLineCase{"LongerTextsWrittenWhole", "1000:   ", "D#18", "(1/0)",
+                                "1000:   D#18 (1/0)"},
+                    RowLineCase{"ShortNumber", "7", "A", "(1/2)", "     7   A (1/2)"}),
+    [](const testing::TestParamInfo<RowLineCase>& info) { return info.param.name; });
+
+std::vector<std::string> crlfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+    return lines;
+}
+
+vcl::TStringGrid gridOf(int entries) {
+    vcl::TStringGrid grid;
+    prepareNoteGrid(grid);
+    for (int entry = 1; entry <= entries; ++entry) {
+        const std::string number = std::to_string(1000 + entry).substr(1) + ":  ";
+        grid.setCell(0, entry, number);
+        grid.setCell(1, entry, "A2");
+        grid.setCell(2, entry, "(1/4)");
+    }
+    grid.setRowCount(std::max(16, entries + 1));
+    return grid;
+}
+
+std::string exportOf(const vcl::TStringGrid& grid, const std::string& path = "melody.mid") {
+    std::ostringstream out;
+    writeNoteListText(out, path, grid);
+    return out.str();
+}
+
+TEST(TextExportTest, MatchesTheGoldenFile) {
+    vcl::TStringGrid grid;
+    prepareNoteGrid(grid);
+    const char* const cells[3][3] = {
+        {"001:  ", "C#2", "(1/16)"}, {"002:  ", "p", "(1/8)"}, {"003:  ", "C-3", "(1/4)"}};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            grid.setCell(col, row + 1, cells[row][col]);
+        }
+    }
+    std::ifstream golden(RINGSCRIBE_TEST_DATA "/three-entries.txt", std::ios::binary);
+    ASSERT_TRUE(golden) << "golden file missing";
+    const std::string expected{std::istreambuf_iterator<char>(golden), {}};
+    EXPECT_EQ(exportOf(grid, "/home/ann/Tunes/My.Songs/melody.mid"), expected);
+    EXPECT_EQ(crlfLines(expected).size(), 22u);
+}
+
+TEST(TextExportTest, HeadingLines) {
+    const auto lines = crlfLines(exportOf(gridOf(0), "C:\\Tunes\\melody.mid"));
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
+              (std::vector<std::string>{"--- Ringscribe ---", "", "C:\\Tunes\\melody.mid", "", "",
+                                        "Nr.   Tone Length", "-----------------"}));
+}
+
+class EntryLinesTest : public testing::TestWithParam<int> {};
+
+TEST_P(EntryLinesTest, OneLinePerGridRowBelowTheHeader) {
+    const int entries = GetParam();
+    const auto lines = crlfLines(exportOf(gridOf(entries)));
+    ASSERT_EQ(lines.size(), 7u + static_cast<std::size_t>(std::max(15, entries)));
+    if (entries > 0) {
+        EXPECT_EQ(lines[6 + static_cast<std::size_t>(entries)],
+                  noteListRowLine(std::to_string(1000 + entries).substr(1) + ":  ", "A2", "(1/4)"));
+    }
+    EXPECT_EQ(lines.back(),
+              entries >= 15
+                  ? noteListRowLine(std::to_string(1000 + entries).substr(1) + ":  ", "A2", "(1/4)")
+                  : std::string(11, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, EntryLinesTest, testing::Values(0, 3, 15, 16, 999),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "N" + std::to_string(info.param);
+                         });
+
+TEST(TextExportTest, SameListGivesTheSameText) {
+    const vcl::TStringGrid grid = gridOf(20);
+    EXPECT_EQ(exportOf(grid), exportOf(grid));
+}
+
+} // namespace
+} // namespace ringscribe
