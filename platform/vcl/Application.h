@@ -1,0 +1,73 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAbstractButton;
+class QAction;
+class QFont;
+class QObject;
+class QWidget;
+
+namespace vcl {
+
+// The application object: its title, the hints switch, the message loop and the default error
+// display. One per program, reached through Application(). User-interface thread only.
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Creates the Qt application object unless one exists (tests make their own). The command
+    // line is not handed to Qt: the program reads none. Installs the default error display as
+    // the handler of handleException.
+    void Initialize();
+
+    // The text of the task-bar entry and the caption of the plain message box and of the
+    // default error display.
+    const std::string& Title() const noexcept { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+
+    // Whether tooltips are shown anywhere in the program.
+    bool ShowHint() const noexcept { return showHint_; }
+    void setShowHint(bool showHint);
+
+    // Shows the main window and dispatches messages until it has been closed; returns the
+    // program's exit status. Closing the main window ends the loop even while other windows
+    // of the program are open, as long as they do not count as the last window (see
+    // setClosesWithMainForm).
+    int Run(QWidget& mainForm);
+
+    // The default error display: a modal error box captioned with the title, showing the
+    // error's message with a full stop appended when it lacks one.
+    void ShowException(const std::exception& error);
+
+private:
+    class HintFilter;
+
+    std::string title_;
+    bool showHint_ = true;
+    std::unique_ptr<HintFilter> hintFilter_;
+};
+
+TApplication& Application();
+
+// The text the default error display shows for an error message.
+std::string errorDisplayText(const std::string& message);
+
+// Lets the program end when the main window closes although this window is still open.
+void setClosesWithMainForm(QWidget& window);
+
+// Connects a click to a command handler; an error the handler raises goes to the default
+// error display.
+void onClick(QAction& action, std::function<void()> handler);
+void onClick(QAbstractButton& button, std::function<void()> handler);
+
+// The face our windows are drawn in: a sans-serif face with a character height in pixels.
+QFont sansSerifFont(int pixelHeight, bool bold = false);
+
+} // namespace vcl

@@ -1,0 +1,151 @@
+#include "platform/vcl/ModalUi.h"
+
+#include "platform/vcl/Application.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <utility>
+
+namespace vcl {
+
+namespace {
+
+QString fromBytes(const std::string& text) {
+    return QString::fromLocal8Bit(text);
+}
+
+ModalUi*& installedUi() {
+    static ModalUi* ui = nullptr;
+    return ui;
+}
+
+} // namespace
+
+void ModalUi::showMessage(const std::string& text) {
+    messageBox(MessageKind::Plain, Application().Title(), text);
+}
+
+void ModalUi::showInformation(const std::string& text) {
+    messageBox(MessageKind::Information, "Information", text);
+}
+
+void ModalUi::showError(const std::string& text) {
+    messageBox(MessageKind::Error, Application().Title(), text);
+}
+
+void QtModalUi::messageBox(MessageKind kind, const std::string& caption, const std::string& text) {
+    makeMessageBox(kind, caption, text)->exec();
+}
+
+std::optional<std::string> QtModalUi::fileDialog(const FileDialogRequest& request) {
+    const auto dialog = makeFileDialog(request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog->selectedFiles().constFirst().toLocal8Bit().toStdString();
+}
+
+int QtModalUi::showModal(QDialog& window) {
+    return window.exec();
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(MessageKind kind, const std::string& caption,
+                                            const std::string& text) {
+    auto box = std::make_unique<QMessageBox>();
+    switch (kind) {
+    case MessageKind::Plain:
+        box->setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageKind::Information:
+        box->setIcon(QMessageBox::Information);
+        break;
+    case MessageKind::Error:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    }
+    box->setWindowTitle(fromBytes(caption));
+    // Plain text: a file name or a system message must never be read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(fromBytes(text));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setFont(sansSerifFont(11));
+    return box;
+}
+
+std::string qtNameFilter(const FileFilter& filter) {
+    std::string description = filter.description;
+    // Qt reads the patterns from a trailing "(...)"; ours come from the patterns field.
+    if (const auto open = description.rfind('(');
+        open != std::string::npos && !description.empty() && description.back() == ')') {
+        description.erase(open);
+        while (!description.empty() && description.back() == ' ') {
+            description.pop_back();
+        }
+    }
+    std::string patterns;
+    std::size_t start = 0;
+    while (start <= filter.patterns.size()) {
+        const auto end = std::min(filter.patterns.find(';', start), filter.patterns.size());
+        std::string pattern = filter.patterns.substr(start, end - start);
+        if (pattern == "*.*") {
+            pattern = "*";
+        }
+        if (!pattern.empty()) {
+            patterns += (patterns.empty() ? "" : " ") + pattern;
+        }
+        start = end + 1;
+    }
+    return description + " (" + patterns + ")";
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request) {
+    auto dialog = std::make_unique<QFileDialog>();
+    const bool save = request.kind == FileDialogKind::Save;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setWindowTitle(request.title.empty() ? (save ? "Save As" : "Open")
+                                                 : fromBytes(request.title));
+    // An existing file for an open dialog that asks for one; otherwise any name, whose folder
+    // Qt's dialog always requires to exist.
+    dialog->setFileMode((request.options & ofFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                 : QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite,
+                      (request.options & ofOverwritePrompt) == 0);
+    dialog->setSizeGripEnabled((request.options & ofEnableSizing) != 0);
+
+    QStringList nameFilters;
+    for (const auto& filter : request.filters) {
+        nameFilters << fromBytes(qtNameFilter(filter));
+    }
+    dialog->setNameFilters(nameFilters);
+    if (request.filterIndex >= 1 && request.filterIndex <= nameFilters.size()) {
+        dialog->selectNameFilter(nameFilters.at(request.filterIndex - 1));
+    }
+    if (!request.defaultExt.empty()) {
+        dialog->setDefaultSuffix(fromBytes(request.defaultExt));
+    }
+    if (!request.initialDir.empty()) {
+        dialog->setDirectory(fromBytes(request.initialDir));
+    }
+    if (!request.fileName.empty()) {
+        const QFileInfo name(fromBytes(request.fileName));
+        if (request.initialDir.empty() && !name.path().isEmpty()) {
+            dialog->setDirectory(name.absolutePath());
+        }
+        dialog->selectFile(name.fileName());
+    }
+    return dialog;
+}
+
+ModalUi& modalUi() {
+    static QtModalUi realWindows;
+    return installedUi() != nullptr ? *installedUi() : realWindows;
+}
+
+ModalUi* setModalUi(ModalUi* ui) {
+    return std::exchange(installedUi(), ui);
+}
+
+} // namespace vcl

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStatusBar>
+#include <string>
+
+class QLabel;
+
+namespace vcl {
+
+// A status bar in simple mode: one text area, no panels. It shows only what the program
+// writes into it, never hints or status tips.
+class TStatusBar : public QStatusBar {
+public:
+    explicit TStatusBar(QWidget* parent = nullptr);
+
+    const std::string& SimpleText() const noexcept { return simpleText_; }
+    void setSimpleText(std::string text);
+
+    // The text as drawn.
+    QString shownText() const;
+
+private:
+    QLabel* label_; // a child of the bar
+    std::string simpleText_;
+};
+
+} // namespace vcl

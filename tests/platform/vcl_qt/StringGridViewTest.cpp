@@ -1,0 +1,122 @@
+#include "platform/vcl/StringGridView.h"
+
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/StatusBar.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shown(const vcl::TStringGridView& view, int col, int row) {
+    const auto* model = view.model();
+    if (row == 0) {
+        return model->headerData(col - 1, Qt::Horizontal).toString();
+    }
+    if (col == 0) {
+        return model->headerData(row - 1, Qt::Vertical).toString();
+    }
+    return model->index(row - 1, col - 1).data().toString();
+}
+
+class GridView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& cells = view.Cells();
+        cells.setColCount(3);
+        cells.setRowCount(16);
+        view.setDefaultRowHeight(18);
+        view.setColWidth(0, 30);
+        view.setColWidth(1, 50);
+        view.setColWidth(2, 50);
+        cells.setCell(0, 0, "Nr.");
+        cells.setCell(1, 0, "Tone");
+        cells.setCell(2, 0, "Length");
+        view.resize(154, 290);
+    }
+
+    vcl::TStringGridView view;
+};
+
+TEST_F(GridView, FixedRowAndColumnAreTheHeaders) {
+    EXPECT_EQ(view.model()->rowCount(), 15);
+    EXPECT_EQ(view.model()->columnCount(), 2);
+    EXPECT_EQ(shown(view, 1, 0), "Tone");
+    EXPECT_EQ(shown(view, 2, 0), "Length");
+    view.Cells().setCell(0, 1, "001:  ");
+    view.Cells().setCell(1, 1, "C#2");
+    EXPECT_EQ(shown(view, 0, 1), "001:  ");
+    EXPECT_EQ(shown(view, 1, 1), "C#2");
+}
+
+TEST_F(GridView, TheCornerCellIsDrawnWithItsText) {
+    view.show();
+    auto* corner = view.findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->size(), QSize(30, 18));
+    const QImage withText = corner->grab().toImage();
+    view.Cells().setCell(0, 0, "");
+    const QImage blank = corner->grab().toImage();
+    EXPECT_NE(withText, blank);
+}
+
+TEST_F(GridView, ACellWrittenBeyondTheLastRowShowsOnceTheGridGrows) {
+    view.Cells().setCell(1, 16, "G7");
+    EXPECT_EQ(view.model()->rowCount(), 15);
+    view.Cells().setRowCount(17);
+    EXPECT_EQ(view.model()->rowCount(), 16);
+    EXPECT_EQ(shown(view, 1, 16), "G7");
+    view.Cells().setRowCount(16);
+    EXPECT_EQ(view.model()->rowCount(), 15);
+}
+
+TEST_F(GridView, SizesAreThoseSet) {
+    EXPECT_EQ(view.verticalHeader()->width(), 30);
+    EXPECT_EQ(view.columnWidth(0), 50);
+    EXPECT_EQ(view.columnWidth(1), 50);
+    EXPECT_EQ(view.rowHeight(0), 18);
+    EXPECT_EQ(view.horizontalHeader()->height(), 18);
+    EXPECT_EQ(view.ColWidth(2), 50);
+    EXPECT_THROW(view.setColWidth(-1, 5), vcl::EListError);
+}
+
+TEST_F(GridView, CellsCanBeVisitedButNeitherEditedNorSelectedAsARange) {
+    view.Cells().setCell(1, 1, "C2");
+    const QModelIndex cell = view.model()->index(0, 0);
+    EXPECT_FALSE(view.model()->flags(cell).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(view.model()->flags(cell).testFlag(Qt::ItemIsSelectable));
+    EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_FALSE(view.model()->setData(cell, "D2"));
+    EXPECT_EQ(view.currentIndex(), cell);
+}
+
+TEST_F(GridView, OnlyAVerticalScrollBar) {
+    view.Cells().setRowCount(100);
+    view.show();
+    EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+    EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(GridView, TheHintIsTheTooltipOfEveryPart) {
+    view.setHint("The notes to program into your SIEMENS");
+    const QString hint = "The notes to program into your SIEMENS";
+    EXPECT_EQ(view.toolTip(), hint);
+    EXPECT_EQ(view.model()->index(3, 1).data(Qt::ToolTipRole).toString(), hint);
+    EXPECT_EQ(view.horizontalHeader()->toolTip(), hint);
+    EXPECT_EQ(view.verticalHeader()->toolTip(), hint);
+}
+
+TEST(StatusBar, ShowsItsSimpleTextAsWritten) {
+    vcl::TStatusBar bar;
+    EXPECT_EQ(bar.SimpleText(), "");
+    EXPECT_EQ(bar.shownText(), "");
+    bar.setSimpleText("<i>tune</i>.mid");
+    EXPECT_EQ(bar.shownText(), "<i>tune</i>.mid");
+    EXPECT_FALSE(bar.isSizeGripEnabled());
+}
+
+} // namespace
