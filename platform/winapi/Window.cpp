@@ -1,0 +1,107 @@
+#include "platform/winapi/Window.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace winapi {
+
+namespace {
+
+const QEvent::Type messageEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class MessageEvent : public QEvent {
+public:
+    MessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
+        : QEvent(messageEventType), message_(message), wParam_(wParam), lParam_(lParam) {}
+
+    TMessage toMessage() const { return TMessage{message_, wParam_, lParam_, 0}; }
+
+private:
+    UINT message_;
+    WPARAM wParam_;
+    LPARAM lParam_;
+};
+
+// The hidden window: a QObject living on the creating thread, so that Qt delivers the
+// events posted to it there, one after another in posting order.
+class UtilityWindow : public QObject {
+public:
+    explicit UtilityWindow(TWndMethod method) : method_(std::move(method)) {}
+
+    bool event(QEvent* event) override {
+        if (event->type() != messageEventType) {
+            return QObject::event(event);
+        }
+        TMessage message = static_cast<MessageEvent*>(event)->toMessage();
+        method_(message);
+        return true;
+    }
+
+private:
+    TWndMethod method_;
+};
+
+// Handles are serial numbers, never reused, so a stale handle finds no window.
+struct WindowRegistry {
+    std::mutex mutex;
+    std::uintptr_t lastId = 0;
+    std::unordered_map<std::uintptr_t, UtilityWindow*> windows;
+};
+
+WindowRegistry& registry() {
+    static WindowRegistry instance;
+    return instance;
+}
+
+std::uintptr_t idOf(HWND window) {
+    return reinterpret_cast<std::uintptr_t>(window);
+}
+
+} // namespace
+
+HWND AllocateHWnd(TWndMethod method) {
+    auto window = std::make_unique<UtilityWindow>(std::move(method));
+    auto& windows = registry();
+    std::lock_guard lock(windows.mutex);
+    const std::uintptr_t id = ++windows.lastId;
+    windows.windows.emplace(id, window.release());
+    return reinterpret_cast<HWND>(id);
+}
+
+void DeallocateHWnd(HWND window) {
+    UtilityWindow* found = nullptr;
+    {
+        auto& windows = registry();
+        std::lock_guard lock(windows.mutex);
+        const auto it = windows.windows.find(idOf(window));
+        if (it == windows.windows.end()) {
+            return;
+        }
+        found = it->second;
+        windows.windows.erase(it);
+    }
+    // Once out of the registry no post can reach it; deleting it drops its queued events.
+    delete found;
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& windows = registry();
+    // Posting under the lock keeps DeallocateHWnd from deleting the receiver meanwhile.
+    std::lock_guard lock(windows.mutex);
+    const auto it = windows.windows.find(idOf(window));
+    if (it == windows.windows.end()) {
+        return FALSE;
+    }
+    QCoreApplication::postEvent(it->second, new MessageEvent(message, wParam, lParam));
+    return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+} // namespace winapi

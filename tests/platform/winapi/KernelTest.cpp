@@ -1,0 +1,90 @@
+#include "platform/winapi/Kernel.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using namespace winapi;
+
+class GlobalMemory : public testing::Test {
+protected:
+    void TearDown() override {
+        hooks::setGlobalAllocFilter({});
+        EXPECT_EQ(hooks::liveGlobalBlocks(), liveAtStart_) << "a test leaked a block";
+    }
+
+    int liveAtStart_ = hooks::liveGlobalBlocks();
+};
+
+TEST(TickCount, FollowsTheTestSourceAndReturnsToTheSystemClock) {
+    DWORD now = 0xFFFFFFF0u;
+    hooks::setTickSource([&now] { return now; });
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    now = 0x10;
+    EXPECT_EQ(GetTickCount(), 0x10u);
+    hooks::setTickSource({});
+
+    const DWORD first = GetTickCount();
+    const DWORD second = GetTickCount();
+    // The system clock never runs backwards; the 32-bit difference is right across a wrap.
+    EXPECT_LT(static_cast<DWORD>(second - first), 1000u);
+}
+
+TEST_F(GlobalMemory, ZeroInitBlockStartsZeroedAndOthersDoNot) {
+    HGLOBAL zeroed = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
+    HGLOBAL plain = GlobalAlloc(GMEM_MOVEABLE, 100);
+    ASSERT_NE(zeroed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const auto* zeroBytes = static_cast<const std::uint8_t*>(GlobalLock(zeroed));
+    const auto* plainBytes = static_cast<const std::uint8_t*>(GlobalLock(plain));
+    ASSERT_NE(zeroBytes, nullptr);
+    ASSERT_NE(plainBytes, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(zeroBytes, zeroBytes + 100),
+              std::vector<std::uint8_t>(100));
+    EXPECT_NE(plainBytes[0], 0);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(zeroBytes) % alignof(std::max_align_t), 0u);
+    EXPECT_EQ(GlobalSize(zeroed), 100u);
+    EXPECT_EQ(GlobalFree(zeroed), nullptr);
+    EXPECT_EQ(GlobalFree(plain), nullptr);
+}
+
+TEST_F(GlobalMemory, LockCountRisesAndFallsAndAFreedHandleIsDead) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 0u);
+    void* first = GlobalLock(block);
+    void* second = GlobalLock(block);
+    EXPECT_EQ(first, second) << "a block must not move while locked";
+    EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 2u);
+    EXPECT_EQ(GlobalUnlock(block), TRUE);
+    EXPECT_EQ(GlobalUnlock(block), FALSE);
+    EXPECT_EQ(GlobalUnlock(block), FALSE) << "unlocking an unlocked block";
+
+    EXPECT_EQ(GlobalFree(block), nullptr);
+    EXPECT_EQ(GlobalFree(block), block) << "a second free must be refused";
+    EXPECT_EQ(GlobalLock(block), nullptr);
+    EXPECT_EQ(GlobalFlags(block), GMEM_INVALID_HANDLE);
+    EXPECT_EQ(GlobalSize(block), 0u);
+}
+
+TEST_F(GlobalMemory, FilterSeesEachRequestAndCanMakeItFail) {
+    std::vector<std::pair<UINT, std::size_t>> asked;
+    hooks::setGlobalAllocFilter([&asked](UINT flags, std::size_t bytes) {
+        asked.emplace_back(flags, bytes);
+        return bytes != 13;
+    });
+    EXPECT_EQ(GlobalAlloc(0x2042, 13), nullptr);
+    HGLOBAL granted = GlobalAlloc(GMEM_FIXED, 12);
+    EXPECT_NE(granted, nullptr);
+    GlobalFree(granted);
+    EXPECT_EQ(asked, (std::vector<std::pair<UINT, std::size_t>>{{0x2042, 13}, {GMEM_FIXED, 12}}));
+
+    hooks::setGlobalAllocFilter({});
+    HGLOBAL again = GlobalAlloc(0x2042, 13);
+    EXPECT_NE(again, nullptr);
+    GlobalFree(again);
+}
+
+} // namespace
