@@ -153,8 +153,10 @@ int run(const Options& options) {
         return cannotConvert;
     }
     if (*track >= midiFile.NumberOfTracks()) {
-        std::cerr << programName << ": " << options.input << " has " << midiFile.NumberOfTracks()
-                  << " tracks; there is no track " << *track << '\n';
+        const std::int32_t count = midiFile.NumberOfTracks();
+        std::cerr << programName << ": " << options.input << " has " << count
+                  << (count == 1 ? " track" : " tracks") << "; there is no track " << *track
+                  << '\n';
         return cannotConvert;
     }
 
