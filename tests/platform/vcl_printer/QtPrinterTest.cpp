@@ -4,6 +4,8 @@
 #include "notelist/PrintedListing.h"
 #include "platform/vcl/Exceptions.h"
 
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +128,78 @@ TEST(QtPrinterTest, NoDefaultPrinterIsAnError) {
     } catch (const vcl::Exception& error) {
         EXPECT_EQ(error.message(), "There is no default printer");
     }
+}
+
+// True once the print scheduler holds no job that is not yet done.
+bool schedulerIdle() {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("lpstat -o 2>/dev/null", "r"), pclose);
+    return pipe && std::fgetc(pipe.get()) == EOF;
+}
+
+// The real path: the system's default printer, here the cups-pdf queue of a scheduler that
+// ctest starts for this test (tests/platform/vcl_printer/cups-pdf-printer.sh), reached through
+// CUPS_SERVER. cups-pdf renders the job again through PostScript, which re-encodes the text;
+// the positions stay, so the words are found by where they stand.
+TEST(CupsPdfPrinterTest, ListingPrintedOnTheDefaultPrinterLandsOnThePaper) {
+    const char* out = std::getenv("RINGSCRIBE_TEST_CUPS_PDF_OUT");
+    const char* server = std::getenv("CUPS_SERVER");
+    if (out == nullptr || server == nullptr || !fs::exists(server)) {
+        GTEST_SKIP() << "needs the cups-pdf scheduler that ctest starts as root";
+    }
+    const fs::path outDir = out;
+    ASSERT_TRUE(fs::is_directory(outDir));
+    ASSERT_TRUE(fs::is_empty(outDir));
+
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    ASSERT_FALSE(defaultPrinter.isNull());
+    // The printable area the layout works with, and where it lies on the paper.
+    QPrinter reference(defaultPrinter, QPrinter::HighResolution);
+    reference.setResolution(vcl::QtPrinter::dotsPerInch);
+    const QRect area = reference.pageLayout().paintRectPixels(vcl::QtPrinter::dotsPerInch);
+    ASSERT_EQ(area.left(), area.top()) << "the reader takes one margin for both";
+
+    vcl::QtPrinter printer;
+    ringscribe::printNoteList(printer, title, noteList(999));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    fs::path pdf;
+    while (pdf.empty() || !schedulerIdle()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job did not come out";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const auto& item : fs::directory_iterator(outDir)) {
+            pdf = item.path();
+        }
+    }
+
+    const int width = area.width();
+    const int height = area.height();
+    const int left = width / 10;
+    const int columnStep = 19 * width / 200;
+    const int listTop = height / 20;
+    const int lineStep = height / 100;
+    const auto pages = testpdf::readWords(pdf.string(), area.left());
+    ASSERT_EQ(pages.size(), 2u) << "A4 and Letter both take 9 columns of about 95 lines a page";
+    int lines = 0;
+    for (const auto& page : pages) {
+        ASSERT_FALSE(page.empty());
+        // The re-encoded font gives pdftotext a box whose top lies a few units below the cell
+        // top; it is the same for every word, so the lines are placed relative to the title.
+        const auto title = std::min_element(
+            page.begin(), page.end(), [](const auto& a, const auto& b) { return a.top < b.top; });
+        const double boxOffset = title->top - height / 40;
+        EXPECT_LT(std::abs(boxOffset), 10.0);
+        for (const auto& word : page) {
+            EXPECT_LE(word.bottom, height) << "cut at the bottom";
+            const double column = (word.left - left) / columnStep;
+            const double line = (word.top - boxOffset - listTop) / lineStep;
+            // The first word of a line stands on the grid of columns and lines.
+            if (line > -0.5 && std::abs(column - std::round(column)) * columnStep <= 1.0 &&
+                std::abs(line - std::round(line)) * lineStep <= 1.0) {
+                ++lines;
+            }
+        }
+    }
+    EXPECT_EQ(lines, 999);
 }
 
 } // namespace
