@@ -1,0 +1,36 @@
+#include "platform/winmm/Quiet.h"
+
+#include <alsa/asoundlib.h>
+#include <fluidsynth.h>
+#include <glib.h>
+#include <mutex>
+
+namespace winmm {
+
+namespace {
+
+void dropFluidLog(int, const char*, void*) {}
+
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void dropGlibLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+} // namespace
+
+void silenceBackendLogs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
+            fluid_set_log_function(level, dropFluidLog, nullptr);
+        }
+        snd_lib_error_set_handler(dropAlsaError);
+        // FluidSynth's loader of other instrument formats (libinstpatch) complains through
+        // GLib's log without a domain when a file is not what it seemed.
+        g_log_set_handler(
+            nullptr,
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+            dropGlibLog, nullptr);
+    });
+}
+
+} // namespace winmm
