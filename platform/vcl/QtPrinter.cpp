@@ -12,6 +12,24 @@
 
 namespace vcl {
 
+namespace {
+TPrinter* installedPrinter = nullptr;
+}
+
+TPrinter& Printer() {
+    if (installedPrinter != nullptr) {
+        return *installedPrinter;
+    }
+    static QtPrinter defaultPrinter;
+    return defaultPrinter;
+}
+
+TPrinter* setPrinter(TPrinter* printer) {
+    TPrinter* replaced = installedPrinter;
+    installedPrinter = printer;
+    return replaced;
+}
+
 QtPrinter::QtPrinter() = default;
 
 QtPrinter::QtPrinter(std::string pdfPath, const QPageLayout& layout)

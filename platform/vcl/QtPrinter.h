@@ -53,4 +53,11 @@ private:
     std::unique_ptr<QPainter> painter_;
 };
 
+// The printer the print commands use: the one installed last, else the system's default printer
+// (a QtPrinter). Tests install a replacement, so that no test prints on paper.
+TPrinter& Printer();
+// Installs a replacement (nullptr restores the default printer); returns the one it replaces,
+// nullptr for the default. The caller keeps ownership.
+TPrinter* setPrinter(TPrinter* printer);
+
 } // namespace vcl

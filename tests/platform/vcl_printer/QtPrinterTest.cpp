@@ -115,6 +115,18 @@ TEST_F(QtPrinterPdfTest, UnwritableOutputFailsToBegin) {
     }
 }
 
+TEST_F(QtPrinterPdfTest, InstalledPrinterStandsInForTheDefaultOne) {
+    vcl::TPrinter& defaultPrinter = vcl::Printer();
+    EXPECT_NE(dynamic_cast<vcl::QtPrinter*>(&defaultPrinter), nullptr);
+    vcl::QtPrinter pdf((dir_ / "listing.pdf").string(), letter());
+    EXPECT_EQ(vcl::setPrinter(&pdf), nullptr);
+    EXPECT_EQ(&vcl::Printer(), &pdf);
+    ringscribe::printNoteList(vcl::Printer(), title, noteList(3));
+    EXPECT_EQ(vcl::setPrinter(nullptr), &pdf);
+    EXPECT_EQ(&vcl::Printer(), &defaultPrinter);
+    EXPECT_TRUE(fs::exists(dir_ / "listing.pdf"));
+}
+
 // With no print scheduler to ask there is no default printer: the printer layer says so in
 // plain words, and the listing begins no document.
 TEST(QtPrinterTest, NoDefaultPrinterIsAnError) {
