@@ -103,6 +103,11 @@ struct HeaderCase {
     std::int32_t ticksPerQuarter;
 };
 
+// Names the row in failure messages.
+void PrintTo(const HeaderCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class HeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 // The header is followed by no track chunk, so NumberOfTracks ends as 0 whatever it
@@ -151,6 +156,11 @@ struct TrackCase {
     Bytes body;
     std::vector<Expected> events;
 };
+
+// Names the row in failure messages.
+void PrintTo(const TrackCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class TrackDecodeTest : public testing::TestWithParam<TrackCase> {};
 
@@ -433,6 +443,11 @@ struct NoteNameCase {
     int key;
     const char* text;
 };
+
+// Names the row in failure messages.
+void PrintTo(const NoteNameCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class NoteNameTest : public testing::TestWithParam<NoteNameCase> {};
 

@@ -106,6 +106,11 @@ struct PairingCase {
     std::vector<std::int32_t> durations;
 };
 
+// Names the row in failure messages.
+void PrintTo(const PairingCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PairingTest : public testing::TestWithParam<PairingCase> {};
 
 TEST_P(PairingTest, DurationsMatchTheRule) {

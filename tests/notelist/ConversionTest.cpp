@@ -253,6 +253,11 @@ struct DenominatorCase {
     std::int64_t denominator;
 };
 
+// Names the row in failure messages.
+void PrintTo(const DenominatorCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DenominatorTest : public testing::TestWithParam<DenominatorCase> {};
 
 TEST_P(DenominatorTest, TruncatesFourQuartersOverLength) {

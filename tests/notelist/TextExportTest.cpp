@@ -18,6 +18,11 @@ struct RowLineCase {
     std::string line;
 };
 
+// Names the row in failure messages.
+void PrintTo(const RowLineCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RowLineTest : public testing::TestWithParam<RowLineCase> {};
 
 TEST_P(RowLineTest, RightAlignsNumberAndTone) {

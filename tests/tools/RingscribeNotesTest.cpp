@@ -213,6 +213,11 @@ struct UsageCase {
     std::vector<std::string> args;
 };
 
+// Names the row in failure messages.
+void PrintTo(const UsageCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class UsageErrorTest : public RingscribeNotesTest, public testing::WithParamInterface<UsageCase> {};
 
 TEST_P(UsageErrorTest, ExplainsOnStandardError) {

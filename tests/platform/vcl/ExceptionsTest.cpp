@@ -13,6 +13,11 @@ struct ErrnoCase {
     std::string text;
 };
 
+// Names the row in failure messages.
+void PrintTo(const ErrnoCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class InOutErrorTextTest : public testing::TestWithParam<ErrnoCase> {};
 
 TEST_P(InOutErrorTextTest, GivesTheSystemsReason) {
