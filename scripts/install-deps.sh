@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins
     libfluidsynth-dev librtmidi-dev timgm6mb-soundfont libasound2-dev libglib2.0-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-dejavu-extra
 )
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(

@@ -85,7 +85,9 @@ void onClick(QAbstractButton& button, std::function<void()> handler) {
 }
 
 QFont sansSerifFont(int pixelHeight, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    // A narrow face: the help text and the window sizes are laid out for its widths.
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ringscribe {
+
+// Who answers for the program: credited in the About box and the help text.
+inline constexpr const char* authorName = "The Ringscribe authors";
+inline constexpr const char* contactAddress = "ringscribe@example.org";
+
+} // namespace ringscribe

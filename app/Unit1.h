@@ -1,0 +1,103 @@
+#pragma once
+
+#include "midi/MidiFile.h"
+#include "platform/vcl/Component.h"
+
+#include <QMainWindow>
+#include <cstdint>
+#include <string>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+
+namespace vcl {
+class TImageList;
+class TOpenDialog;
+class TSaveDialog;
+class TStatusBar;
+class TStringGridView;
+} // namespace vcl
+
+namespace ringscribe {
+
+class TMidiOutput;
+
+// A MIDI file has been opened for the note list: Save, Print and Play work only while it is true.
+extern bool FileLoaded;
+// Start, in ticks, of the last note written to the note list; 0 at start, never reset.
+extern std::int32_t LastNoteTime;
+
+// The main window: menu, toolbar, the note-list grid and the status bar, the dialogs and the
+// two MIDI components. The first window created: closing it ends the program.
+class TForm1 : public QMainWindow, public vcl::TComponent {
+public:
+    // Builds the window with every component and runs FormCreate; an error FormCreate raises
+    // goes to the default error display and the window is built all the same.
+    TForm1();
+    ~TForm1() override;
+
+    QFrame* CoolBar1;
+    QToolBar* ToolBar1;
+    QAction* TlBttnOpen;
+    QAction* TlBttnSave;
+    QAction* TlBttnPrint;
+    QAction* ToolButton6;
+    QAction* TlBttnPlay;
+    QAction* TlBttnStop;
+    QAction* ToolButton7;
+    QAction* TlBttnHelp;
+    QFrame* Panel1;
+    vcl::TStringGridView* StringGrid1;
+    vcl::TStatusBar* StatusBar1;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Open1;
+    QAction* Save1;
+    QAction* Print1;
+    QMenu* Help1;
+    QAction* Help2;
+    QAction* About1;
+    TMidiFile* MidiFile1;
+    TMidiOutput* MidiOutput1;
+    vcl::TOpenDialog* OpenDialog1;
+    vcl::TSaveDialog* SaveDialog1;
+    vcl::TImageList* ImageList1;
+
+    // The note list: a conversion of one track of MidiFile1, and emptying it.
+    void ConvertTrack(std::int32_t trackIndex);
+    void ClearGrid();
+
+    // Handlers; Sender is the control clicked and is not used.
+    void FormCreate(QObject* Sender);
+    void FormClose(QObject* Sender);
+    void Open1Click(QObject* Sender);
+    void Save1Click(QObject* Sender);
+    void Print1Click(QObject* Sender);
+    void Playtune1Click(QObject* Sender);
+    void TlBttnStopClick(QObject* Sender);
+    void MidiFile1MidiEvent(PMidiEvent event);
+    void About1Click(QObject* Sender);
+    void Help2Click(QObject* Sender);
+    void TlBttnHelpClick(QObject* Sender);
+
+protected:
+    // Runs FormClose; when it raises, the error is shown and the window stays open.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createComponents();
+    void createMenu();
+    void createToolBar();
+    void connectHandlers();
+};
+
+// The main window, created at start-up.
+extern TForm1* Form1;
+
+// The name of a file without its folder: the part after the last "/".
+std::string ExtractFileName(const std::string& path);
+
+} // namespace ringscribe

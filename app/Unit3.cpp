@@ -1,0 +1,87 @@
+#include "app/Unit3.h"
+
+#include "app/Authors.h"
+#include "platform/vcl/Application.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace ringscribe {
+
+TAboutBox* AboutBox = nullptr;
+
+TAboutBox::TAboutBox() {
+    setWindowTitle("About");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(vcl::sansSerifFont(11));
+    setBackgroundRole(QPalette::Button);
+    setFixedSize(298, 213);
+    vcl::setClosesWithMainForm(*this);
+
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(8, 8, 281, 161);
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Panel1->setBackgroundRole(QPalette::Base);
+    Panel1->setAutoFillBackground(true);
+
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setGeometry(11, 19, 40, 38);
+    ProgramIcon->setPixmap(QIcon(":/icons/ringscribe.svg").pixmap(32, 32));
+    ProgramIcon->setScaledContents(true);
+
+    Product = new QLabel("Ringscribe", Panel1);
+    Product->setGeometry(54, 16, 94, 20);
+    Product->setFont(vcl::sansSerifFont(16, true));
+
+    const auto label = [this](const QString& text, int left, int top) {
+        auto* created = new QLabel(text, Panel1);
+        created->setTextFormat(Qt::PlainText);
+        created->move(left, top);
+        created->adjustSize();
+        return created;
+    };
+    Version = label("Version 1.0", 54, 40);
+    Credit = label(QString("Written by %1").arg(authorName), 8, 80);
+
+    Comments = new QLabel("31 December 1999", Panel1);
+    Comments->setGeometry(8, 100, 67, 26);
+    Comments->setWordWrap(true);
+    Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Label1 = label("For comments mail to: ", 7, 129);
+    Label2 = label(contactAddress, 117, 129);
+    QFont link = Label2->font();
+    link.setUnderline(true);
+    Label2->setFont(link);
+    QPalette blue = Label2->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label2->setPalette(blue);
+    Label2->adjustSize();
+
+    OKButton = new QPushButton("OK", this);
+    OKButton->setGeometry(115, 180, 75, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(OKButton); });
+}
+
+void TAboutBox::OKButtonClick(QObject* /*Sender*/) {
+    done(QDialog::Accepted);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        // Centred the first time; afterwards it opens where the user left it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            move(screen->availableGeometry().center() - rect().center());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+} // namespace ringscribe

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "platform/vcl/StatusBar.h"
+#include "platform/vcl/StringGridView.h"
+#include "platform/winmm/Driver.h"
+#include "platform/winmm/RecordingDriver.h"
+#include "tests/midi/SmfBuilder.h"
+#include "tests/platform/vcl_qt/ScriptedUi.h"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace ringscribe::test {
+
+// The program as its entry builds it: the main window, the About box and the help window,
+// with a recording MIDI mapper in place of the synthesizer and the modal seam scripted.
+class App : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        driver = winmm::RecordingDriver::install("Recorder Mapper", {});
+        // FormCreate must clear it; LastNoteTime starts at 0 with the program.
+        FileLoaded = true;
+        LastNoteTime = 0;
+        createWindows();
+    }
+
+    void TearDown() override {
+        destroyWindows();
+        winmm::installDeviceTable({});
+    }
+
+    void destroyWindows() {
+        helpWindow.reset();
+        aboutBox.reset();
+        mainForm.reset();
+        Form1 = nullptr;
+        AboutBox = nullptr;
+        AboutBox1 = nullptr;
+    }
+
+    // The program started again, say after a change to the device table.
+    void restart() {
+        destroyWindows();
+        createWindows();
+    }
+
+    void createWindows() {
+        mainForm = std::make_unique<TForm1>();
+        Form1 = mainForm.get();
+        aboutBox = std::make_unique<TAboutBox>();
+        AboutBox = aboutBox.get();
+        helpWindow = std::make_unique<TAboutBox1>();
+        AboutBox1 = helpWindow.get();
+    }
+
+    // Writes bytes into a file of the test's folder; returns its full path.
+    std::string writeFile(const std::string& name, const Bytes& bytes) {
+        const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    // Opens a file through the Open button, the user confirming path in the dialog.
+    void openThroughDialog(const std::string& path) {
+        ui.expectOpenDialog(path);
+        Form1->TlBttnOpen->trigger();
+    }
+
+    // A note-list row as "number|tone|length".
+    std::string row(int r) const {
+        const auto& cells = Form1->StringGrid1->Cells();
+        return cells.cell(0, r) + "|" + cells.cell(1, r) + "|" + cells.cell(2, r);
+    }
+
+    std::string statusText() const { return Form1->StatusBar1->SimpleText(); }
+
+    vcl::testing::ScriptedUi ui;
+    QTemporaryDir folder;
+    std::shared_ptr<winmm::RecordingDriver> driver;
+    std::unique_ptr<TForm1> mainForm;
+    std::unique_ptr<TAboutBox> aboutBox;
+    std::unique_ptr<TAboutBox1> helpWindow;
+};
+
+} // namespace ringscribe::test

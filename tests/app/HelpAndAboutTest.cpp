@@ -1,0 +1,167 @@
+#include "app/Authors.h"
+#include "tests/app/AppFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+namespace ringscribe::test {
+namespace {
+
+using HelpWindow = App;
+using AboutBoxTest = App;
+
+int visibleHelpWindows() {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<TAboutBox1*>(window) != nullptr && window->isVisible()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Whether the given line of the help text lies wholly inside the scroll box's view.
+bool lineInView(int line) {
+    QPlainTextEdit* memo = AboutBox1->Memo1;
+    const QTextBlock block = memo->document()->findBlockByNumber(line - 1);
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    const QRect start = memo->cursorRect(QTextCursor(block));
+    const QRect end = memo->cursorRect(cursor);
+    QWidget* view = AboutBox1->ScrollBox1->viewport();
+    const QRect visible = view->rect();
+    return visible.contains(memo->viewport()->mapTo(view, start.topLeft())) &&
+           visible.contains(memo->viewport()->mapTo(view, end.bottomRight()));
+}
+
+TEST_F(HelpWindow, IsCreatedHiddenAndShownOnceHoweverOftenAsked) {
+    EXPECT_EQ(visibleHelpWindows(), 0);
+    Form1->show();
+    Form1->TlBttnHelp->trigger();
+    Form1->TlBttnHelp->trigger();
+    Form1->Help2->trigger();
+    EXPECT_EQ(visibleHelpWindows(), 1);
+    EXPECT_TRUE(AboutBox1->isVisible());
+    EXPECT_FALSE(AboutBox1->isModal());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(AboutBox1));
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(HelpWindow, HasItsDesignedPlaceSizeAndButton) {
+    EXPECT_EQ(AboutBox1->windowTitle(), "Help");
+    EXPECT_EQ(AboutBox1->size(), QSize(298, 213));
+    EXPECT_EQ(AboutBox1->pos(), QPoint(589, 215));
+    EXPECT_FALSE(AboutBox1->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(AboutBox1->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(AboutBox1->OKButton->isDefault());
+    EXPECT_EQ(AboutBox1->OKButton->geometry(), QRect(111, 180, 75, 25));
+    EXPECT_EQ(AboutBox1->ScrollBox1->geometry(), QRect(4, 11, 289, 159));
+    EXPECT_EQ(AboutBox1->Memo1->size(), QSize(257, 1600));
+    EXPECT_FALSE(AboutBox1->Memo1->isReadOnly());
+}
+
+TEST_F(HelpWindow, HoldsTheHundredAndTwentyLinesOfHelp) {
+    const QTextDocument* text = AboutBox1->Memo1->document();
+    ASSERT_EQ(text->blockCount(), 120);
+    const auto line = [&](int number) {
+        return text->findBlockByNumber(number - 1).text().toStdString();
+    };
+    EXPECT_EQ(line(1), "Ringscribe");
+    EXPECT_EQ(line(2), std::string(37, '-'));
+    EXPECT_EQ(line(33), std::string(61, '-'));
+    EXPECT_EQ(line(38), "12: C# 3 (1/16)");
+    EXPECT_EQ(line(61), "*   : Insert a pause");
+    EXPECT_EQ(line(88), "Good luck with programming your S25.");
+    EXPECT_EQ(line(92), std::string(42, '-'));
+    EXPECT_NE(line(103).find(contactAddress), std::string::npos);
+    EXPECT_EQ(line(116), authorName);
+    EXPECT_EQ(line(117), "31 december 1999");
+    EXPECT_EQ(line(119), std::string(24, '-'));
+    EXPECT_EQ(line(120), "END OF HELP");
+}
+
+TEST_F(HelpWindow, OpensAtTheEndOfTheTextAndKeepsWhereTheUserLeftIt) {
+    Form1->TlBttnHelp->trigger();
+    QScrollBar* scroll = AboutBox1->ScrollBox1->verticalScrollBar();
+    EXPECT_EQ(scroll->maximum(), 1449);
+    EXPECT_EQ(scroll->value(), 1449);
+    EXPECT_TRUE(lineInView(120));
+    EXPECT_FALSE(lineInView(1));
+
+    scroll->setValue(0);
+    AboutBox1->OKButton->click();
+    EXPECT_FALSE(AboutBox1->isVisible());
+    Form1->Help2->trigger();
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_TRUE(lineInView(1));
+}
+
+TEST_F(HelpWindow, KeepsTextTypedIntoItWhileHiddenAndShownAgain) {
+    Form1->TlBttnHelp->trigger();
+    QTextCursor cursor(AboutBox1->Memo1->document());
+    cursor.insertText("my notes ");
+    AboutBox1->close();
+    EXPECT_FALSE(AboutBox1->isVisible());
+    Form1->TlBttnHelp->trigger();
+    EXPECT_EQ(AboutBox1->Memo1->document()->firstBlock().text(), "my notes Ringscribe");
+}
+
+TEST_F(AboutBoxTest, IsShownModallyAndClosedWithOk) {
+    Form1->show();
+    bool wasModal = false;
+    ui.expectModal("About", [&](QDialog& window) {
+        wasModal = window.isVisible() && QApplication::activeModalWidget() == &window;
+        AboutBox->OKButton->click();
+    });
+    Form1->About1->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(AboutBox->isVisible());
+    EXPECT_EQ(AboutBox->result(), QDialog::Accepted);
+}
+
+TEST_F(AboutBoxTest, ReopensWhereTheUserLeftIt) {
+    QPoint centred;
+    ui.expectModal("About", [&](QDialog& window) {
+        centred = window.pos();
+        window.move(window.pos() + QPoint(40, 30));
+        window.reject();
+    });
+    QPoint reopened;
+    ui.expectModal("About", [&](QDialog& window) {
+        reopened = window.pos();
+        window.accept();
+    });
+    Form1->About1->trigger();
+    Form1->About1->trigger();
+    EXPECT_EQ(reopened, centred + QPoint(40, 30));
+}
+
+TEST_F(AboutBoxTest, NamesTheProgramItsVersionAndItsAuthors) {
+    EXPECT_EQ(AboutBox->windowTitle(), "About");
+    EXPECT_EQ(AboutBox->size(), QSize(298, 213));
+    EXPECT_EQ(AboutBox->Product->text(), "Ringscribe");
+    EXPECT_TRUE(AboutBox->Product->font().bold());
+    EXPECT_EQ(AboutBox->Product->font().pixelSize(), 16);
+    EXPECT_EQ(AboutBox->Version->text(), "Version 1.0");
+    EXPECT_TRUE(AboutBox->Credit->text().contains(authorName));
+    EXPECT_EQ(AboutBox->Comments->text(), "31 December 1999");
+    EXPECT_TRUE(AboutBox->Comments->wordWrap());
+    EXPECT_EQ(AboutBox->Label1->text(), "For comments mail to: ");
+    EXPECT_EQ(AboutBox->Label2->text(), contactAddress);
+    EXPECT_TRUE(AboutBox->Label2->font().underline());
+    EXPECT_EQ(AboutBox->ProgramIcon->geometry(), QRect(11, 19, 40, 38));
+    EXPECT_FALSE(AboutBox->ProgramIcon->pixmap().isNull());
+    EXPECT_TRUE(AboutBox->OKButton->isDefault());
+}
+
+} // namespace
+} // namespace ringscribe::test

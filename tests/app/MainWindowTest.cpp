@@ -1,0 +1,196 @@
+#include "midi/MidiOut.h"
+#include "platform/vcl/Application.h"
+#include "tests/app/AppFixture.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace ringscribe::test {
+namespace {
+
+using Call = winmm::RecordingDriver::Call;
+using MainWindow = App;
+
+TEST_F(MainWindow, StartsWithTheHeaderAndFifteenEmptyRows) {
+    const auto& cells = Form1->StringGrid1->Cells();
+    EXPECT_EQ(cells.ColCount(), 3);
+    EXPECT_EQ(cells.RowCount(), 16);
+    EXPECT_EQ(row(0), "Nr.|Tone|Length");
+    for (int r = 1; r <= 15; ++r) {
+        EXPECT_EQ(row(r), "||") << "row " << r;
+    }
+    EXPECT_EQ(Form1->StringGrid1->DefaultRowHeight(), 18);
+    EXPECT_EQ(Form1->StringGrid1->ColWidth(0), 30);
+    EXPECT_EQ(Form1->StringGrid1->ColWidth(1), 50);
+    EXPECT_EQ(Form1->StringGrid1->ColWidth(2), 50);
+    EXPECT_EQ(Form1->StringGrid1->model()->rowCount(), 15);
+    EXPECT_EQ(statusText(), "");
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(LastNoteTime, 0);
+}
+
+TEST_F(MainWindow, PlaySaveAndPrintAnswerLoadAFileFirst) {
+    for (QAction* command :
+         {Form1->TlBttnPlay, Form1->TlBttnSave, Form1->Save1, Form1->TlBttnPrint, Form1->Print1}) {
+        ui.expectMessage("Load a File first");
+        command->trigger();
+    }
+    EXPECT_TRUE(ui.done());
+}
+
+struct ToolButtonRow {
+    const char* name;
+    QAction* TForm1::*button;
+    const char* hint;
+    bool enabled;
+};
+
+class ToolBarButtons : public App, public ::testing::WithParamInterface<ToolButtonRow> {};
+
+TEST_P(ToolBarButtons, HaveTheirHintImageAndStartState) {
+    QAction* button = Form1->*GetParam().button;
+    EXPECT_EQ(button->toolTip().toStdString(), GetParam().hint);
+    EXPECT_EQ(button->isEnabled(), GetParam().enabled);
+    EXPECT_FALSE(button->icon().pixmap(16, 16).isNull());
+    auto* widget = qobject_cast<QToolButton*>(Form1->ToolBar1->widgetForAction(button));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->size(), QSize(23, 22));
+    EXPECT_EQ(widget->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ToolBarButtons,
+    ::testing::Values(ToolButtonRow{"Open", &TForm1::TlBttnOpen, "Open a MIDI file", true},
+                      ToolButtonRow{"Save", &TForm1::TlBttnSave, "Save notes to file", true},
+                      ToolButtonRow{"Print", &TForm1::TlBttnPrint, "Print notes", true},
+                      ToolButtonRow{"Play", &TForm1::TlBttnPlay, "Start Playing MIDI", true},
+                      ToolButtonRow{"Stop", &TForm1::TlBttnStop, "Stop playing MIDI", false},
+                      ToolButtonRow{"Help", &TForm1::TlBttnHelp, "Help", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindow, ToolBarOrderHasSeparatorsAfterPrintAndStop) {
+    const QList<QAction*> actions = Form1->ToolBar1->actions();
+    const QList<QAction*> expected{Form1->TlBttnOpen,  Form1->TlBttnSave, Form1->TlBttnPrint,
+                                   Form1->ToolButton6, Form1->TlBttnPlay, Form1->TlBttnStop,
+                                   Form1->ToolButton7, Form1->TlBttnHelp};
+    EXPECT_EQ(actions, expected);
+    EXPECT_EQ(Form1->ToolBar1->widgetForAction(Form1->ToolButton6)->width(), 8);
+    EXPECT_EQ(Form1->ToolBar1->widgetForAction(Form1->ToolButton7)->width(), 8);
+}
+
+struct MenuRow {
+    const char* name;
+    QAction* TForm1::*item;
+    const char* caption;
+    const char* hint;
+    bool image;
+};
+
+class MenuItems : public App, public ::testing::WithParamInterface<MenuRow> {};
+
+TEST_P(MenuItems, HaveTheirCaptionHintAndImage) {
+    QAction* item = Form1->*GetParam().item;
+    EXPECT_EQ(item->text().toStdString(), GetParam().caption);
+    EXPECT_EQ(item->statusTip().toStdString(), GetParam().hint);
+    EXPECT_EQ(!item->icon().isNull(), GetParam().image);
+    EXPECT_TRUE(item->shortcut().isEmpty());
+    EXPECT_TRUE(item->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, MenuItems,
+    ::testing::Values(
+        MenuRow{"Open", &TForm1::Open1, "&Open...", "Click here to open a MIDI file", true},
+        MenuRow{"Save", &TForm1::Save1, "&Save as...",
+                "Click here to save the notes as a text-file", true},
+        MenuRow{"Print", &TForm1::Print1, "&Print...", "Click here to print the notes", true},
+        MenuRow{"HowToUse", &TForm1::Help2, "How to &use...",
+                "Click here to learn how to use Ringscribe", false},
+        MenuRow{"About", &TForm1::About1, "&About...",
+                "Click here to learn more about this program", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindow, MenuBarHoldsFileAndHelpOnly) {
+    const QList<QAction*> menus = Form1->MainMenu1->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[0]->statusTip(), "File Options");
+    EXPECT_EQ(menus[1]->text(), "&Help");
+    EXPECT_EQ(menus[1]->statusTip(), "Click here for help on Ringscribe");
+    EXPECT_EQ(Form1->File1->actions(),
+              (QList<QAction*>{Form1->Open1, Form1->Save1, Form1->Print1}));
+    EXPECT_EQ(Form1->Help1->actions(), (QList<QAction*>{Form1->Help2, Form1->About1}));
+}
+
+TEST_F(MainWindow, MenuHintsNeverReachTheStatusBar) {
+    Form1->show();
+    Form1->StatusBar1->setSimpleText("tune.mid");
+    Form1->Open1->showStatusText(Form1);
+    Form1->File1->menuAction()->showStatusText(Form1);
+    EXPECT_EQ(Form1->StatusBar1->shownText(), "tune.mid");
+}
+
+TEST_F(MainWindow, IsAFixedWindowWithoutMaximiseAtItsDesignedPlace) {
+    EXPECT_EQ(Form1->windowTitle(), "Ringscribe");
+    EXPECT_EQ(Form1->centralWidget()->size(), QSize(176, 359));
+    EXPECT_EQ(Form1->pos(), QPoint(403, 215));
+    const Qt::WindowFlags flags = Form1->windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    Form1->show();
+    EXPECT_EQ(Form1->minimumSize(), Form1->maximumSize());
+    EXPECT_FALSE(Form1->windowIcon().isNull());
+    EXPECT_EQ(Form1->StringGrid1->geometry(), QRect(11, 11, 154, 290));
+    EXPECT_EQ(Form1->StatusBar1->geometry(), QRect(0, 340, 176, 19));
+    EXPECT_EQ(Form1->StringGrid1->Hint(), "The notes to program into your SIEMENS");
+    EXPECT_EQ(Form1->font().pixelSize(), 11);
+    EXPECT_TRUE(vcl::Application().ShowHint());
+}
+
+TEST_F(MainWindow, OpensTheMidiMapperWhenCreatedAndClosesItWhenClosed) {
+    EXPECT_EQ(Form1->MidiOutput1->DeviceID(), -1);
+    EXPECT_EQ(driver->openConnections(), 1);
+    Form1->show();
+    EXPECT_TRUE(Form1->close());
+    EXPECT_EQ(driver->openConnections(), 0);
+    EXPECT_EQ(driver->callCount(Call::Close), 1);
+}
+
+TEST_F(MainWindow, AMapperThatCannotOpenIsNotReported) {
+    driver->failCall(Call::Open, winmm::MMSYSERR_ALLOCATED);
+    restart();
+    EXPECT_EQ(driver->openConnections(), 0);
+    EXPECT_EQ(Form1->MidiOutput1->portState(), TPortState::closed);
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(MainWindow, AFailingDeviceSelectionIsShownOnceAndTheWindowIsBuiltAnyway) {
+    driver->failCall(Call::Caps, winmm::MMSYSERR_NODRIVER);
+    ui.expectError(vcl::errorDisplayText(TMidiOutput::ResultText(winmm::MMSYSERR_NODRIVER)));
+    restart();
+    EXPECT_TRUE(ui.done());
+    // Steps before the device selection were done; the device stays closed.
+    EXPECT_EQ(row(0), "Nr.|Tone|Length");
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(Form1->MidiOutput1->portState(), TPortState::closed);
+}
+
+TEST_F(MainWindow, ACloseTheDriverRefusesIsShownAndTheWindowStaysOpen) {
+    Form1->show();
+    driver->failCall(Call::Close, winmm::MMSYSERR_ERROR);
+    ui.expectError(vcl::errorDisplayText(TMidiOutput::ResultText(winmm::MMSYSERR_ERROR)));
+    EXPECT_FALSE(Form1->close());
+    EXPECT_TRUE(Form1->isVisible());
+    driver->failCall(Call::Close, winmm::MMSYSERR_NOERROR);
+    EXPECT_TRUE(Form1->close());
+    EXPECT_EQ(driver->openConnections(), 0);
+}
+
+} // namespace
+} // namespace ringscribe::test

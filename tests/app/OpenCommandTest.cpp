@@ -1,0 +1,214 @@
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
+#include "tests/app/AppFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace ringscribe::test {
+namespace {
+
+const char* const refusal =
+    "MIDI file consists of multiple channels. Cannot convert the MIDI file.";
+
+// One track: a quarter rest, C2 for a quarter, D2 for an eighth (480 ticks a quarter).
+Bytes oneTrackFile() {
+    return SmfBuilder()
+        .header(0, 1, 480)
+        .track(TrackBody()
+                   .noteOn(480, 0, 60)
+                   .noteOff(480, 0, 60)
+                   .noteOn(0, 0, 62)
+                   .noteOff(240, 0, 62)
+                   .endOfTrack())
+        .bytes();
+}
+
+// Two tracks with notes in both: the first a G3 whole note, the second an eighth rest and E2
+// for a half.
+Bytes twoTrackFile() {
+    return SmfBuilder()
+        .header(1, 2, 480)
+        .track(TrackBody().noteOn(0, 0, 79).noteOff(1920, 0, 79).endOfTrack())
+        .track(TrackBody().noteOn(240, 1, 64).noteOff(960, 1, 64).endOfTrack())
+        .bytes();
+}
+
+Bytes threeTrackFile() {
+    SmfBuilder file;
+    file.header(1, 3, 480);
+    for (int key : {60, 64, 67}) {
+        file.track(TrackBody().noteOn(0, 0, key).noteOff(480, 0, key).endOfTrack());
+    }
+    return file.bytes();
+}
+
+using OpenCommand = App;
+
+TEST_F(OpenCommand, AOneTrackFileBecomesTheNoteList) {
+    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(row(1), "001:  |p|(1/4)");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    EXPECT_EQ(row(3), "003:  |D2|(1/8)");
+    EXPECT_EQ(row(4), "||");
+    EXPECT_EQ(Form1->StringGrid1->Cells().RowCount(), 16);
+    EXPECT_EQ(LastNoteTime, 960);
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(Form1->MidiFile1->Filename(), folder.filePath("one.mid").toStdString());
+}
+
+TEST_F(OpenCommand, ATwoTrackFileListsItsSecondTrack) {
+    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    EXPECT_EQ(row(1), "001:  |p|(1/8)");
+    EXPECT_EQ(row(2), "002:  |E2|(1/2)");
+    EXPECT_EQ(row(3), "||");
+    EXPECT_EQ(LastNoteTime, 240);
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "two.mid");
+}
+
+TEST_F(OpenCommand, TheMenuItemRunsTheSameCommand) {
+    ui.expectOpenDialog(writeFile("one.mid", oneTrackFile()));
+    Form1->Open1->trigger();
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    EXPECT_EQ(statusText(), "one.mid");
+}
+
+TEST_F(OpenCommand, TheDialogIsTheOneOfTheMainWindow) {
+    ui.expectOpenDialog(std::nullopt);
+    Form1->TlBttnOpen->trigger();
+    ASSERT_EQ(ui.fileDialogs().size(), 1U);
+    const vcl::FileDialogRequest& request = ui.fileDialogs()[0];
+    const std::vector<vcl::FileFilter> filters{{"MIDI files (*.mid)", "*.mid"},
+                                               {"All files (*.*)", "*.*"}};
+    EXPECT_EQ(request.filters, filters);
+    EXPECT_EQ(request.filterIndex, 1);
+    EXPECT_EQ(request.options, vcl::ofHideReadOnly | vcl::ofPathMustExist | vcl::ofFileMustExist |
+                                   vcl::ofEnableSizing);
+    EXPECT_EQ(request.title, "");
+    EXPECT_EQ(request.initialDir, "");
+    EXPECT_EQ(request.defaultExt, "");
+}
+
+TEST_F(OpenCommand, CancellingTheFirstDialogChangesNothing) {
+    ui.expectOpenDialog(std::nullopt);
+    Form1->TlBttnOpen->trigger();
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(row(1), "||");
+}
+
+TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndNamesItAgain) {
+    const std::string path = writeFile("one.mid", oneTrackFile());
+    openThroughDialog(path);
+    Form1->StatusBar1->setSimpleText("");
+    ui.expectOpenDialog(std::nullopt);
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    EXPECT_EQ(statusText(), "one.mid");
+    // The dialog opened with the last confirmed name.
+    EXPECT_EQ(ui.fileDialogs().back().fileName, path);
+}
+
+TEST_F(OpenCommand, AThreeTrackFileIsRefusedAndTheGoodListStays) {
+    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    ui.expectOpenDialog(writeFile("three.mid", threeTrackFile()));
+    ui.expectInformation(refusal);
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    EXPECT_EQ(LastNoteTime, 960);
+    EXPECT_EQ(statusText(), "one.mid");
+
+    ui.expectMessage("Load a File first");
+    Form1->TlBttnSave->trigger();
+
+    // The refused file is the dialog's last confirmed name.
+    ui.expectOpenDialog(std::nullopt);
+    Form1->TlBttnOpen->trigger();
+    EXPECT_EQ(statusText(), "three.mid");
+    EXPECT_FALSE(FileLoaded);
+}
+
+TEST_F(OpenCommand, AnEmptyFileHasNoTrackAndIsRefused) {
+    ui.expectOpenDialog(writeFile("empty.mid", {}));
+    ui.expectInformation(refusal);
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(statusText(), "");
+}
+
+struct LoadFailure {
+    const char* name;
+    const char* file; // written with the bytes below unless missing
+    bool missing;
+    Bytes bytes;
+    const char* message;
+};
+
+class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure> {};
+
+TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
+    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    const std::string path = GetParam().missing ? folder.filePath(GetParam().file).toStdString()
+                                                : writeFile(GetParam().file, GetParam().bytes);
+    ui.expectOpenDialog(path);
+    ui.expectError(GetParam().message);
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    EXPECT_EQ(LastNoteTime, 960);
+    EXPECT_EQ(statusText(), "one.mid");
+    // Nothing loaded: Save must not write the old list under the failed file's name.
+    ui.expectMessage("Load a File first");
+    Form1->TlBttnSave->trigger();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenFailure,
+                         ::testing::Values(
+                             // Gone between the dialog and the load.
+                             LoadFailure{"Missing", "gone.mid", true, {}, "File not found."},
+                             // A header that ends before its chunk does.
+                             LoadFailure{"CutHeader",
+                                         "cut.mid",
+                                         false,
+                                         {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0},
+                                         "Read beyond end of file."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
+    QDir(folder.path()).mkpath("songs/old");
+    openThroughDialog(writeFile("songs/old/tune.v2.mid", oneTrackFile()));
+    EXPECT_EQ(statusText(), "tune.v2.mid");
+}
+
+struct FileNameCase {
+    const char* name;
+    const char* path;
+    const char* fileName;
+};
+
+class FileNameWithoutFolder : public ::testing::TestWithParam<FileNameCase> {};
+
+TEST_P(FileNameWithoutFolder, IsThePartAfterTheLastSlash) {
+    EXPECT_EQ(ExtractFileName(GetParam().path), GetParam().fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileNameWithoutFolder,
+    ::testing::Values(FileNameCase{"Absolute", "/home/me/tunes/melody.mid", "melody.mid"},
+                      FileNameCase{"Bare", "melody.mid", "melody.mid"},
+                      FileNameCase{"Empty", "", ""}, FileNameCase{"FolderOnly", "/home/me/", ""},
+                      // A colon or backslash is part of a name here.
+                      FileNameCase{"ColonInName", "/tunes/a:b\\c.mid", "a:b\\c.mid"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ringscribe::test
