@@ -36,13 +36,37 @@ public:
         if (event->type() != messageEventType) {
             return QObject::event(event);
         }
+        if (closed_) {
+            return true;
+        }
         TMessage message = static_cast<MessageEvent*>(event)->toMessage();
-        method_(message);
+        ++dispatching_;
+        try {
+            method_(message);
+        } catch (...) {
+            --dispatching_;
+            throw;
+        }
+        --dispatching_;
         return true;
+    }
+
+    // Delivers nothing more. A window whose method is running (the method destroyed its own
+    // window) is deleted once control is back in the event loop, not under the method's feet.
+    void close() {
+        closed_ = true;
+        QCoreApplication::removePostedEvents(this, messageEventType);
+        if (dispatching_ > 0) {
+            deleteLater();
+        } else {
+            delete this;
+        }
     }
 
 private:
     TWndMethod method_;
+    int dispatching_ = 0;
+    bool closed_ = false;
 };
 
 // Handles are serial numbers, never reused, so a stale handle finds no window.
@@ -84,8 +108,8 @@ void DeallocateHWnd(HWND window) {
         found = it->second;
         windows.windows.erase(it);
     }
-    // Once out of the registry no post can reach it; deleting it drops its queued events.
-    delete found;
+    // Once out of the registry no post can reach it.
+    found->close();
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -86,6 +86,21 @@ TEST_F(WindowFixture, DestroyedWindowDropsItsQueueAndRefusesPosts) {
     EXPECT_EQ(PostMessageA(nullptr, WM_USER, 0, 0), FALSE);
 }
 
+TEST_F(WindowFixture, MethodThatDestroysItsOwnWindowGetsNoFurtherMessages) {
+    int handled = 0;
+    HWND self = nullptr;
+    self = AllocateHWnd([&handled, &self](TMessage&) {
+        ++handled;
+        DeallocateHWnd(self);
+    });
+    PostMessageA(self, WM_USER, 0, 0);
+    PostMessageA(self, WM_USER, 1, 0);
+    deliverPosted();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(PostMessageA(self, WM_USER, 0, 0), FALSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(DefWindowProc, AnswersZero) {
     EXPECT_EQ(DefWindowProcA(nullptr, WM_USER, 1, 2), 0);
 }
