@@ -1,5 +1,7 @@
 #include "platform/winapi/Window.h"
 
+#include "platform/vcl/ExceptionHandler.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -26,6 +28,18 @@ private:
     LPARAM lParam_;
 };
 
+// Counts a method running for as long as this lives.
+class DispatchCount {
+public:
+    explicit DispatchCount(int& count) : count_(count) { ++count_; }
+    ~DispatchCount() { --count_; }
+    DispatchCount(const DispatchCount&) = delete;
+    DispatchCount& operator=(const DispatchCount&) = delete;
+
+private:
+    int& count_;
+};
+
 // The hidden window: a QObject living on the creating thread, so that Qt delivers the
 // events posted to it there, one after another in posting order.
 class UtilityWindow : public QObject {
@@ -40,14 +54,10 @@ public:
             return true;
         }
         TMessage message = static_cast<MessageEvent*>(event)->toMessage();
-        ++dispatching_;
-        try {
-            method_(message);
-        } catch (...) {
-            --dispatching_;
-            throw;
-        }
-        --dispatching_;
+        const DispatchCount counting(dispatching_);
+        // As for every handler the message loop runs: an error goes to the default error
+        // display, and the loop goes on.
+        vcl::runGuarded([this, &message] { method_(message); });
         return true;
     }
 

@@ -20,8 +20,8 @@ using TWndMethod = std::function<void(TMessage& message)>;
 
 // Creates a hidden utility window owned by the calling thread, which must run a Qt event
 // loop: every message posted to it is handed to method on that thread, in the order posted.
-// An exception the method raises leaves the event loop's dispatch, where the application
-// object's error display catches it.
+// An error the method raises goes to the installed default error display (see
+// vcl::handleException), and the next message is delivered as usual.
 HWND AllocateHWnd(TWndMethod method);
 // Destroys the window on its own thread; messages still queued for it are dropped. A handle
 // of 0 or one already destroyed does nothing.

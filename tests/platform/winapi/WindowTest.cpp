@@ -1,7 +1,11 @@
 #include "platform/winapi/Window.h"
 
+#include "platform/vcl/ExceptionHandler.h"
+#include "platform/vcl/Exceptions.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,6 +103,27 @@ TEST_F(WindowFixture, MethodThatDestroysItsOwnWindowGetsNoFurtherMessages) {
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(PostMessageA(self, WM_USER, 0, 0), FALSE);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(WindowFixture, ErrorOfTheMethodGoesToTheErrorDisplayAndTheNextMessageStillArrives) {
+    std::vector<std::string> shown;
+    const auto previous = vcl::setExceptionHandler(
+        [&shown](const std::exception& error) { shown.emplace_back(error.what()); });
+    int handled = 0;
+    HWND failing = AllocateHWnd([&handled](TMessage& message) {
+        ++handled;
+        if (message.WParam == 1) {
+            throw vcl::Exception("device gone");
+        }
+    });
+    PostMessageA(failing, WM_USER, 1, 0);
+    PostMessageA(failing, WM_USER, 2, 0);
+    deliverPosted();
+    DeallocateHWnd(failing);
+    vcl::setExceptionHandler(previous);
+
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(shown, std::vector<std::string>{"device gone"});
 }
 
 TEST(DefWindowProc, AnswersZero) {
