@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace ringscribe {
 
@@ -48,18 +49,21 @@ TAboutBox::TAboutBox() {
     Version = label("Version 1.0", 54, 40);
     Credit = label(QString("Written by %1").arg(authorName), 8, 80);
 
+    // Our face is a little wider than the one these places were designed for: the comment
+    // gets the width its first line needs, and the address stays clear of its label.
     Comments = new QLabel("31 December 1999", Panel1);
-    Comments->setGeometry(8, 100, 67, 26);
     Comments->setWordWrap(true);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Comments->setGeometry(
+        8, 100, std::max(67, Comments->fontMetrics().horizontalAdvance("31 December") + 2), 26);
 
     Label1 = label("For comments mail to: ", 7, 129);
-    Label2 = label(contactAddress, 117, 129);
+    Label2 = label(contactAddress, std::max(117, Label1->geometry().right() + 1), 129);
     QFont link = Label2->font();
     link.setUnderline(true);
     Label2->setFont(link);
     QPalette blue = Label2->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
+    blue.setColor(Label2->foregroundRole(), Qt::blue);
     Label2->setPalette(blue);
     Label2->adjustSize();
 

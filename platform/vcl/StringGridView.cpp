@@ -118,7 +118,9 @@ public:
         QStyleOptionHeader option;
         option.initFrom(corner);
         option.rect = corner->rect();
-        option.state |= QStyle::State_Raised;
+        // The button is disabled (it selects nothing), but its text is no greyed-out label.
+        option.state |= QStyle::State_Raised | QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Active);
         option.position = QStyleOptionHeader::OnlyOneSection;
         option.text = fromBytes(cells_.cell(0, 0));
         option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;

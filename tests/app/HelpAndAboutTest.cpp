@@ -155,9 +155,17 @@ TEST_F(AboutBoxTest, NamesTheProgramItsVersionAndItsAuthors) {
     EXPECT_TRUE(AboutBox->Credit->text().contains(authorName));
     EXPECT_EQ(AboutBox->Comments->text(), "31 December 1999");
     EXPECT_TRUE(AboutBox->Comments->wordWrap());
+    // Two lines, both inside the label.
+    const QRect comment = AboutBox->Comments->fontMetrics().boundingRect(
+        QRect(0, 0, AboutBox->Comments->width(), 1000), Qt::TextWordWrap, "31 December 1999");
+    EXPECT_LE(comment.height(), AboutBox->Comments->height());
+    EXPECT_GT(comment.height(), AboutBox->Comments->fontMetrics().height());
+    EXPECT_GT(AboutBox->Label2->x(), AboutBox->Label1->geometry().right());
     EXPECT_EQ(AboutBox->Label1->text(), "For comments mail to: ");
     EXPECT_EQ(AboutBox->Label2->text(), contactAddress);
     EXPECT_TRUE(AboutBox->Label2->font().underline());
+    EXPECT_EQ(AboutBox->Label2->palette().color(AboutBox->Label2->foregroundRole()),
+              QColor(Qt::blue));
     EXPECT_EQ(AboutBox->ProgramIcon->geometry(), QRect(11, 19, 40, 38));
     EXPECT_FALSE(AboutBox->ProgramIcon->pixmap().isNull());
     EXPECT_TRUE(AboutBox->OKButton->isDefault());
