@@ -11,8 +11,9 @@ set -euo pipefail
 
 command=${1:?start or stop}
 dir=$(realpath -m "${2:?folder}")
-queue=ringscribe-test
+# One queue per folder, so that builds side by side do not share the queue's settings file:
 # cups-pdf reads its settings from a fixed folder, one file per queue named in the device URI.
+queue=ringscribe-test-$(printf '%s' "$dir" | md5sum | cut -c1-8)
 queue_conf=/etc/cups/cups-pdf-${queue}.conf
 socket=$dir/cups.sock
 
