@@ -37,9 +37,12 @@ bool TTimer::isRunning() const noexcept {
 }
 
 void TTimer::fire() {
-    if (onTimer_) {
-        runGuarded(onTimer_);
+    if (!onTimer_ || firing_) {
+        return;
     }
+    firing_ = true;
+    runGuarded(onTimer_);
+    firing_ = false;
 }
 
 void TTimer::update() {

@@ -31,6 +31,8 @@ public:
     bool isRunning() const noexcept;
 
     // One firing, as the event loop makes it: calls OnTimer through the default error display.
+    // A firing that comes while the previous one is still running (from a modal box its
+    // handler or its error opened) is skipped, so a failing handler shows one box, not a pile.
     // Tests call it to fire the timer by hand.
     void fire();
 
@@ -38,6 +40,7 @@ private:
     void update();
 
     bool enabled_ = true;
+    bool firing_ = false;
     int interval_ = 10;
     std::function<void()> onTimer_;
     std::unique_ptr<QTimer> timer_;

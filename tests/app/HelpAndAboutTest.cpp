@@ -3,9 +3,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -143,6 +145,8 @@ TEST_F(AboutBoxTest, ReopensWhereTheUserLeftIt) {
     Form1->About1->trigger();
     Form1->About1->trigger();
     EXPECT_EQ(reopened, centred + QPoint(40, 30));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(centred, screen.center() - AboutBox->rect().center());
 }
 
 TEST_F(AboutBoxTest, NamesTheProgramItsVersionAndItsAuthors) {

@@ -67,6 +67,25 @@ TEST(Timer, ATickThatRaisesIsShownAndTheTimerGoesOn) {
     EXPECT_TRUE(ui.done());
 }
 
+TEST(Timer, AFiringDuringTheLastOneIsSkipped) {
+    ScriptedUi ui;
+    vcl::TComponent owner(nullptr);
+    auto* timer = new vcl::TTimer(&owner);
+    int firings = 0;
+    timer->setOnTimer([&] {
+        ++firings;
+        // What the event loop of a modal box would do while this firing shows it.
+        timer->fire();
+        throw vcl::Exception("MIDI Output device not open");
+    });
+    ui.expectError("MIDI Output device not open.");
+    timer->fire();
+    EXPECT_EQ(firings, 1);
+    ui.expectError("MIDI Output device not open.");
+    timer->fire();
+    EXPECT_EQ(firings, 2);
+}
+
 TEST(Timer, GoesWithItsOwner) {
     int firings = 0;
     {
