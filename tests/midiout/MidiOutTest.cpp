@@ -391,7 +391,7 @@ TEST(MidiOutputOnTheSynthesizer, NoteOnSoundsAndNoteOffFallsSilentAgain) {
 
 TEST(MidiOutputOnThisMachine, MapperWithoutAudioOutputFailsToOpenQuietly) {
     OutputCapture capture;
-    const auto previous = winmm::installDeviceTable(winmm::systemDeviceTable());
+    winmm::installDeviceTable(winmm::systemDeviceTable());
     bool opened = false;
     {
         TMidiOutput output(nullptr);

@@ -46,6 +46,22 @@ TEST_F(SynthMapper, SystemTableHasTheMapperAndNoPortsAndStaysQuiet) {
     EXPECT_EQ(caps.wChannelMask, 0xFFFF);
 }
 
+TEST(MidiPort, WithoutASequencerOpeningFailsQuietly) {
+    OutputCapture capture;
+    PortDevice port(0, "Midi Through Port-0");
+    struct NoNotices : DriverNotices {
+        void done(MIDIHDR&) override {}
+    } notices;
+    std::unique_ptr<MidiOutConnection> connection;
+    const MMRESULT result = port.open(notices, connection);
+    EXPECT_EQ(capture.text(), "");
+    if (result == MMSYSERR_NOERROR || result == MIDIERR_NODEVICE) {
+        GTEST_SKIP() << "this machine has a MIDI sequencer";
+    }
+    EXPECT_EQ(result, MMSYSERR_NODRIVER);
+    EXPECT_EQ(connection, nullptr);
+}
+
 TEST_F(SynthMapper, WithoutAnAudioOutputOpeningFailsPlainlyAndQuietly) {
     OutputCapture capture;
     installMapper(defaultSoundfonts(), std::make_shared<SystemAudio>());
