@@ -27,15 +27,10 @@ void writeNoteListText(std::ostream& out, const std::string& midiPath,
     for (const std::string& line :
          {std::string("--- Ringscribe ---"), std::string(), midiPath, std::string(), std::string(),
           std::string("Nr.   Tone Length"), std::string(17, '-')}) {
-        if (!(out << line << lineEnd)) {
-            return;
-        }
+        out << line << lineEnd;
     }
     for (int row = 1; row < grid.RowCount(); ++row) {
-        if (!(out << noteListRowLine(grid.cell(0, row), grid.cell(1, row), grid.cell(2, row))
-                  << lineEnd)) {
-            return;
-        }
+        out << noteListRowLine(grid.cell(0, row), grid.cell(1, row), grid.cell(2, row)) << lineEnd;
     }
 }
 

@@ -13,8 +13,8 @@ std::string noteListRowLine(const std::string& number, const std::string& tone,
                             const std::string& length);
 
 // Writes the text export of the note list: seven heading lines (line 3 is `midiPath`), then
-// one line per grid row from 1 to RowCount - 1. Every line ends with CR LF. Stops at the first
-// line the stream fails to take; the caller tests the stream.
+// one line per grid row from 1 to RowCount - 1. Every line ends with CR LF. Once the stream has
+// failed it takes nothing more; the caller tests it.
 void writeNoteListText(std::ostream& out, const std::string& midiPath,
                        const vcl::TStringGrid& grid);
 
