@@ -4,11 +4,15 @@
 #include "app/Unit3.h"
 #include "midi/MidiOut.h"
 #include "notelist/Conversion.h"
+#include "notelist/PrintedListing.h"
+#include "notelist/SaveNoteList.h"
+#include "notelist/TextFileName.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/ModalUi.h"
+#include "platform/vcl/QtPrinter.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringGridView.h"
 
@@ -239,7 +243,11 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
         vcl::modalUi().showMessage(loadFirst);
         return;
     }
-    vcl::modalUi().showMessage("Saving the notes is not built yet");
+    SaveDialog1->setFileName(proposedTextFileName(OpenDialog1->FileName()));
+    if (!SaveDialog1->Execute()) {
+        return;
+    }
+    saveNoteList(SaveDialog1->FileName(), OpenDialog1->FileName(), StringGrid1->Cells());
 }
 
 void TForm1::Print1Click(QObject* /*Sender*/) {
@@ -247,7 +255,7 @@ void TForm1::Print1Click(QObject* /*Sender*/) {
         vcl::modalUi().showMessage(loadFirst);
         return;
     }
-    vcl::modalUi().showMessage("Printing the notes is not built yet");
+    printNoteList(vcl::Printer(), OpenDialog1->FileName(), StringGrid1->Cells());
 }
 
 void TForm1::Playtune1Click(QObject* /*Sender*/) {

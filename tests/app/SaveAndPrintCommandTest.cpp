@@ -1,0 +1,100 @@
+#include "platform/vcl/QtPrinter.h"
+#include "tests/app/AppFixture.h"
+#include "tests/platform/vcl_printer/RecordingPrinter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace ringscribe::test {
+namespace {
+
+// A quarter rest, then C#2 for a sixteenth (480 ticks a quarter).
+Bytes melodyFile() {
+    return SmfBuilder()
+        .header(0, 1, 480)
+        .track(TrackBody().noteOn(480, 0, 61).noteOff(120, 0, 61).endOfTrack())
+        .bytes();
+}
+
+std::string readAll(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return file.readAll().toStdString();
+}
+
+class SaveAndPrintCommands : public App {
+protected:
+    void SetUp() override {
+        App::SetUp();
+        midiPath = writeFile("melody.mid", melodyFile());
+        openThroughDialog(midiPath);
+        vcl::setPrinter(&printer);
+    }
+
+    void TearDown() override {
+        vcl::setPrinter(nullptr);
+        App::TearDown();
+    }
+
+    std::string midiPath;
+    vcl::testing::RecordingPrinter printer{2400, 3150};
+};
+
+TEST_F(SaveAndPrintCommands, SaveProposesTheTextNameAndWritesTheList) {
+    const std::string textPath = folder.filePath("melody.txt").toStdString();
+    ui.expectSaveDialog(textPath);
+    Form1->TlBttnSave->trigger();
+    ASSERT_TRUE(ui.done());
+    EXPECT_EQ(ui.fileDialogs().back().fileName, textPath);
+
+    const std::string text = readAll(textPath);
+    const std::string heading = "--- Ringscribe ---\r\n\r\n" + midiPath +
+                                "\r\n\r\n\r\nNr.   Tone Length\r\n-----------------\r\n";
+    const std::string entries = "001:     p (1/4)\r\n002:   C#2 (1/16)\r\n";
+    std::string blankRows;
+    for (int row = 3; row <= 15; ++row) {
+        blankRows += std::string(11, ' ') + "\r\n";
+    }
+    EXPECT_EQ(text, heading + entries + blankRows);
+}
+
+TEST_F(SaveAndPrintCommands, SaveCancelledWritesNothing) {
+    ui.expectSaveDialog(std::nullopt);
+    Form1->Save1->trigger();
+    ASSERT_TRUE(ui.done());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"melody.mid"});
+}
+
+TEST_F(SaveAndPrintCommands, FailedSaveReachesTheErrorDisplay) {
+    const std::string blocked = folder.filePath("melody.mid/notes.txt").toStdString();
+    ui.expectSaveDialog(blocked);
+    ui.expectError("Path not found.");
+    Form1->TlBttnSave->trigger();
+    EXPECT_TRUE(ui.done());
+}
+
+TEST_F(SaveAndPrintCommands, PrintPutsTheTitleAndTheListOnTheDefaultPrinter) {
+    Form1->TlBttnPrint->trigger();
+    ASSERT_TRUE(ui.done());
+    ASSERT_EQ(printer.texts.size(), 16U);
+    EXPECT_EQ(printer.texts[0].text, midiPath);
+    EXPECT_EQ(printer.texts[0].x, 240);
+    EXPECT_EQ(printer.texts[0].y, 78);
+    EXPECT_EQ(printer.texts[2].text, "002:   C#2 (1/16)");
+    EXPECT_EQ(printer.texts[2].y, 188);
+    EXPECT_EQ(printer.log.front(), "begin");
+    EXPECT_EQ(printer.log.back(), "end");
+}
+
+TEST_F(SaveAndPrintCommands, PrinterErrorIsShownAndTheDocumentEnded) {
+    printer.failAtText = 1;
+    ui.expectError("paper jam.");
+    Form1->Print1->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(printer.log.back(), "end");
+}
+
+} // namespace
+} // namespace ringscribe::test
