@@ -1,12 +1,16 @@
 #include "midi/MidiFile.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Timer.h"
+#include "platform/winapi/Kernel.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +24,27 @@ const char* const readBeyondEnd = "Read beyond end of file";
 // The Standard MIDI File default when a file sets no tempo: 500 000 microseconds per quarter
 // note, 120 beats per minute.
 constexpr std::uint32_t defaultMicrosPerQuarter = 500000;
+
+// Tempos run from 1 to 60 000 000 beats per minute: one whole microsecond per quarter note
+// at most, and a tempo of 0 would have no tick length at all.
+constexpr std::int32_t microsPerMinute = 60000000;
+
+// Playback's timer interval in milliseconds.
+constexpr int playInterval = 10;
+
+// The nearest whole tick, an exact half going to the even neighbour (2.5 gives 2, 3.5 gives
+// 4), held within the range of tick counts.
+std::int32_t nearestTick(double ticks) {
+    const double lower = std::floor(ticks);
+    const double fraction = ticks - lower;
+    double rounded = lower;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0)) {
+        rounded = lower + 1.0;
+    }
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(rounded, lowest, highest));
+}
 
 std::uint32_t bigEndian32(const std::uint8_t* bytes) {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -121,7 +146,12 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 
 } // namespace
 
-TMidiFile::TMidiFile(vcl::TComponent* owner) : vcl::TComponent(owner) {}
+TMidiFile::TMidiFile(vcl::TComponent* owner)
+    : vcl::TComponent(owner), playTimer_(new vcl::TTimer(this)) {
+    // Enabled from the start, as the platform's timers are; it delivers only while playing.
+    playTimer_->setInterval(playInterval);
+    playTimer_->setOnTimer([this] { TimerTick(); });
+}
 
 TMidiFile::~TMidiFile() = default;
 
@@ -281,6 +311,68 @@ TMidiTrack& TMidiFile::TrackAt(std::int32_t index) const {
         throw vcl::EListError(index);
     }
     return *trackList_[static_cast<std::size_t>(index)];
+}
+
+void TMidiFile::setBpm(std::int32_t value) {
+    if (value == bpm_) {
+        return;
+    }
+    if (value <= 0 || value > microsPerMinute || ticksPerQuarter_ == 0) {
+        return;
+    }
+    // Whole microseconds per quarter note, as a Set Tempo event holds them; the tempo reads
+    // back as what they give (9999 gives 6000 microseconds, so 10000).
+    const auto microsPerQuarter =
+        static_cast<std::uint32_t>(microsPerMinute) / static_cast<std::uint32_t>(value);
+    bpm_ =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(microsPerMinute) / microsPerQuarter);
+    microsPerTick_ = static_cast<double>(microsPerQuarter) / ticksPerQuarter_;
+}
+
+void TMidiFile::BeginPlayback() {
+    for (const auto& track : trackList_) {
+        track->SeekBackTo(0);
+    }
+    tickClock_ = 0.0;
+    prevElapsed_ = 0;
+    startMillis_ = winapi::GetTickCount();
+    isPlaying_ = true;
+    playTimer_->setEnabled(true);
+}
+
+void TMidiFile::EndPlayback() {
+    isPlaying_ = false;
+    playTimer_->setEnabled(false);
+}
+
+// The position comes from the millisecond counter, not from a count of firings: a late or
+// lost firing delays events but never slows the tune down. Nothing here allocates.
+void TMidiFile::TimerTick() {
+    if (!isPlaying_) {
+        return;
+    }
+    // A 32-bit difference stays right when the counter wraps.
+    const auto elapsed = static_cast<std::int32_t>(winapi::GetTickCount() - startMillis_);
+    AdvanceClock(elapsed);
+    if (onUpdateEvent_) {
+        onUpdateEvent_(this);
+    }
+}
+
+// Adds the milliseconds since the last firing at the tick length of now, so that a tempo
+// written during playback changes the speed from here on without a jump of the position.
+// Without a tick length (nothing loaded, no tempo written) the clock stands still.
+void TMidiFile::AdvanceClock(std::int32_t elapsed) {
+    if (microsPerTick_ > 0.0) {
+        const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed) -
+                                                    static_cast<std::uint32_t>(prevElapsed_));
+        tickClock_ += static_cast<double>(std::int64_t{step} * 1000) / microsPerTick_;
+    }
+    const std::int32_t position = nearestTick(tickClock_);
+    for (const auto& track : trackList_) {
+        track->DeliverBefore(position);
+    }
+    prevElapsed_ = elapsed;
 }
 
 void TMidiFile::setOnMidiEvent(TOnMidiEvent handler) {

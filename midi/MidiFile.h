@@ -2,20 +2,27 @@
 
 #include "midi/MidiTrack.h"
 #include "platform/vcl/Component.h"
+#include "platform/winapi/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+namespace vcl {
+class TTimer;
+}
 
 namespace ringscribe {
 
 // MIDI file formats 0, 1 and 2.
 enum class TFileFormat : std::uint8_t { single, multi_synch, multi_asynch };
 
-// Reads a Standard MIDI File into tracks of timed events. A non-visual component: the main
-// window owns it. Everything runs on the thread that calls it.
+// Reads a Standard MIDI File into tracks of timed events and replays them in real time. A
+// non-visual component: the main window owns it. Everything runs on the thread that calls it;
+// the playback timer fires through that thread's Qt event loop. Reading needs no event loop.
 class TMidiFile : public vcl::TComponent {
 public:
     explicit TMidiFile(vcl::TComponent* owner);
@@ -40,18 +47,42 @@ public:
     std::int32_t TicksPerQuarter() const noexcept { return ticksPerQuarter_; }
     TFileFormat FileFormat() const noexcept { return fileFormat_; }
     std::int32_t Bpm() const noexcept { return bpm_; }
+    // Sets the tempo to the whole number of microseconds per quarter note nearest below it and
+    // the tick length from that; writing the current value changes nothing. A value below 1 or
+    // above 60 000 000, or any value while TicksPerQuarter is 0, is ignored.
+    void setBpm(std::int32_t value);
     // The length of one tick in microseconds, which playback runs on.
     double microsPerTick() const noexcept { return microsPerTick_; }
 
     const TOnMidiEvent& OnMidiEvent() const noexcept { return onMidiEvent_; }
     // Stores the handler and gives every track a copy of it.
     void setOnMidiEvent(TOnMidiEvent handler);
+    // Called with this component at the end of every timer firing while playing.
+    const std::function<void(vcl::TComponent* sender)>& OnUpdateEvent() const noexcept {
+        return onUpdateEvent_;
+    }
+    void setOnUpdateEvent(std::function<void(vcl::TComponent* sender)> handler) {
+        onUpdateEvent_ = std::move(handler);
+    }
+
+    // Starts playback, or starts it again, from tick 0: every 10 ms the timer turns the
+    // milliseconds since this call (GetTickCount) into a tick position and hands each event of
+    // each track whose time lies before it to OnMidiEvent. An error a handler raises leaves
+    // the timer firing and goes to the default error display.
+    void BeginPlayback();
+    // Stops the delivery of events; a firing under way still delivers what it found due.
+    void EndPlayback();
+    bool isPlaying() const noexcept { return isPlaying_; }
+    // The timer that drives playback; tests fire it by hand.
+    vcl::TTimer& playTimer() const noexcept { return *playTimer_; }
 
 private:
     void decodeChunks(std::span<const std::uint8_t> bytes);
     void DecodeHeader(std::span<const std::uint8_t> body);
     void DecodeTrack(std::span<const std::uint8_t> body);
     void applyTempo(std::span<const std::uint8_t> payload);
+    void TimerTick();
+    void AdvanceClock(std::int32_t elapsed);
 
     std::string filename_;
     std::int32_t numberOfTracks_ = 0;
@@ -63,6 +94,14 @@ private:
     std::vector<std::unique_ptr<TMidiTrack>> trackList_;
     // Whether the load in progress has met a Set Tempo event that took effect.
     bool tempoRead_ = false;
+
+    std::function<void(vcl::TComponent* sender)> onUpdateEvent_;
+    vcl::TTimer* playTimer_; // owned as a component
+    bool isPlaying_ = false;
+    winapi::DWORD startMillis_ = 0;
+    // Elapsed milliseconds at the previous firing, and the tick position reached then.
+    std::int32_t prevElapsed_ = 0;
+    double tickClock_ = 0.0;
 };
 
 // The note name with octave of a key number: 60 gives "C2", 61 "C#2", 0 "C-3". Sharps only.

@@ -75,4 +75,31 @@ PMidiEvent TMidiTrack::EventAt(std::int32_t index) const noexcept {
     return eventList_[static_cast<std::size_t>(index)].get();
 }
 
+// The rewinding rule: after a complete playback the index stands past the end; it steps back
+// only while the event under it lies after `tick`. So it stops at the last event at `tick` or
+// before, and the events at that time standing before it (a tempo or a program change at
+// tick 0, say) are not delivered again by the next playback.
+void TMidiTrack::SeekBackTo(std::int32_t tick) {
+    if (eventList_.empty()) {
+        return;
+    }
+    if (playIndex_ == EventCount()) {
+        --playIndex_;
+    }
+    while (playIndex_ > 0 && eventList_[static_cast<std::size_t>(playIndex_)]->time > tick) {
+        --playIndex_;
+    }
+}
+
+void TMidiTrack::DeliverBefore(std::int32_t position) {
+    if (!eventHandler_) {
+        return;
+    }
+    while (playIndex_ < EventCount() &&
+           eventList_[static_cast<std::size_t>(playIndex_)]->time < position) {
+        eventHandler_(eventList_[static_cast<std::size_t>(playIndex_)].get());
+        ++playIndex_;
+    }
+}
+
 } // namespace ringscribe

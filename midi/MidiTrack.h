@@ -54,6 +54,17 @@ public:
     const TOnMidiEvent& eventHandler() const noexcept { return eventHandler_; }
     void setEventHandler(TOnMidiEvent handler) { eventHandler_ = std::move(handler); }
 
+    // Playback. The index of the next event to deliver.
+    std::int32_t playIndex() const noexcept { return playIndex_; }
+    // Rewinds for a new playback from `tick`: back to the last event at or before it, counting
+    // from where the last playback stopped (see the source for what that leaves out). A track
+    // without events stays at index 0.
+    void SeekBackTo(std::int32_t tick);
+    // Hands every event not yet delivered whose time is below `position` (ticks) to the event
+    // handler, in order. Each counts as delivered once the handler has returned, so an event
+    // whose handler raised stays next. Without a handler nothing moves.
+    void DeliverBefore(std::int32_t position);
+
 private:
     std::vector<std::unique_ptr<TMidiEvent>> eventList_;
     std::string titleText_;

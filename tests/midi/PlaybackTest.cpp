@@ -1,0 +1,408 @@
+#include "midi/MidiFile.h"
+#include "platform/vcl/ExceptionHandler.h"
+#include "platform/vcl/Exceptions.h"
+#include "platform/vcl/Timer.h"
+#include "platform/winapi/Kernel.h"
+#include "tests/midi/SmfBuilder.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <vector>
+
+// Counts the allocations made while a test watches, to show that the timer path makes none.
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<int> allocationCount{0};
+
+void* allocate(std::size_t size) {
+    if (countingAllocations) {
+        ++allocationCount;
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace ringscribe {
+namespace {
+
+using test::SmfBuilder;
+using test::TrackBody;
+
+// One delivery seen by the handler: the event's time and status.
+struct Delivery {
+    std::int32_t time;
+    std::uint8_t status;
+    bool operator==(const Delivery&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Delivery& delivery) {
+    return out << "{" << delivery.time << ", 0x" << std::hex << int{delivery.status} << std::dec
+               << "}";
+}
+
+// A TMidiFile on a millisecond counter the test sets, with its timer fired by hand.
+class Playback : public testing::Test {
+protected:
+    void SetUp() override {
+        winapi::hooks::setTickSource([this] { return now; });
+        deliveries.reserve(256);
+        midiFile.setOnMidiEvent([this](PMidiEvent event) {
+            deliveries.push_back({event->time, event->status});
+            if (onDelivery) {
+                onDelivery(*event);
+            }
+        });
+    }
+
+    void TearDown() override { winapi::hooks::setTickSource({}); }
+
+    void load(const SmfBuilder& file) { midiFile.LoadFromBytes(file.bytes()); }
+
+    void begin() {
+        midiFile.BeginPlayback();
+        started = now;
+    }
+
+    // One firing of the playback timer at this many milliseconds after BeginPlayback.
+    std::vector<Delivery> fireAt(std::uint32_t elapsed) {
+        now = started + elapsed;
+        deliveries.clear();
+        midiFile.playTimer().fire();
+        return deliveries;
+    }
+
+    // Plays to the end: a firing far beyond every event.
+    void playToTheEnd() { fireAt(1000000); }
+
+    vcl::TComponent owner{nullptr};
+    TMidiFile& midiFile = *new TMidiFile(&owner);
+    // Near the wrap of the 32-bit counter, so that every test crosses it.
+    winapi::DWORD now = 0xFFFFFF00u;
+    winapi::DWORD started = 0;
+    std::vector<Delivery> deliveries;
+    std::function<void(const TMidiEvent&)> onDelivery;
+};
+
+// When events fall due: each row is a file's tempo and division, its event times, and the
+// firings (milliseconds after BeginPlayback) with what each delivers.
+struct Firing {
+    std::uint32_t elapsed;
+    std::vector<std::int32_t> delivered;
+};
+
+struct DeliveryCase {
+    const char* name;
+    std::uint32_t microsPerQuarter;
+    std::uint16_t division;
+    std::vector<std::int32_t> eventTimes;
+    std::vector<Firing> firings;
+};
+
+class DeliveryRule : public Playback, public testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(DeliveryRule, DeliversAnEventAtTheFirstFiringWhosePositionExceedsItsTime) {
+    const DeliveryCase& row = GetParam();
+    TrackBody body;
+    body.tempo(0, row.microsPerQuarter);
+    std::int32_t previous = 0;
+    for (std::int32_t time : row.eventTimes) {
+        body.noteOn(static_cast<std::uint32_t>(time - previous), 0, 60);
+        previous = time;
+    }
+    load(SmfBuilder().header(0, 1, row.division).track(body));
+    begin();
+    // The tempo event at tick 0 is delivered with the first firing at position 1 or more;
+    // only the note-ons are looked at here.
+    for (const Firing& firing : row.firings) {
+        std::vector<std::int32_t> noteTimes;
+        for (const Delivery& delivery : fireAt(firing.elapsed)) {
+            if (delivery.status == 0x90) {
+                noteTimes.push_back(delivery.time);
+            }
+        }
+        EXPECT_EQ(noteTimes, firing.delivered) << row.name << " at " << firing.elapsed << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeliveryRule,
+    testing::Values(
+        // 500 ticks a quarter at 500 000 microseconds: one tick a millisecond.
+        DeliveryCase{"TwentyFiveMilliseconds", 500000, 500, {24, 25}, {{25, {24}}, {26, {25}}}},
+        DeliveryCase{"TickZeroWaitsForPositionOne", 500000, 500, {0}, {{0, {}}, {1, {0}}}},
+        // Two milliseconds a tick: 5 ms is 2.5 ticks, position 2; 7 ms is 3.5, position 4.
+        // Rounding half up, or cutting the fraction off, delivers other events.
+        DeliveryCase{"HalfTicksRoundToEven", 1000000, 500, {1, 2, 3}, {{5, {1}}, {7, {2, 3}}}},
+        // A late firing delivers everything that fell due meanwhile, in order: the position
+        // comes from the counter, not from the number of firings.
+        DeliveryCase{
+            "LateFiringCatchesUp", 500000, 500, {10, 20, 30}, {{5, {}}, {35, {10, 20, 30}}}},
+        // 96 ticks a quarter at 120 beats a minute: 5.208 ms a tick, tick 2 at 10.4 ms.
+        DeliveryCase{"FileDivisionAndTempo",
+                     500000,
+                     96,
+                     {2, 3},
+                     {{10, {}}, {14, {2}}, {18, {}}, {19, {3}}}}),
+    [](const testing::TestParamInfo<DeliveryCase>& info) { return info.param.name; });
+
+TEST_F(Playback, TwoTracksDeliverTheFirstTracksDueEventsFirst) {
+    load(SmfBuilder()
+             .header(1, 2, 500)
+             .track(TrackBody().tempo(0, 500000).noteOn(5, 0, 60).noteOn(10, 0, 62))
+             .track(TrackBody().noteOn(3, 1, 64).noteOn(4, 1, 65)));
+    begin();
+    const std::vector<Delivery> expected{{0, 0xFF}, {5, 0x90}, {15, 0x90}, {3, 0x91}, {7, 0x91}};
+    EXPECT_EQ(fireAt(20), expected);
+}
+
+TEST_F(Playback, RewindingAfterACompletePlaybackSkipsTheEarlierEventsAtTickZero) {
+    load(SmfBuilder().header(0, 1, 96).track(
+        TrackBody().text(0, 3, "tune").raw({0x00, 0xC0, 19}).noteOn(0, 0, 60).noteOff(96, 0, 60)));
+    begin();
+    playToTheEnd();
+    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 4);
+
+    begin();
+    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 2);
+    const std::vector<Delivery> expected{{0, 0x90}, {96, 0x80}};
+    EXPECT_EQ(fireAt(1000000), expected);
+}
+
+TEST_F(Playback, RewindingAfterAStopHalfWayStartsAgainAtTheFirstEvent) {
+    load(SmfBuilder().header(0, 1, 500).track(
+        TrackBody().noteOn(10, 0, 60).noteOff(10, 0, 60).noteOn(10, 0, 62).noteOff(10, 0, 62)));
+    begin();
+    fireAt(25);
+    midiFile.EndPlayback();
+    ASSERT_EQ(midiFile.TrackAt(0).playIndex(), 2);
+    begin();
+    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 0);
+    EXPECT_EQ(fireAt(21).size(), 2u);
+}
+
+TEST_F(Playback, ASecondPlaybackStartsAtTickZeroAtTheTempoOfTheFileLoadedMeanwhile) {
+    load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(10, 0, 60).noteOff(10, 0, 60)));
+    begin();
+    playToTheEnd();
+    midiFile.EndPlayback();
+    // Twice as slow: two milliseconds a tick.
+    load(SmfBuilder().header(0, 1, 500).track(
+        TrackBody().tempo(0, 1000000).noteOn(10, 0, 60).noteOff(10, 0, 60)));
+    begin();
+    EXPECT_EQ(fireAt(20), (std::vector<Delivery>{{0, 0xFF}}));
+    EXPECT_EQ(fireAt(22), (std::vector<Delivery>{{10, 0x90}}));
+}
+
+TEST_F(Playback, AStopFromTheHandlerLetsTheFiringUnderWayFinish) {
+    load(SmfBuilder()
+             .header(1, 2, 500)
+             .track(TrackBody().noteOn(100, 0, 60).noteOn(1, 0, 62).noteOn(50, 0, 64))
+             .track(TrackBody().noteOn(99, 1, 60)));
+    int updates = 0;
+    midiFile.setOnUpdateEvent([&](vcl::TComponent* sender) {
+        EXPECT_EQ(sender, &midiFile);
+        ++updates;
+    });
+    onDelivery = [this](const TMidiEvent& event) {
+        if (event.time == 100) {
+            midiFile.EndPlayback();
+        }
+    };
+    begin();
+    const std::vector<Delivery> expected{{100, 0x90}, {101, 0x90}, {99, 0x91}};
+    EXPECT_EQ(fireAt(110), expected);
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(midiFile.isPlaying());
+    EXPECT_FALSE(midiFile.playTimer().Enabled());
+
+    EXPECT_TRUE(fireAt(1000).empty());
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(Playback, UpdateEventComesOncePerFiringAfterTheDeliveriesAndOnlyWhilePlaying) {
+    load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(5, 0, 60)));
+    std::vector<std::size_t> deliveredAtUpdate;
+    midiFile.setOnUpdateEvent(
+        [&](vcl::TComponent*) { deliveredAtUpdate.push_back(deliveries.size()); });
+    fireAt(10);
+    EXPECT_TRUE(deliveredAtUpdate.empty());
+    begin();
+    fireAt(3);
+    fireAt(10);
+    EXPECT_EQ(deliveredAtUpdate, (std::vector<std::size_t>{0, 1}));
+}
+
+TEST_F(Playback, TheTimerRunsOnlyWhilePlaying) {
+    EXPECT_EQ(midiFile.playTimer().Interval(), 10);
+    EXPECT_TRUE(midiFile.playTimer().Enabled());
+    EXPECT_FALSE(midiFile.isPlaying());
+    begin();
+    EXPECT_TRUE(midiFile.isPlaying());
+    EXPECT_TRUE(midiFile.playTimer().Enabled());
+    midiFile.EndPlayback();
+    EXPECT_FALSE(midiFile.playTimer().Enabled());
+    begin();
+    EXPECT_TRUE(midiFile.playTimer().Enabled());
+}
+
+TEST_F(Playback, WithoutAHandlerTheClockRunsAndNothingMoves) {
+    load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(0, 0, 60).noteOff(10, 0, 60)));
+    midiFile.setOnMidiEvent({});
+    begin();
+    fireAt(1000);
+    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 0);
+}
+
+TEST_F(Playback, AnEmptyTrackDeliversNothingAndSurvivesRewinding) {
+    load(SmfBuilder()
+             .header(1, 2, 500)
+             .track(TrackBody())
+             .track(TrackBody().noteOn(0, 0, 60).noteOff(10, 0, 60)));
+    for (int round = 0; round < 2; ++round) {
+        begin();
+        EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 0);
+        EXPECT_EQ(fireAt(1000), (std::vector<Delivery>{{0, 0x90}, {10, 0x80}})) << round;
+    }
+}
+
+TEST_F(Playback, WithoutATickLengthTheClockStandsStill) {
+    // A first load that fails leaves its tracks and no tick length.
+    EXPECT_THROW(load(SmfBuilder()
+                          .header(0, 1, 500)
+                          .track(TrackBody().noteOn(0, 0, 60))
+                          .chunkWithLength("MTrk", 100, {0x00})),
+                 vcl::EInOutError);
+    ASSERT_EQ(midiFile.microsPerTick(), 0.0);
+    begin();
+    EXPECT_TRUE(fireAt(100000).empty());
+    EXPECT_TRUE(midiFile.isPlaying());
+}
+
+TEST_F(Playback, ATempoWrittenDuringPlaybackChangesTheSpeedWithoutAJump) {
+    load(SmfBuilder().header(0, 1, 500).track(
+        TrackBody().tempo(0, 500000).noteOn(12, 0, 60).noteOn(2, 0, 62).noteOn(2, 0, 64)));
+    begin();
+    fireAt(10);
+    // 60 beats a minute: two milliseconds a tick from here on, the position staying at 10.
+    midiFile.setBpm(60);
+    EXPECT_TRUE(fireAt(14).empty());
+    EXPECT_EQ(fireAt(16), (std::vector<Delivery>{{12, 0x90}}));
+    EXPECT_EQ(fireAt(20), (std::vector<Delivery>{{14, 0x90}}));
+}
+
+TEST_F(Playback, AnEventWhoseHandlerRaisedStaysNext) {
+    load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(1, 0, 60).noteOn(1, 0, 62)));
+    std::vector<std::string> shown;
+    const auto previous = vcl::setExceptionHandler(
+        [&](const std::exception& error) { shown.push_back(error.what()); });
+    bool fail = true;
+    onDelivery = [&](const TMidiEvent& event) {
+        if (event.time == 2 && fail) {
+            throw vcl::Exception("MIDI Output device not open");
+        }
+    };
+    begin();
+    fireAt(5);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 1);
+    fail = false;
+    EXPECT_EQ(fireAt(6), (std::vector<Delivery>{{2, 0x90}}));
+    vcl::setExceptionHandler(previous);
+}
+
+TEST_F(Playback, TheTimerPathAllocatesNothing) {
+    TrackBody body;
+    body.tempo(0, 500000);
+    for (int i = 0; i < 20; ++i) {
+        body.noteOn(3, i % 16, 60 + i).noteOff(2, i % 16, 60 + i);
+    }
+    load(SmfBuilder().header(1, 2, 500).track(body).track(body));
+    int updates = 0;
+    midiFile.setOnUpdateEvent([&](vcl::TComponent*) { ++updates; });
+    begin();
+    now = started + 40;
+    deliveries.clear();
+    allocationCount = 0;
+    countingAllocations = true;
+    midiFile.playTimer().fire();
+    now = started + 200;
+    midiFile.playTimer().fire();
+    countingAllocations = false;
+    EXPECT_EQ(deliveries.size(), 82u);
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(allocationCount, 0);
+}
+
+// Writing Bpm: the tempo of the whole microseconds per quarter note, and what is ignored.
+struct BpmCase {
+    const char* name;
+    std::uint16_t division; // 0: no file loaded
+    std::int32_t written;
+    std::int32_t bpm;
+    double microsPerTick;
+};
+
+class BpmWrite : public Playback, public testing::WithParamInterface<BpmCase> {};
+
+TEST_P(BpmWrite, SetsTempoAndTickLength) {
+    const BpmCase& row = GetParam();
+    if (row.division != 0) {
+        load(SmfBuilder().header(0, 1, row.division).track(TrackBody()));
+    }
+    midiFile.setBpm(row.written);
+    EXPECT_EQ(midiFile.Bpm(), row.bpm);
+    EXPECT_DOUBLE_EQ(midiFile.microsPerTick(), row.microsPerTick);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BpmWrite,
+    testing::Values(BpmCase{"Seven", 96, 7, 7, 8571428.0 / 96},
+                    BpmCase{"ReadsBackTheWholeMicroseconds", 96, 9999, 10000, 6000.0 / 96},
+                    BpmCase{"Highest", 1, 60000000, 60000000, 1.0},
+                    // The file's default of 120 beats a minute stays.
+                    BpmCase{"Zero", 96, 0, 120, 500000.0 / 96},
+                    BpmCase{"Negative", 96, -60, 120, 500000.0 / 96},
+                    BpmCase{"AboveSixtyMillion", 96, 60000001, 120, 500000.0 / 96},
+                    BpmCase{"WithoutDivision", 0, 120, 0, 0.0}),
+    [](const testing::TestParamInfo<BpmCase>& info) { return info.param.name; });
+
+TEST_F(Playback, WritingTheCurrentBpmKeepsTheTickLengthAfterTheDivisionChanged) {
+    load(SmfBuilder().header(0, 1, 96).track(TrackBody().tempo(0, 600000)));
+    ASSERT_EQ(midiFile.Bpm(), 100);
+    // A load that fails after its header has another division and leaves the tempo as it was.
+    EXPECT_THROW(load(SmfBuilder().header(0, 1, 480).chunkWithLength("MTrk", 100, {0x00})),
+                 vcl::EInOutError);
+    ASSERT_EQ(midiFile.TicksPerQuarter(), 480);
+    midiFile.setBpm(100);
+    EXPECT_DOUBLE_EQ(midiFile.microsPerTick(), 600000.0 / 96);
+    midiFile.setBpm(50);
+    EXPECT_DOUBLE_EQ(midiFile.microsPerTick(), 1200000.0 / 480);
+}
+
+} // namespace
+} // namespace ringscribe
