@@ -4,6 +4,7 @@
 #include "platform/vcl/Component.h"
 
 #include <QMainWindow>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,7 @@ class TStringGridView;
 namespace ringscribe {
 
 class TMidiOutput;
+class TMyMidiEvent;
 
 // A MIDI file has been opened for the note list: Save, Print and Play work only while it is true.
 extern bool FileLoaded;
@@ -92,6 +94,18 @@ private:
     void createMenu();
     void createToolBar();
     void connectHandlers();
+
+    // Playback: the Open, Play and Stop controls of the Idle or the Playing state.
+    void showPlaying(bool playing);
+    // Sends one message of the tune, keeping count of the notes it leaves sounding.
+    void sendPlayed(const TMyMidiEvent& message);
+    // Ends every note the tune left sounding and lifts the sustain pedals it left down.
+    void silenceSoundingNotes();
+
+    // Note-ons sent during playback and not yet ended, by channel and key.
+    std::array<std::array<std::uint16_t, 128>, 16> soundingNotes_{};
+    // Channels whose sustain pedal the tune left down: their ended notes would ring on.
+    std::array<bool, 16> sustainDown_{};
 };
 
 // The main window, created at start-up.

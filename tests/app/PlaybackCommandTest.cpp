@@ -1,0 +1,307 @@
+#include "midi/MidiOut.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Timer.h"
+#include "platform/winapi/Kernel.h"
+#include "platform/winmm/SynthDevice.h"
+#include "tests/app/AppFixture.h"
+
+#include <QAction>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace ringscribe::test {
+namespace {
+
+using Call = winmm::RecordingDriver::Call;
+
+// A short message as the driver receives it packed: status, then data1, then data2.
+winmm::DWORD packed(int status, int data1, int data2) {
+    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
+}
+
+// One track, 480 ticks a quarter at the default 120 beats a minute (1.0417 ms a tick): a
+// quarter rest, C2 for a quarter from tick 480, D2 for an eighth from tick 960, the last
+// listed note.
+Bytes melody() {
+    return SmfBuilder()
+        .header(0, 1, 480)
+        .track(TrackBody()
+                   .noteOn(480, 0, 60)
+                   .noteOff(480, 0, 60)
+                   .noteOn(0, 0, 62)
+                   .noteOff(240, 0, 62)
+                   .endOfTrack())
+        .bytes();
+}
+
+// The program with a millisecond counter the test sets and the playback timer fired by hand.
+class Playing : public App {
+protected:
+    void SetUp() override {
+        winapi::hooks::setTickSource([this] { return now; });
+        App::SetUp();
+    }
+
+    void TearDown() override {
+        App::TearDown();
+        winapi::hooks::setTickSource({});
+    }
+
+    void open(const Bytes& file) {
+        openThroughDialog(writeFile("tune.mid", file));
+        ASSERT_TRUE(FileLoaded);
+        driver->clearRecords();
+    }
+
+    void play() {
+        started = now;
+        Form1->TlBttnPlay->trigger();
+    }
+
+    // One firing of the playback timer this many milliseconds after Play; returns what it
+    // sent.
+    std::vector<winmm::DWORD> fireAt(winmm::DWORD elapsed) {
+        driver->clearRecords();
+        now = started + elapsed;
+        Form1->MidiFile1->playTimer().fire();
+        return driver->shortMessages();
+    }
+
+    // Open (button and menu item), Play and Stop enabled as in the Playing state or not.
+    void expectControls(bool playing) const {
+        EXPECT_EQ(Form1->TlBttnOpen->isEnabled(), !playing);
+        EXPECT_EQ(Form1->Open1->isEnabled(), !playing);
+        EXPECT_EQ(Form1->TlBttnPlay->isEnabled(), !playing);
+        EXPECT_EQ(Form1->TlBttnStop->isEnabled(), playing);
+        EXPECT_EQ(Form1->MidiFile1->isPlaying(), playing);
+    }
+
+    winapi::DWORD now = 1000;
+    winapi::DWORD started = 0;
+};
+
+using PlayCommand = Playing;
+
+TEST_F(PlayCommand, PlayAndStopSwitchTheControlsAndOpenCannotRunMeanwhile) {
+    open(melody());
+    play();
+    expectControls(true);
+    // Neither Open control starts a load while playing: no dialog is shown.
+    Form1->TlBttnOpen->trigger();
+    Form1->Open1->trigger();
+    EXPECT_EQ(ui.fileDialogs().size(), 1u);
+    EXPECT_TRUE(Form1->Save1->isEnabled());
+    EXPECT_TRUE(Form1->TlBttnPrint->isEnabled());
+    EXPECT_TRUE(Form1->TlBttnHelp->isEnabled());
+
+    Form1->TlBttnStop->trigger();
+    expectControls(false);
+    EXPECT_TRUE(fireAt(5000).empty());
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(PlayCommand, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
+    open(melody());
+    ASSERT_EQ(LastNoteTime, 960);
+    play();
+    // Tick 480 is due once the position passes it: at 500 ms it is exactly 480.
+    EXPECT_TRUE(fireAt(500).empty());
+    EXPECT_EQ(fireAt(510), (std::vector{packed(0x90, 60, 0x64)}));
+    expectControls(true);
+    // The last note's note-on goes out; its note-off, later than the last listed note, goes
+    // out too and ends playback. The end-of-track meta event is not sent.
+    EXPECT_EQ(fireAt(1260), (std::vector{packed(0x80, 60, 0x40), packed(0x90, 62, 0x64),
+                                         packed(0x80, 62, 0x40)}));
+    expectControls(false);
+    EXPECT_TRUE(fireAt(5000).empty());
+}
+
+TEST_F(PlayCommand, PlayAfterTheEndPlaysTheTuneAgain) {
+    open(melody());
+    play();
+    fireAt(5000);
+    expectControls(false);
+    play();
+    expectControls(true);
+    EXPECT_EQ(fireAt(5000), (std::vector{packed(0x90, 60, 0x64), packed(0x80, 60, 0x40),
+                                         packed(0x90, 62, 0x64), packed(0x80, 62, 0x40)}));
+    expectControls(false);
+}
+
+TEST_F(PlayCommand, MetaEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
+    // The last listed note starts at 0 and is still sounding when a marker at tick 100 ends
+    // playback: it is ended then rather than left sounding.
+    open(SmfBuilder()
+             .header(0, 1, 480)
+             .track(TrackBody()
+                        .tempo(0, 500000)
+                        .noteOn(0, 0, 60)
+                        .text(100, 6, "marker")
+                        .noteOff(380, 0, 60)
+                        .endOfTrack())
+             .bytes());
+    ASSERT_EQ(LastNoteTime, 0);
+    play();
+    EXPECT_EQ(fireAt(2), (std::vector{packed(0x90, 60, 0x64)}));
+    EXPECT_EQ(fireAt(200), (std::vector{packed(0x80, 60, 0)}));
+    expectControls(false);
+}
+
+TEST_F(PlayCommand, StopEndsTheNotesStillSoundingAndLiftsTheSustainPedal) {
+    // The last listed note starts at tick 3000, so nothing before it stops playback.
+    open(SmfBuilder()
+             .header(0, 1, 480)
+             .track(TrackBody()
+                        .raw({0x00, 0xB2, 64, 127})
+                        .noteOn(0, 2, 60)
+                        .noteOn(0, 2, 64)
+                        .noteOn(0, 2, 64)
+                        .noteOn(10, 0, 67)
+                        .noteOff(10, 0, 67)
+                        .noteOn(2980, 0, 72)
+                        .noteOff(480, 0, 72)
+                        .endOfTrack())
+             .bytes());
+    ASSERT_EQ(LastNoteTime, 3000);
+    play();
+    EXPECT_EQ(fireAt(30).size(), 6u);
+    driver->clearRecords();
+    Form1->TlBttnStop->trigger();
+    // Key 64 was struck twice and is ended twice; key 67 had ended already.
+    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x82, 60, 0), packed(0x82, 64, 0),
+                                                    packed(0x82, 64, 0), packed(0xB2, 64, 0)}));
+    expectControls(false);
+    // A second stop finds nothing sounding.
+    driver->clearRecords();
+    Form1->TlBttnStopClick(Form1->TlBttnStop);
+    EXPECT_TRUE(driver->shortMessages().empty());
+}
+
+TEST_F(PlayCommand, ANoteStartedAfterTheStopInTheSameFiringIsEndedAtOnce) {
+    // Two tracks, the second listed: its only note starts at 0, so the controller at tick 10
+    // of the first track ends playback; the firing then still hands over that note-on.
+    open(SmfBuilder()
+             .header(1, 2, 480)
+             .track(TrackBody().raw({0x0A, 0xB0, 7, 100}).endOfTrack())
+             .track(TrackBody().noteOn(0, 1, 64).noteOff(480, 1, 64).endOfTrack())
+             .bytes());
+    ASSERT_EQ(LastNoteTime, 0);
+    play();
+    EXPECT_EQ(fireAt(20),
+              (std::vector{packed(0xB0, 7, 100), packed(0x91, 64, 0x64), packed(0x81, 64, 0)}));
+    expectControls(false);
+}
+
+TEST_F(PlayCommand, ADeviceThatNeverOpenedIsShownOnceAndPlaybackStops) {
+    driver->failCall(Call::Open, winmm::MMSYSERR_ALLOCATED);
+    restart();
+    open(melody());
+    play();
+    ui.expectError("MIDI Output device not open.");
+    fireAt(600);
+    EXPECT_TRUE(ui.done());
+    expectControls(false);
+    // The timer is off: later firings neither send nor show anything.
+    fireAt(700);
+    fireAt(5000);
+    EXPECT_EQ(ui.boxes().size(), 1u);
+}
+
+TEST_F(PlayCommand, ASendFailingHalfWayIsShownOnceAndItsNotesAreEndedLater) {
+    open(melody());
+    play();
+    ASSERT_EQ(fireAt(510).size(), 1u);
+    driver->failCall(Call::Short, winmm::MMSYSERR_ERROR);
+    ui.expectError(vcl::errorDisplayText(TMidiOutput::ResultText(winmm::MMSYSERR_ERROR)));
+    fireAt(1100);
+    EXPECT_TRUE(ui.done());
+    expectControls(false);
+
+    // The note left sounding is ended at the next stop, once the device works again.
+    driver->failCall(Call::Short, winmm::MMSYSERR_NOERROR);
+    play();
+    driver->clearRecords();
+    Form1->TlBttnStop->trigger();
+    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0)}));
+}
+
+// The mapper's synthesizer rendering into memory in place of the recording driver.
+class PlayingOnTheSynth : public Playing {
+protected:
+    void SetUp() override {
+        Playing::SetUp();
+        winmm::DeviceTable table;
+        table.mapper = std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio);
+        winmm::installDeviceTable(std::move(table));
+        restart();
+        ASSERT_TRUE(audio->connected());
+    }
+
+    // The loudest sample of the next milliseconds of sound, full scale 1.
+    float peakOfNext(int milliseconds) {
+        const auto frames = audio->render(audio->sampleRate() * milliseconds / 1000);
+        float peak = 0.0f;
+        for (float sample : frames) {
+            peak = std::max(peak, std::abs(sample));
+        }
+        return peak;
+    }
+
+    std::shared_ptr<winmm::MemoryAudio> audio = std::make_shared<winmm::MemoryAudio>();
+};
+
+// An organ holds its note for as long as it is not ended: a note left sounding would go on
+// for the whole of the ten seconds written.
+Bytes organTune() {
+    return SmfBuilder()
+        .header(0, 1, 480)
+        .track(TrackBody()
+                   .raw({0x00, 0xC0, 19})
+                   .noteOn(0, 0, 60)
+                   .noteOff(240, 0, 60)
+                   .noteOn(0, 0, 67)
+                   .noteOff(9600, 0, 67)
+                   .endOfTrack())
+        .bytes();
+}
+
+TEST_F(PlayingOnTheSynth, SoundsWhilePlayingAndFallsSilentAfterStop) {
+    open(organTune());
+    EXPECT_LT(peakOfNext(200), 1e-4f);
+    play();
+    fireAt(10);
+    EXPECT_GT(peakOfNext(250), 0.01f);
+    fireAt(260);
+    EXPECT_GT(peakOfNext(250), 0.01f);
+    Form1->TlBttnStop->trigger();
+    // The organ's release and the reverberation die away within two seconds.
+    peakOfNext(2000);
+    EXPECT_LT(peakOfNext(500), 1e-4f);
+}
+
+TEST_F(PlayingOnTheSynth, FallsSilentAfterStoppingByItself) {
+    // The only note, and so the last listed one, starts at 0; the volume controller at tick
+    // 240 is later and ends playback while the organ would still hold the note.
+    open(SmfBuilder()
+             .header(0, 1, 480)
+             .track(TrackBody()
+                        .raw({0x00, 0xC0, 19})
+                        .noteOn(0, 0, 60)
+                        .raw({0x81, 0x70, 0xB0, 7, 100})
+                        .noteOff(9360, 0, 60)
+                        .endOfTrack())
+             .bytes());
+    ASSERT_EQ(LastNoteTime, 0);
+    play();
+    fireAt(10);
+    EXPECT_GT(peakOfNext(250), 0.01f);
+    fireAt(260);
+    expectControls(false);
+    peakOfNext(2000);
+    EXPECT_LT(peakOfNext(500), 1e-4f);
+}
+
+} // namespace
+} // namespace ringscribe::test
