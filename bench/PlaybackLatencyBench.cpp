@@ -1,0 +1,121 @@
+#include "midi/MidiFile.h"
+#include "midi/MidiOut.h"
+#include "midi/Miditype.h"
+#include "platform/winmm/RecordingDriver.h"
+#include "tests/midi/SmfBuilder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using namespace ringscribe;
+using Clock = std::chrono::steady_clock;
+
+// The playback timer needs an event loop: one application object for the whole run.
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "ringscribe_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    static_cast<void>(application);
+}
+
+// 480 ticks a quarter at 120 beats a minute, an event every 7 ticks (7.29 ms, so that events
+// fall at every phase of the 10 ms timer) for the given seconds: alternate note-ons and
+// note-offs.
+test::Bytes generatedTune(int seconds) {
+    test::TrackBody body;
+    body.tempo(0, 500000);
+    const int events = seconds * 1000 * 480 / 500 / 7;
+    for (int i = 0; i < events; ++i) {
+        const int key = 48 + (i / 2) % 24;
+        if (i % 2 == 0) {
+            body.noteOn(7, 0, key);
+        } else {
+            body.noteOff(7, 0, key);
+        }
+    }
+    return test::SmfBuilder().header(0, 1, 480).track(body.endOfTrack(7)).bytes();
+}
+
+double percentile(std::vector<double> sorted, double fraction) {
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
+    return sorted[index];
+}
+
+double mean(std::vector<double>::const_iterator first, std::vector<double>::const_iterator last) {
+    return std::accumulate(first, last, 0.0) / static_cast<double>(std::distance(first, last));
+}
+
+// Plays a generated tune on the real playback timer, sending every event as the main window
+// does to the recording driver, and measures how late each event reaches the handler against
+// its ideal time (its tick times the tick length, from the moment playback began). Reported in
+// milliseconds: median, 99th percentile and maximum lateness; drift, the mean lateness of the
+// last tenth of the events less that of the first tenth (a clock that lost time would make it
+// grow); and the lateness of the last event.
+void BM_PlaybackLateness(benchmark::State& state) {
+    ensureApplication();
+    const auto driver = winmm::RecordingDriver::install("Recorder Mapper", {});
+    vcl::TComponent owner(nullptr);
+    auto* output = new TMidiOutput(&owner);
+    output->setDeviceID(-1);
+    if (!output->OpenDevice()) {
+        state.SkipWithError("the recording mapper did not open");
+        return;
+    }
+    auto* midiFile = new TMidiFile(&owner);
+    midiFile->LoadFromBytes(generatedTune(static_cast<int>(state.range(0))));
+    const TMidiTrack& track = midiFile->TrackAt(0);
+    const PMidiEvent last = track.EventAt(track.EventCount() - 1);
+
+    std::vector<double> lateness;
+    lateness.reserve(static_cast<std::size_t>(track.EventCount()));
+    for (auto _ : state) {
+        lateness.clear();
+        QEventLoop loop;
+        Clock::time_point began;
+        midiFile->setOnMidiEvent([&](PMidiEvent event) {
+            const std::chrono::duration<double, std::milli> since = Clock::now() - began;
+            lateness.push_back(since.count() - event->time * midiFile->microsPerTick() / 1000.0);
+            TMyMidiEvent message;
+            if (event->status != 0xFF) {
+                message.status = event->status;
+                message.data1 = event->data1;
+                message.data2 = event->data2;
+                output->SendEvent(message);
+            }
+            if (event == last) {
+                midiFile->EndPlayback();
+                loop.quit();
+            }
+        });
+        began = Clock::now();
+        midiFile->BeginPlayback();
+        loop.exec();
+    }
+    output->CloseDevice();
+    winmm::installDeviceTable({});
+
+    std::vector<double> sorted = lateness;
+    std::sort(sorted.begin(), sorted.end());
+    const auto tenth = static_cast<std::ptrdiff_t>(lateness.size() / 10);
+    state.counters["events"] = static_cast<double>(lateness.size());
+    state.counters["median_ms"] = percentile(sorted, 0.5);
+    state.counters["p99_ms"] = percentile(sorted, 0.99);
+    state.counters["max_ms"] = sorted.back();
+    state.counters["drift_ms"] = mean(lateness.end() - tenth, lateness.end()) -
+                                 mean(lateness.begin(), lateness.begin() + tenth);
+    state.counters["last_ms"] = lateness.back();
+    state.counters["sent"] = static_cast<double>(driver->shortMessages().size());
+}
+BENCHMARK(BM_PlaybackLateness)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
