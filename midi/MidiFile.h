@@ -47,9 +47,10 @@ public:
     std::int32_t TicksPerQuarter() const noexcept { return ticksPerQuarter_; }
     TFileFormat FileFormat() const noexcept { return fileFormat_; }
     std::int32_t Bpm() const noexcept { return bpm_; }
-    // Sets the tempo to the whole number of microseconds per quarter note nearest below it and
-    // the tick length from that; writing the current value changes nothing. A value below 1 or
-    // above 60 000 000, or any value while TicksPerQuarter is 0, is ignored.
+    // Sets the tempo through whole microseconds per quarter note (60 000 000 / value, the
+    // fraction dropped), and the tick length from those; Bpm reads back the tempo they give
+    // (9999 gives 10000). Writing the current value changes nothing, not even the tick length.
+    // A value below 1 or above 60 000 000, or any value while TicksPerQuarter is 0, is ignored.
     void setBpm(std::int32_t value);
     // The length of one tick in microseconds, which playback runs on.
     double microsPerTick() const noexcept { return microsPerTick_; }
@@ -65,10 +66,11 @@ public:
         onUpdateEvent_ = std::move(handler);
     }
 
-    // Starts playback, or starts it again, from tick 0: every 10 ms the timer turns the
-    // milliseconds since this call (GetTickCount) into a tick position and hands each event of
-    // each track whose time lies before it to OnMidiEvent. An error a handler raises leaves
-    // the timer firing and goes to the default error display.
+    // Starts playback, or starts it again, from tick 0 (the tracks rewound by SeekBackTo):
+    // every 10 ms the timer turns the milliseconds since this call (GetTickCount) into a tick
+    // position and hands each event of each track whose time lies before it to OnMidiEvent,
+    // track by track. Without a tick length the position stays at 0. An error a handler
+    // raises ends that firing and goes to the default error display; the timer goes on.
     void BeginPlayback();
     // Stops the delivery of events; a firing under way still delivers what it found due.
     void EndPlayback();
