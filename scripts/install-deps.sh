@@ -13,7 +13,7 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(
         googletest libgtest-dev libgmock-dev libbenchmark-dev
-        clang libclang-rt-14-dev valgrind
+        clang libclang-rt-14-dev llvm valgrind
         xvfb xauth poppler-utils
         pulseaudio pulseaudio-utils
         cups printer-driver-cups-pdf
