@@ -206,6 +206,11 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 }
 
 void TForm1::FormClose(QObject* /*Sender*/) {
+    // Playback ends before the device closes: a timer firing between the close and the end of
+    // the program would otherwise send to a closed device and show an error while quitting.
+    if (MidiFile1->isPlaying()) {
+        TlBttnStopClick(TlBttnStop);
+    }
     MidiOutput1->CloseDevice();
 }
 

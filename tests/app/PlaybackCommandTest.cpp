@@ -179,6 +179,20 @@ TEST_F(PlayCommand, StopEndsTheNotesStillSoundingAndLiftsTheSustainPedal) {
     EXPECT_TRUE(driver->shortMessages().empty());
 }
 
+TEST_F(PlayCommand, ClosingTheWindowWhilePlayingEndsPlaybackAndItsNotesBeforeTheDeviceCloses) {
+    open(melody());
+    play();
+    ASSERT_EQ(fireAt(510).size(), 1u);
+    driver->clearRecords();
+    Form1->show();
+    EXPECT_TRUE(Form1->close());
+    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(driver->openConnections(), 0);
+    // A firing still queued when the window closed sends nothing and shows nothing.
+    EXPECT_TRUE(fireAt(1260).empty());
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
 TEST_F(PlayCommand, ANoteStartedAfterTheStopInTheSameFiringIsEndedAtOnce) {
     // Two tracks, the second listed: its only note starts at 0, so the controller at tick 10
     // of the first track ends playback; the firing then still hands over that note-on.
