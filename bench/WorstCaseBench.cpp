@@ -1,7 +1,7 @@
 // Loading time of crafted worst-case files next to a normal file of the same size: a reader
 // that pairs notes by scanning back, or that pays much for each chunk, falls behind the normal
-// file and grows faster than the size. Sizes of 256 KB, 1 MB and 4 MB show whether the bytes
-// per second stay the same.
+// file and grows faster than the size. Sizes from 256 KB to 16 MB show whether the bytes per
+// second stay the same.
 
 #include "midi/MidiFile.h"
 #include "tests/midi/SmfBuilder.h"
@@ -104,7 +104,8 @@ template <Bytes (*makeFile)(std::size_t)> void BM_Load(benchmark::State& state) 
 }
 
 void sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20)->Arg(16 << 20)->Unit(
+        benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_Load<normalFile>)->Name("BM_LoadNormalFile")->Apply(sizes);
