@@ -50,6 +50,10 @@ struct ToolButtonRow {
     bool enabled;
 };
 
+void PrintTo(const ToolButtonRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ToolBarButtons : public App, public ::testing::WithParamInterface<ToolButtonRow> {};
 
 TEST_P(ToolBarButtons, HaveTheirHintImageAndStartState) {
@@ -90,6 +94,10 @@ struct MenuRow {
     const char* hint;
     bool image;
 };
+
+void PrintTo(const MenuRow& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class MenuItems : public App, public ::testing::WithParamInterface<MenuRow> {};
 

@@ -152,6 +152,10 @@ struct LoadFailure {
     const char* message;
 };
 
+void PrintTo(const LoadFailure& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure> {};
 
 TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
@@ -194,6 +198,10 @@ struct FileNameCase {
     const char* path;
     const char* fileName;
 };
+
+void PrintTo(const FileNameCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class FileNameWithoutFolder : public ::testing::TestWithParam<FileNameCase> {};
 

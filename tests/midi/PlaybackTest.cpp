@@ -123,6 +123,10 @@ struct DeliveryCase {
     std::vector<Firing> firings;
 };
 
+void PrintTo(const DeliveryCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DeliveryRule : public Playback, public testing::WithParamInterface<DeliveryCase> {};
 
 TEST_P(DeliveryRule, DeliversAnEventAtTheFirstFiringWhosePositionExceedsItsTime) {
@@ -366,6 +370,10 @@ struct BpmCase {
     std::int32_t bpm;
     double microsPerTick;
 };
+
+void PrintTo(const BpmCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class BpmWrite : public Playback, public testing::WithParamInterface<BpmCase> {};
 

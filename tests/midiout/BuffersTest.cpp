@@ -139,6 +139,10 @@ struct CallbackCase {
     std::vector<winapi::UINT> posted;
 };
 
+void PrintTo(const CallbackCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 // A control block with a one-slot ring (when asked) and a window that notes what arrives.
 class DriverCallback : public testing::TestWithParam<CallbackCase> {
 protected:

@@ -273,6 +273,10 @@ struct LongFailure {
     int unprepares;
 };
 
+void PrintTo(const LongFailure& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class FailedLongMessage : public MidiOutput, public testing::WithParamInterface<LongFailure> {};
 
 TEST_P(FailedLongMessage, RaisesTheTextAndReleasesItsHeader) {

@@ -101,6 +101,10 @@ struct PageCase {
     int height;
 };
 
+void PrintTo(const PageCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class PrintedListingPageTest : public testing::TestWithParam<PageCase> {};
 
 // Whatever the page, every entry is printed once and in order, each page starts with the

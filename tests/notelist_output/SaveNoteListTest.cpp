@@ -162,6 +162,10 @@ struct UnwritableCase {
     const char* reason;
 };
 
+void PrintTo(const UnwritableCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class SaveNoteListUnwritableTest : public SaveNoteListTest,
                                    public testing::WithParamInterface<UnwritableCase> {};
 

@@ -11,6 +11,10 @@ struct NameCase {
     const char* proposed;
 };
 
+void PrintTo(const NameCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TextFileNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(TextFileNameTest, ExtensionIsReplacedOrAppended) {

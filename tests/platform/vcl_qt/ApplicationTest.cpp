@@ -23,6 +23,10 @@ struct FullStopCase {
     const char* shown;
 };
 
+void PrintTo(const FullStopCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ErrorDisplayText : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(ErrorDisplayText, AppendsAFullStopOnlyWhenMissing) {

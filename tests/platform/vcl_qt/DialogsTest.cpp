@@ -39,6 +39,10 @@ struct NameFilterCase {
     const char* qt;
 };
 
+void PrintTo(const NameFilterCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class QtNameFilter : public ::testing::TestWithParam<NameFilterCase> {};
 
 TEST_P(QtNameFilter, ShowsTheDescriptionWithPatternsQtUnderstands) {
@@ -169,6 +173,10 @@ struct BoxCase {
     vcl::MessageKind kind;
     QMessageBox::Icon icon;
 };
+
+void PrintTo(const BoxCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class QtMessageBox : public ::testing::TestWithParam<BoxCase> {};
 

@@ -119,6 +119,10 @@ struct OpenCase {
     MMRESULT expected;
 };
 
+void PrintTo(const OpenCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class RefusedOpen : public MidiOutFunctions, public testing::WithParamInterface<OpenCase> {};
 
 TEST_P(RefusedOpen, AnswersTheCodeAndLeavesNothingOpen) {
@@ -272,6 +276,10 @@ struct LengthCase {
     std::uint8_t status;
     int length;
 };
+
+void PrintTo(const LengthCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ShortMessageLength : public testing::TestWithParam<LengthCase> {};
 
