@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default
-exec build/app/ringscribe
+cmake --preset app >/dev/null
+cmake --build --preset app
+exec build-app/app/ringscribe
