@@ -26,13 +26,7 @@ QString helpText() {
 }
 
 TAboutBox1::TAboutBox1() {
-    setWindowTitle("Help");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(vcl::sansSerifFont(11));
-    setBackgroundRole(QPalette::Button);
-    setFixedSize(298, 213);
-    vcl::setClosesWithMainForm(*this);
+    vcl::setUpDialogForm(*this, "Help", QSize(298, 213));
 
     OKButton = new QPushButton("OK", this);
     OKButton->setGeometry(111, 180, 75, 25);

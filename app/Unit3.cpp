@@ -16,13 +16,7 @@ namespace ringscribe {
 TAboutBox* AboutBox = nullptr;
 
 TAboutBox::TAboutBox() {
-    setWindowTitle("About");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(vcl::sansSerifFont(11));
-    setBackgroundRole(QPalette::Button);
-    setFixedSize(298, 213);
-    vcl::setClosesWithMainForm(*this);
+    vcl::setUpDialogForm(*this, "About", QSize(298, 213));
 
     Panel1 = new QFrame(this);
     Panel1->setGeometry(8, 8, 281, 161);

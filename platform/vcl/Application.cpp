@@ -94,4 +94,14 @@ QFont sansSerifFont(int pixelHeight, bool bold) {
     return font;
 }
 
+void setUpDialogForm(QWidget& window, const QString& caption, QSize clientSize) {
+    window.setWindowTitle(caption);
+    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window.setFont(sansSerifFont(11));
+    window.setBackgroundRole(QPalette::Button);
+    window.setFixedSize(clientSize);
+    setClosesWithMainForm(window);
+}
+
 } // namespace vcl

@@ -9,6 +9,8 @@ class QAbstractButton;
 class QAction;
 class QFont;
 class QObject;
+class QSize;
+class QString;
 class QWidget;
 
 namespace vcl {
@@ -69,5 +71,10 @@ void onClick(QAbstractButton& button, std::function<void()> handler);
 
 // The face our windows are drawn in: a sans-serif face with a character height in pixels.
 QFont sansSerifFont(int pixelHeight, bool bold = false);
+
+// Gives a secondary window the dialog border (fixed size, a close box, no minimise or maximise
+// box), its caption and client size, the button-face colour and our 11-pixel face, and lets it
+// close with the main window.
+void setUpDialogForm(QWidget& window, const QString& caption, QSize clientSize);
 
 } // namespace vcl
