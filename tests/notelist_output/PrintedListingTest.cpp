@@ -1,6 +1,7 @@
 #include "notelist/PrintedListing.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "tests/notelist/NoteListGrid.h"
 #include "tests/platform/vcl_printer/RecordingPrinter.h"
 
 #include <algorithm>
@@ -11,27 +12,10 @@
 
 namespace {
 
+using ringscribe::test::entryNumber;
+using ringscribe::test::noteList;
+
 using vcl::testing::RecordingPrinter;
-
-std::string number(int entry) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d:  ", entry);
-    return text;
-}
-
-// A note list as the conversion leaves it: entries in rows 1 to n, RowCount 16 for up to 15
-// entries and n + 1 from 16 on.
-vcl::TStringGrid noteList(int entries) {
-    vcl::TStringGrid grid;
-    grid.setColCount(3);
-    grid.setRowCount(entries < 16 ? 16 : entries + 1);
-    for (int entry = 1; entry <= entries; ++entry) {
-        grid.setCell(0, entry, number(entry));
-        grid.setCell(1, entry, entry % 2 == 0 ? "p" : "C#2");
-        grid.setCell(2, entry, entry % 2 == 0 ? "(1/8)" : "(1/16)");
-    }
-    return grid;
-}
 
 const std::string title = "/home/ann/Tunes/melody.mid";
 
@@ -127,7 +111,7 @@ TEST_P(PrintedListingPageTest, EveryEntryLandsOnThePaperOnce) {
             continue;
         }
         ++entry;
-        ASSERT_EQ(text.text.substr(0, 6), number(entry));
+        ASSERT_EQ(text.text.substr(0, 6), entryNumber(entry));
         EXPECT_GE(text.y, page.height / 20) << "entry " << entry;
         if (page.height / 20 + 30 <= page.height) {
             EXPECT_LE(text.y + 30, page.height) << "entry " << entry << " is cut at the bottom";

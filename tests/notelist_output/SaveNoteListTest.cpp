@@ -1,6 +1,7 @@
 #include "notelist/SaveNoteList.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "tests/notelist/NoteListGrid.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using ringscribe::test::EntryCells;
+using ringscribe::test::entryNumber;
 
 const std::string midiPath = "/home/ann/My.Tunes/melody.mid";
 const std::string heading = "--- Ringscribe ---\r\n"
@@ -39,29 +43,16 @@ const Entry entries[] = {{"C#2", "(1/16)", " C#2 (1/16)"},
                          {"C2", "(1/4)", "  C2 (1/4)"},
                          {"C#-3", "(1/4)", "C#-3 (1/4)"}};
 
-std::string number(int entry) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d:  ", entry);
-    return text;
-}
-
-// A note list as the conversion leaves it: entries in rows 1 to n, RowCount 16 for up to 15
-// entries and n + 1 from 16 on.
 vcl::TStringGrid noteList(int count) {
-    vcl::TStringGrid grid;
-    grid.setColCount(3);
-    grid.setRowCount(count < 16 ? 16 : count + 1);
-    for (int entry = 1; entry <= count; ++entry) {
-        const Entry& e = entries[(entry - 1) % 4];
-        grid.setCell(0, entry, number(entry));
-        grid.setCell(1, entry, e.tone);
-        grid.setCell(2, entry, e.length);
+    std::vector<EntryCells> cycle;
+    for (const Entry& e : entries) {
+        cycle.push_back({e.tone, e.length});
     }
-    return grid;
+    return ringscribe::test::noteList(count, cycle);
 }
 
 std::string expectedEntryLine(int entry) {
-    return number(entry) + entries[(entry - 1) % 4].lineAfterNumber + "\r\n";
+    return entryNumber(entry) + entries[(entry - 1) % 4].lineAfterNumber + "\r\n";
 }
 
 std::string readFile(const fs::path& path) {

@@ -3,6 +3,7 @@
 #include "PdfReader.h"
 #include "notelist/PrintedListing.h"
 #include "platform/vcl/Exceptions.h"
+#include "tests/notelist/NoteListGrid.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,25 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ringscribe::test::noteList;
+
 const std::string title = "/home/ann/My.Tunes/melody.mid";
-
-std::string number(int entry) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d:  ", entry);
-    return text;
-}
-
-vcl::TStringGrid noteList(int entries) {
-    vcl::TStringGrid grid;
-    grid.setColCount(3);
-    grid.setRowCount(entries < 16 ? 16 : entries + 1);
-    for (int entry = 1; entry <= entries; ++entry) {
-        grid.setCell(0, entry, number(entry));
-        grid.setCell(1, entry, entry % 2 == 0 ? "p" : "C#2");
-        grid.setCell(2, entry, entry % 2 == 0 ? "(1/8)" : "(1/16)");
-    }
-    return grid;
-}
 
 // Where the top-left corner of a word is expected, in device units of the printable area.
 // The PDF keeps positions to a fraction of a point; one unit is 0.24 points.
