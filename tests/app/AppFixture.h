@@ -1,8 +1,6 @@
 #pragma once
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
+#include "app/ProgramWindows.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringGridView.h"
 #include "platform/winmm/Driver.h"
@@ -14,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ringscribe::test {
@@ -36,14 +35,7 @@ protected:
         winmm::installDeviceTable({});
     }
 
-    void destroyWindows() {
-        helpWindow.reset();
-        aboutBox.reset();
-        mainForm.reset();
-        Form1 = nullptr;
-        AboutBox = nullptr;
-        AboutBox1 = nullptr;
-    }
+    void destroyWindows() { windows.reset(); }
 
     // The program started again, say after a change to the device table.
     void restart() {
@@ -51,14 +43,7 @@ protected:
         createWindows();
     }
 
-    void createWindows() {
-        mainForm = std::make_unique<TForm1>();
-        Form1 = mainForm.get();
-        aboutBox = std::make_unique<TAboutBox>();
-        AboutBox = aboutBox.get();
-        helpWindow = std::make_unique<TAboutBox1>();
-        AboutBox1 = helpWindow.get();
-    }
+    void createWindows() { windows.emplace(); }
 
     // Writes bytes into a file of the test's folder; returns its full path.
     std::string writeFile(const std::string& name, const Bytes& bytes) {
@@ -86,9 +71,7 @@ protected:
     vcl::testing::ScriptedUi ui;
     QTemporaryDir folder;
     std::shared_ptr<winmm::RecordingDriver> driver;
-    std::unique_ptr<TForm1> mainForm;
-    std::unique_ptr<TAboutBox> aboutBox;
-    std::unique_ptr<TAboutBox1> helpWindow;
+    std::optional<ProgramWindows> windows;
 };
 
 } // namespace ringscribe::test

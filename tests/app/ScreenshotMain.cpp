@@ -2,9 +2,7 @@
 // melody made in code through the Open command, and saves the window as a PNG file.
 //
 //     xvfb-run -a app_screenshot docs/screenshot-main-window.png
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
+#include "app/ProgramWindows.h"
 #include "platform/vcl/Application.h"
 #include "platform/winmm/Driver.h"
 #include "platform/winmm/RecordingDriver.h"
@@ -17,7 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -66,12 +63,7 @@ int main(int argc, char** argv) {
                static_cast<std::streamsize>(bytes.size()));
 
     using namespace ringscribe;
-    const auto mainForm = std::make_unique<TForm1>();
-    Form1 = mainForm.get();
-    const auto aboutBox = std::make_unique<TAboutBox>();
-    AboutBox = aboutBox.get();
-    const auto helpWindow = std::make_unique<TAboutBox1>();
-    AboutBox1 = helpWindow.get();
+    const ProgramWindows windows;
     Form1->show();
     {
         vcl::testing::ScriptedUi ui;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+
+#include <memory>
+
+namespace ringscribe {
+
+// The program's three windows, created in the order of start-up: the main window (whose
+// creation runs FormCreate), then the About box and the help window, both hidden. Form1,
+// AboutBox and AboutBox1 refer to them while they live; they go in the reverse order.
+class ProgramWindows {
+public:
+    ProgramWindows();
+    ~ProgramWindows();
+
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+private:
+    std::unique_ptr<TForm1> mainForm_;
+    std::unique_ptr<TAboutBox> aboutBox_;
+    std::unique_ptr<TAboutBox1> helpWindow_;
+};
+
+} // namespace ringscribe
