@@ -1,5 +1,6 @@
 // Speed of reading a MIDI file into tracks and converting its melody into the note list.
 
+#include "bench/GeneratedMelody.h"
 #include "midi/MidiFile.h"
 #include "notelist/Conversion.h"
 #include "tests/midi/SmfBuilder.h"
@@ -23,17 +24,7 @@ Bytes melodyFile(std::size_t minBytes) {
     std::mt19937 random(7);
     TrackBody melody;
     melody.text(0, 3, "Generated melody");
-    while (melody.bytes().size() < minBytes) {
-        const int channel = static_cast<int>(random() % 3);
-        const int chord = 1 + static_cast<int>(random() % 3);
-        const int key = 48 + static_cast<int>(random() % 36);
-        for (int i = 0; i < chord; ++i) {
-            melody.noteOn(i == 0 ? random() % 200 : 0, channel, key + 4 * i);
-        }
-        for (int i = 0; i < chord; ++i) {
-            melody.noteOn(i == 0 ? 1 + random() % 500 : 0, channel, key + 4 * i, 0);
-        }
-    }
+    bench::appendMelody(melody, random, minBytes);
     return SmfBuilder()
         .header(1, 2, 480)
         .track(TrackBody().tempo(0, 500000).endOfTrack())

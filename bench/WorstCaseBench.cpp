@@ -3,6 +3,7 @@
 // file and grows faster than the size. Sizes from 256 KB to 16 MB show whether the bytes per
 // second stay the same.
 
+#include "bench/GeneratedMelody.h"
 #include "midi/MidiFile.h"
 #include "tests/midi/SmfBuilder.h"
 
@@ -41,17 +42,8 @@ Bytes normalFile(std::size_t size) {
     std::mt19937 random(11);
     TrackBody melody;
     melody.tempo(0, 500000);
-    while (melody.bytes().size() + 64 < size - 22) {
-        const int channel = static_cast<int>(random() % 3);
-        const int chord = 1 + static_cast<int>(random() % 3);
-        const int key = 48 + static_cast<int>(random() % 36);
-        for (int i = 0; i < chord; ++i) {
-            melody.noteOn(i == 0 ? random() % 200 : 0, channel, key + 4 * i);
-        }
-        for (int i = 0; i < chord; ++i) {
-            melody.noteOn(i == 0 ? 1 + random() % 500 : 0, channel, key + 4 * i, 0);
-        }
-    }
+    // Room for the padding text event and the 22 bytes of header and chunk prefix.
+    bench::appendMelody(melody, random, size - 22 - 64);
     return oneTrackFile(melody, size);
 }
 
