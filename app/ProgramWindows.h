@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/Unit3.h"
+#include "app/MainWindow.h"
+#include "app/HelpWindow.h"
+#include "app/AboutBox.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
-#include "midi/Miditype.h"
+#include "midi/OutputMessage.h"
 #include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
 

@@ -1,6 +1,6 @@
 #include "midi/MidiOut.h"
 
-#include "midi/Circbuf.h"
+#include "midi/PinnedMemory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "midi/Delphmcb.h"
-#include "midi/Miditype.h"
+#include "midi/DriverCallback.h"
+#include "midi/OutputMessage.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/winapi/Window.h"

@@ -1,6 +1,6 @@
 #include "platform/vcl/QtPrinter.h"
 #include "tests/app/AppFixture.h"
-#include "tests/platform/vcl_printer/RecordingPrinter.h"
+#include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <QAction>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "platform/winmm/Driver.h"
 #include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
-#include "tests/platform/vcl_qt/ScriptedUi.h"
+#include "tests/platform/vcl/ScriptedUi.h"
 
 #include <QAction>
 #include <QApplication>

@@ -134,7 +134,7 @@ bool schedulerIdle() {
 }
 
 // The real path: the system's default printer, here the cups-pdf queue of a scheduler that
-// ctest starts for this test (tests/platform/vcl_printer/cups-pdf-printer.sh), reached through
+// ctest starts for this test (tests/platform/vcl/cups-pdf-printer.sh), reached through
 // CUPS_SERVER. cups-pdf renders the job again through PostScript, which re-encodes the text;
 // the positions stay, so the words are found by where they stand.
 TEST(CupsPdfPrinterTest, ListingPrintedOnTheDefaultPrinterLandsOnThePaper) {

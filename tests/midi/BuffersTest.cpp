@@ -1,7 +1,7 @@
-#include "midi/Circbuf.h"
-#include "midi/Delphmcb.h"
+#include "midi/PinnedMemory.h"
+#include "midi/DriverCallback.h"
 #include "midi/MidiOut.h"
-#include "midi/Miditype.h"
+#include "midi/OutputMessage.h"
 #include "platform/winapi/Kernel.h"
 #include "platform/winapi/Window.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/Circbuf.h"
+#include "midi/PinnedMemory.h"
 #include "platform/winapi/WinTypes.h"
 #include "platform/winmm/Mmsystem.h"
 

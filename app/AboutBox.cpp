@@ -1,4 +1,4 @@
-#include "app/Unit3.h"
+#include "app/AboutBox.h"
 
 #include "app/Authors.h"
 #include "platform/vcl/Application.h"

@@ -2,7 +2,7 @@
 
 #include "platform/vcl/Exceptions.h"
 #include "tests/notelist/NoteListGrid.h"
-#include "tests/platform/vcl_printer/RecordingPrinter.h"
+#include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "midi/Circbuf.h"
+#include "midi/PinnedMemory.h"
 
 #include "platform/winapi/Kernel.h"
 

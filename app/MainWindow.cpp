@@ -1,9 +1,9 @@
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
-#include "app/Unit2.h"
-#include "app/Unit3.h"
+#include "app/HelpWindow.h"
+#include "app/AboutBox.h"
 #include "midi/MidiOut.h"
-#include "midi/Miditype.h"
+#include "midi/OutputMessage.h"
 #include "notelist/Conversion.h"
 #include "notelist/PrintedListing.h"
 #include "notelist/SaveNoteList.h"

@@ -1,4 +1,4 @@
-#include "midi/Delphmcb.h"
+#include "midi/DriverCallback.h"
 
 #include "platform/winapi/Window.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Exceptions.h"
-#include "tests/platform/vcl_qt/ScriptedUi.h"
+#include "tests/platform/vcl/ScriptedUi.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "tests/platform/vcl_qt/ScriptedUi.h"
+#include "tests/platform/vcl/ScriptedUi.h"
 
 #include "platform/vcl/Application.h"
 

@@ -1,4 +1,4 @@
-#include "app/Unit2.h"
+#include "app/HelpWindow.h"
 
 #include "app/Authors.h"
 #include "platform/vcl/Application.h"

@@ -1,6 +1,6 @@
-#include "midi/Miditype.h"
+#include "midi/OutputMessage.h"
 
-#include "midi/Circbuf.h"
+#include "midi/PinnedMemory.h"
 #include "midi/MidiOut.h"
 
 #include <new>

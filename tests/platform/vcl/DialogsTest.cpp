@@ -1,6 +1,6 @@
 #include "platform/vcl/Dialogs.h"
 
-#include "tests/platform/vcl_qt/ScriptedUi.h"
+#include "tests/platform/vcl/ScriptedUi.h"
 
 #include <QApplication>
 #include <QDir>
