@@ -62,7 +62,8 @@ void checkTrack(const TMidiTrack& track) {
 void convert(const TMidiFile& midiFile, std::int32_t trackIndex, vcl::TStringGrid& grid) {
     std::int32_t lastNoteTime = 0;
     CountingSink sink;
-    ringscribe::ConvertTrack(midiFile, trackIndex, grid, lastNoteTime, sink);
+    ringscribe::ConvertTrack(midiFile.TrackAt(trackIndex), midiFile.TicksPerQuarter(), grid,
+                             lastNoteTime, sink);
     require(grid.RowCount() >= ringscribe::noteGridRows, "the list keeps at least 16 rows");
     require(grid.RowCount() <= ringscribe::maxEntries + 1, "the list holds at most 999 entries");
     require(sink.messages == (grid.RowCount() == ringscribe::maxEntries + 1 ? 1 : 0),

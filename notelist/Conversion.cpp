@@ -1,4 +1,9 @@
+// The note list in the grid: its rows and numbering, the standard rule, and the choice of rule.
 #include "notelist/Conversion.h"
+
+#include "midi/MidiFile.h"
+#include "notelist/ListedNotes.h"
+#include "notelist/PhoneLengths.h"
 
 #include <cstdio>
 
@@ -15,8 +20,54 @@ std::string numberText(int entry) {
     return text;
 }
 
-std::string lengthText(std::int32_t ticksPerQuarter, std::int64_t ticks) {
-    return "(1/" + std::to_string(lengthDenominator(ticksPerQuarter, ticks)) + ")";
+// Writes the entries of a list into the grid's rows, numbered from 1, and ends the list with
+// the limit message once the 999th is written. Rows past the 16th are added one by one.
+class GridEntries {
+public:
+    GridEntries(vcl::TStringGrid& grid, vcl::MessageSink& messages)
+        : grid_(grid), messages_(messages) {}
+
+    bool add(const ListEntry& listed) {
+        grid_.setCell(0, entry_, numberText(entry_));
+        grid_.setCell(1, entry_, listed.key ? NoteName(*listed.key) : "p");
+        grid_.setCell(2, entry_, "(1/" + std::to_string(listed.denominator) + ")");
+        ++entry_;
+        if (entry_ > noteGridRows) {
+            grid_.setRowCount(grid_.RowCount() + 1);
+        }
+        if (entry_ == maxEntries + 1) {
+            messages_.showInformation("Size of MIDI file exceeds limit of 999 notes");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    vcl::TStringGrid& grid_;
+    vcl::MessageSink& messages_;
+    int entry_ = 1;
+};
+
+// The standard rule. A gap between the end of the previous listed note and the start of the
+// next one becomes a pause entry; a note that starts before the previous one ended (a chord or
+// an overlap) gets none, and its own end becomes the previous end. `lastNoteTime` follows the
+// notes written.
+void standardEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add,
+                     std::int32_t& lastNoteTime) {
+    // 64-bit so that a note ending past the largest tick count cannot wrap into a bogus pause.
+    std::int64_t previousEnd = 0;
+    ListedNotes notes(track);
+    while (const std::optional<ListedNote> note = notes.next()) {
+        if (previousEnd < note->time &&
+            !add({std::nullopt, lengthDenominator(ticksPerQuarter, note->time - previousEnd)})) {
+            return;
+        }
+        previousEnd = std::int64_t{note->time} + note->duration;
+        lastNoteTime = note->time;
+        if (!add({note->key, lengthDenominator(ticksPerQuarter, note->duration)})) {
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -42,57 +93,22 @@ std::int64_t lengthDenominator(std::int32_t ticksPerQuarter, std::int64_t ticks)
     return std::int64_t{4} * ticksPerQuarter / ticks;
 }
 
-// Lists the events that pairing gave a positive duration (note-ons closed at a later tick),
-// in track order. A gap between the end of the previous listed note and the start of the next
-// one becomes a pause entry; a note that starts before the previous one ended (a chord or an
-// overlap) gets none, and its own end becomes the previous end.
-void ConvertTrack(const TMidiFile& midiFile, std::int32_t trackIndex, vcl::TStringGrid& grid,
-                  std::int32_t& lastNoteTime, vcl::MessageSink& messages) {
+void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
+                  std::int32_t& lastNoteTime, vcl::MessageSink& messages, ListLengths lengths) {
     ClearGrid(grid);
-    // 64-bit so that a note ending past the largest tick count cannot wrap into a bogus pause.
-    std::int64_t previousStart = 0;
-    std::int64_t previousDuration = 0;
-    int entry = 1;
-    const std::int32_t ticksPerQuarter = midiFile.TicksPerQuarter();
-    const TMidiTrack& track = midiFile.TrackAt(trackIndex);
-
-    // Moves to the next entry; false when the list is full and the conversion ends.
-    const auto advance = [&] {
-        ++entry;
-        if (entry > noteGridRows) {
-            grid.setRowCount(grid.RowCount() + 1);
-        }
-        if (entry == maxEntries + 1) {
-            messages.showInformation("Size of MIDI file exceeds limit of 999 notes");
-            return false;
-        }
-        return true;
-    };
-
-    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
-        const TMidiEvent& event = *track.EventAt(index);
-        if (event.duration == -1 || event.status == 0xFF || event.duration == 0) {
-            continue;
-        }
-        const std::int64_t previousEnd = previousStart + previousDuration;
-        if (previousEnd < event.time) {
-            grid.setCell(0, entry, numberText(entry));
-            grid.setCell(1, entry, "p");
-            grid.setCell(2, entry, lengthText(ticksPerQuarter, event.time - previousEnd));
-            if (!advance()) {
-                return;
-            }
-        }
-        grid.setCell(0, entry, numberText(entry));
-        grid.setCell(1, entry, NoteName(event.data1));
-        grid.setCell(2, entry, lengthText(ticksPerQuarter, event.duration));
-        previousStart = event.time;
-        previousDuration = event.duration;
-        lastNoteTime = event.time;
-        if (!advance()) {
-            return;
-        }
+    GridEntries entries(grid, messages);
+    const AddEntry addToGrid = [&entries](const ListEntry& entry) { return entries.add(entry); };
+    if (lengths == ListLengths::standard || ticksPerQuarter <= 0) {
+        standardEntries(track, ticksPerQuarter, addToGrid, lastNoteTime);
+        return;
     }
+    // Playback ends after the last note of the standard list, whichever list is shown: the
+    // standard rule runs as well, writing nothing, only to set lastNoteTime as it would.
+    int standardCount = 0;
+    standardEntries(
+        track, ticksPerQuarter,
+        [&standardCount](const ListEntry&) { return ++standardCount < maxEntries; }, lastNoteTime);
+    phoneEntries(track, ticksPerQuarter, addToGrid);
 }
 
 } // namespace ringscribe

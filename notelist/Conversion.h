@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/MidiFile.h"
+#include "midi/MidiTrack.h"
 #include "platform/vcl/MessageSink.h"
 #include "platform/vcl/StringGrid.h"
 
@@ -24,11 +24,18 @@ void ClearGrid(vcl::TStringGrid& grid);
 // truncated: 4 * ticksPerQuarter / ticks. 0 for lengths above a whole note.
 std::int64_t lengthDenominator(std::int32_t ticksPerQuarter, std::int64_t ticks);
 
-// Replaces the note list in `grid` with the notes and pauses of track `trackIndex` of
-// `midiFile`, and sets `lastNoteTime` to the start of the last note listed (left as it was
-// when the track has no note). At the 999th entry, shows the limit message through `messages`
-// and stops. Throws vcl::EListError when the track does not exist.
-void ConvertTrack(const TMidiFile& midiFile, std::int32_t trackIndex, vcl::TStringGrid& grid,
-                  std::int32_t& lastNoteTime, vcl::MessageSink& messages);
+// Which lengths a note list gives. The standard list gives each note's and each gap's ticks as
+// a fraction of a whole note, truncated; the phone list writes the same melody in the lengths
+// a phone's composer offers (see PhoneLengths.h). Only what is listed differs.
+enum class ListLengths { standard, phone };
+
+// Replaces the note list in `grid` with the notes and pauses of `track`, whose times count
+// `ticksPerQuarter` ticks a quarter note, and sets `lastNoteTime` to the start of the last note
+// of the standard list, in either case (left as it was when the track has no note). Once the
+// 999th entry is written, shows the limit message through `messages` and stops. Without a
+// division (`ticksPerQuarter` 0) there is no grid, and the phone list is the standard list.
+void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
+                  std::int32_t& lastNoteTime, vcl::MessageSink& messages,
+                  ListLengths lengths = ListLengths::standard);
 
 } // namespace ringscribe

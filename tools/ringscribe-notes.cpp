@@ -164,7 +164,8 @@ int run(const Options& options) {
     prepareNoteGrid(grid);
     std::int32_t lastNoteTime = 0;
     StderrSink messages;
-    ConvertTrack(midiFile, *track, grid, lastNoteTime, messages);
+    ConvertTrack(midiFile.TrackAt(*track), midiFile.TicksPerQuarter(), grid, lastNoteTime,
+                 messages);
 
     errno = 0;
     if (!options.output) {

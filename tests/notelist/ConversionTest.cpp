@@ -1,5 +1,6 @@
 #include "notelist/Conversion.h"
 
+#include "midi/MidiFile.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/midi/SmfBuilder.h"
 
@@ -70,7 +71,7 @@ protected:
 
     void convert(const SmfBuilder& file, std::int32_t track = 0) {
         midiFile.LoadFromBytes(file.bytes());
-        ConvertTrack(midiFile, track, grid, lastNoteTime, sink);
+        ConvertTrack(midiFile.TrackAt(track), midiFile.TicksPerQuarter(), grid, lastNoteTime, sink);
     }
 
     Row row(int index) const {
@@ -167,7 +168,9 @@ TEST_F(ConversionTest, ConvertsTheTrackAskedFor) {
 
 TEST_F(ConversionTest, MissingTrackIsAListError) {
     midiFile.LoadFromBytes(oneTrackFile(96, melody(3)).bytes());
-    EXPECT_THROW(ConvertTrack(midiFile, 1, grid, lastNoteTime, sink), vcl::EListError);
+    EXPECT_THROW(
+        ConvertTrack(midiFile.TrackAt(1), midiFile.TicksPerQuarter(), grid, lastNoteTime, sink),
+        vcl::EListError);
 }
 
 class RowCountTest : public ConversionTest, public testing::WithParamInterface<int> {};

@@ -90,7 +90,8 @@ protected:
             void showMessage(const std::string&) override {}
             void showInformation(const std::string&) override {}
         } silent;
-        ConvertTrack(midiFile, track, grid, lastNoteTime, silent);
+        ConvertTrack(midiFile.TrackAt(track), midiFile.TicksPerQuarter(), grid, lastNoteTime,
+                     silent);
         std::ostringstream out;
         writeNoteListText(out, path, grid);
         return out.str();

@@ -1,0 +1,45 @@
+// The notes a note list is made of, and the entries a listing rule hands to the list.
+#pragma once
+
+#include "midi/MidiTrack.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace ringscribe {
+
+// A note of a track as the lists see it. Times in ticks.
+struct ListedNote {
+    std::int32_t time = 0;     // start, counted from the start of the track
+    std::int32_t duration = 0; // up to the event that closed it
+    std::uint8_t key = 0;
+};
+
+// Walks the notes of a track that every note list is made of, in track order: the events that
+// pairing gave a length, that is neither 0 (nothing closed them) nor -1 (they closed a note).
+// Meta events are never notes. Both listing rules take their notes from here, so that they can
+// never list different notes.
+class ListedNotes {
+public:
+    explicit ListedNotes(const TMidiTrack& track) : track_(track) {}
+
+    // The next note, or nothing once the track has no more.
+    std::optional<ListedNote> next();
+
+private:
+    const TMidiTrack& track_;
+    std::int32_t index_ = 0;
+};
+
+// One entry of a note list: a note, or a pause when `key` is empty, and its length as the
+// denominator of a fraction of a whole note.
+struct ListEntry {
+    std::optional<std::uint8_t> key;
+    std::int64_t denominator = 0;
+};
+
+// Takes the next entry of a list; false once the list is full, when the rule must stop.
+using AddEntry = std::function<bool(const ListEntry&)>;
+
+} // namespace ringscribe

@@ -1,0 +1,376 @@
+// The phone-lengths list: the grid units, each step of the rule, its limit and what it leaves
+// as the standard list has it.
+#include "notelist/PhoneLengths.h"
+
+#include "midi/MidiFile.h"
+#include "notelist/Conversion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <tuple>
+
+namespace ringscribe {
+namespace {
+
+// Times in ticks; a time past the largest tick count wraps as the track's sums do.
+struct Note {
+    std::int64_t start;
+    std::int64_t length;
+    int key;
+};
+
+std::unique_ptr<TMidiEvent> noteEvent(std::uint8_t status, int key, std::int64_t delta) {
+    auto event = std::make_unique<TMidiEvent>();
+    event->status = status;
+    event->data1 = static_cast<std::uint8_t>(key);
+    event->data2 = status == 0x90 ? 100 : 64;
+    event->deltaTicks = static_cast<std::int32_t>(static_cast<std::uint32_t>(delta));
+    return event;
+}
+
+// Fills `track` with a note-on at each start and a note-off at each end; at one tick, note-offs
+// come before note-ons.
+void fill(TMidiTrack& track, const std::vector<Note>& notes) {
+    std::vector<std::tuple<std::int64_t, bool, int>> events; // time, is note-on, key
+    for (const Note& note : notes) {
+        events.emplace_back(note.start, true, note.key);
+        events.emplace_back(note.start + note.length, false, note.key);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    std::int64_t now = 0;
+    for (const auto& [time, on, key] : events) {
+        track.AddEvent(noteEvent(on ? 0x90 : 0x80, key, time - now));
+        now = time;
+    }
+}
+
+class RecordingSink : public vcl::MessageSink {
+public:
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showInformation(const std::string& text) override { information.push_back(text); }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> information;
+};
+
+const std::string limitText = "Size of MIDI file exceeds limit of 999 notes";
+
+class PhoneList : public testing::Test {
+protected:
+    PhoneList() { prepareNoteGrid(grid); }
+
+    void convert(std::int32_t ticksPerQuarter, const std::vector<Note>& notes,
+                 ListLengths lengths = ListLengths::phone) {
+        track = std::make_unique<TMidiTrack>();
+        fill(*track, notes);
+        ConvertTrack(*track, ticksPerQuarter, grid, lastNoteTime, sink, lengths);
+    }
+
+    // The entries as "tone (1/n)", from row 1 to the first empty row; each numbered by its row.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> out;
+        for (int row = 1; row < grid.RowCount() && !grid.cell(0, row).empty(); ++row) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%03d:  ", row);
+            EXPECT_EQ(grid.cell(0, row), number);
+            out.push_back(grid.cell(1, row) + " " + grid.cell(2, row));
+        }
+        return out;
+    }
+
+    std::unique_ptr<TMidiTrack> track;
+    vcl::TStringGrid grid;
+    std::int32_t lastNoteTime = 0;
+    RecordingSink sink;
+};
+
+struct UnitCase {
+    const char* name;
+    std::int32_t ticksPerQuarter;
+    std::int64_t ticks;
+    std::int64_t unit;
+};
+
+// Names the row in failure messages.
+void PrintTo(const UnitCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class GridUnitTest : public testing::TestWithParam<UnitCase> {};
+
+TEST_P(GridUnitTest, RoundsToTheNearestThirtySecondHalfUp) {
+    EXPECT_EQ(gridUnit(GetParam().ticks, GetParam().ticksPerQuarter), GetParam().unit);
+}
+
+// With 96 ticks a quarter, a unit is 12 ticks.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridUnitTest,
+    testing::Values(
+        UnitCase{"Zero", 96, 0, 0}, UnitCase{"Quarter", 96, 96, 8},
+        UnitCase{"HalfAUnitRoundsUp", 96, 6, 1}, UnitCase{"BelowHalfRoundsDown", 96, 5, 0},
+        UnitCase{"NegativeHalfRoundsUpToZero", 96, -6, 0},
+        UnitCase{"NegativeBeyondHalfRoundsDown", 96, -7, -1}, UnitCase{"OddDivision", 3, 1, 3},
+        UnitCase{"OddDivisionNegative", 3, -1, -3}, UnitCase{"LargestDivisionOneTick", 65535, 1, 0},
+        UnitCase{"LargestDivisionJustHalfAUnit", 65535, 4096, 1},
+        UnitCase{"LargestDivisionJustBelowHalf", 65535, 4095, 0},
+        UnitCase{"PastTheLargestTickCount", 96, std::int64_t{1} << 32, 357913941},
+        UnitCase{"FarBelowZero", 1, -(std::int64_t{1} << 32), -(std::int64_t{1} << 35)}),
+    [](const testing::TestParamInfo<UnitCase>& info) { return info.param.name; });
+
+struct RuleCase {
+    const char* name;
+    std::int32_t ticksPerQuarter;
+    std::vector<Note> notes;
+    std::vector<std::string> entries;
+};
+
+void PrintTo(const RuleCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class PhoneRuleTest : public PhoneList, public testing::WithParamInterface<RuleCase> {};
+
+TEST_P(PhoneRuleTest, ListsThePhoneEntries) {
+    convert(GetParam().ticksPerQuarter, GetParam().notes);
+    EXPECT_EQ(entries(), GetParam().entries);
+    EXPECT_EQ(grid.RowCount(), 16);
+    EXPECT_TRUE(sink.information.empty());
+}
+
+constexpr std::int64_t wrap = std::int64_t{1} << 31;
+
+// 96 ticks a quarter unless the row says otherwise: a grid unit is 12 ticks.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PhoneRuleTest,
+    testing::Values(
+        RuleCase{"TheIssuesExample",
+                 96,
+                 {{0, 95, 60}, {96, 40, 62}, {250, 300, 64}},
+                 {"C2 (1/4)", "D2 (1/16)", "p (1/4)", "p (1/16)", "p (1/32)", "E2 (1/2)"}},
+        // Step 1: snapping to the grid.
+        RuleCase{"StartHalfAUnitInRoundsUp", 96, {{6, 12, 60}}, {"p (1/32)", "C2 (1/32)"}},
+        RuleCase{"StartBelowHalfAUnitRoundsDown", 96, {{5, 13, 60}}, {"C2 (1/16)"}},
+        RuleCase{"OddDivision", 3, {{1, 2, 60}}, {"p (1/16)", "p (1/32)", "C2 (1/8)"}},
+        RuleCase{"TickEarlyEndsLeaveNoPause",
+                 96,
+                 {{0, 95, 60}, {96, 95, 62}, {192, 95, 64}},
+                 {"C2 (1/4)", "D2 (1/4)", "E2 (1/4)"}},
+        RuleCase{"TripletsFallOnTheGrid",
+                 96,
+                 {{0, 32, 60}, {32, 32, 62}, {64, 32, 64}},
+                 {"C2 (1/16)", "p (1/32)", "D2 (1/16)", "E2 (1/16)"}},
+        // Step 2: one note at a time.
+        RuleCase{"OverlapEndsWhereTheNextBegins",
+                 96,
+                 {{0, 192, 60}, {96, 96, 62}},
+                 {"C2 (1/4)", "D2 (1/4)"}},
+        RuleCase{"EarlierOwnEndStays",
+                 96,
+                 {{0, 90, 60}, {192, 96, 62}},
+                 {"C2 (1/4)", "p (1/4)", "D2 (1/4)"}},
+        // Step 3: notes left without a unit.
+        RuleCase{"ChordKeepsItsLastNote",
+                 96,
+                 {{0, 96, 60}, {0, 96, 64}, {96, 96, 67}},
+                 {"E2 (1/4)", "G2 (1/4)"}},
+        RuleCase{"NotesStartingInOneUnitAreAChord", 96, {{0, 96, 60}, {5, 91, 64}}, {"E2 (1/4)"}},
+        RuleCase{"NoteShorterThanHalfAUnitIsLeftOut",
+                 96,
+                 {{0, 5, 60}, {96, 96, 62}},
+                 {"p (1/4)", "D2 (1/4)"}},
+        // Step 4: the longest length that fits, the rest silence.
+        RuleCase{"EveryLengthThePhoneOffers",
+                 96,
+                 {{0, 384, 60},
+                  {384, 192, 62},
+                  {576, 96, 64},
+                  {672, 48, 65},
+                  {720, 24, 67},
+                  {744, 12, 69}},
+                 {"C2 (1/1)", "D2 (1/2)", "E2 (1/4)", "F2 (1/8)", "G2 (1/16)", "A2 (1/32)"}},
+        RuleCase{"DottedQuarterLeavesAnEighthOfSilence",
+                 96,
+                 {{0, 144, 60}, {144, 96, 62}},
+                 {"C2 (1/4)", "p (1/8)", "D2 (1/4)"}},
+        RuleCase{"TiedHalfAndEighth",
+                 96,
+                 {{0, 240, 60}, {240, 96, 62}},
+                 {"C2 (1/2)", "p (1/8)", "D2 (1/4)"}},
+        RuleCase{"OneUnitShortOfAWholeNote",
+                 96,
+                 {{0, 372, 60}, {372, 96, 62}},
+                 {"C2 (1/2)", "p (1/4)", "p (1/8)", "p (1/16)", "p (1/32)", "D2 (1/4)"}},
+        RuleCase{"LongerThanAWholeNote",
+                 96,
+                 {{0, 480, 60}, {480, 96, 62}},
+                 {"C2 (1/1)", "p (1/4)", "D2 (1/4)"}},
+        // Step 5: pauses.
+        RuleCase{"PauseFromTickZero", 96, {{192, 96, 60}}, {"p (1/2)", "C2 (1/4)"}},
+        RuleCase{"PauseOfSeveralWholeNotes",
+                 96,
+                 {{0, 96, 60}, {96 + 3 * 384 + 48, 96, 62}},
+                 {"C2 (1/4)", "p (1/1)", "p (1/1)", "p (1/1)", "p (1/8)", "D2 (1/4)"}},
+        RuleCase{"NoPauseAfterTheLastNote", 96, {{0, 144, 60}}, {"C2 (1/4)"}},
+        // Step 7.
+        RuleCase{"DivisionZeroGivesTheStandardList", 0, {{5, 3, 60}}, {"p (1/0)", "C2 (1/0)"}},
+        // Tick sums past the largest count wrap below zero: the note before the wrap ends
+        // where the next (at a time below zero) begins, so it has no unit; and silence that
+        // would go back in time is none.
+        RuleCase{"WrappedTickSums",
+                 96,
+                 {{wrap - 96, 96, 60}, {wrap + 96, 96, 62}, {wrap + 192, 96, 64}},
+                 {"D2 (1/4)", "E2 (1/4)"}},
+        RuleCase{"FirstNoteBelowZero", 96, {{wrap + 96, 96, 60}}, {"C2 (1/4)"}}),
+    [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+// Back-to-back quarter notes ending a tick early: the standard list has a pause between every
+// two notes, the phone list none.
+std::vector<Note> tickEarlyQuarters(int count) {
+    std::vector<Note> notes;
+    for (int i = 0; i < count; ++i) {
+        notes.push_back({i * 96, 95, 60 + i % 12});
+    }
+    return notes;
+}
+
+TEST_F(PhoneList, LimitReachedWithANoteKeepsTheStandardLastNoteTime) {
+    const std::vector<Note> notes = tickEarlyQuarters(1100);
+    convert(96, notes, ListLengths::standard);
+    // Note, pause, note ...: entry 999 is the 500th note.
+    ASSERT_EQ(lastNoteTime, 499 * 96);
+    ASSERT_EQ(sink.information.size(), 1u);
+
+    lastNoteTime = 0;
+    convert(96, notes);
+    EXPECT_EQ(sink.information.size(), 2u);
+    EXPECT_EQ(sink.information.back(), limitText);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(grid.RowCount(), 1000);
+    const std::vector<std::string> listed = entries();
+    ASSERT_EQ(listed.size(), 999u);
+    EXPECT_EQ(listed[998], NoteName(60 + 998 % 12) + " (1/4)");
+    EXPECT_EQ(grid.cell(0, 1000), "");
+    // Playback stops where it does with the standard list.
+    EXPECT_EQ(lastNoteTime, 499 * 96);
+}
+
+TEST_F(PhoneList, LimitReachedInsideALongSilenceDropsTheNoteAfterIt) {
+    convert(96, {{0, 96, 60}, {96 + 1000 * 384, 96, 62}});
+    EXPECT_EQ(sink.information, std::vector<std::string>{limitText});
+    EXPECT_EQ(grid.RowCount(), 1000);
+    const std::vector<std::string> listed = entries();
+    ASSERT_EQ(listed.size(), 999u);
+    EXPECT_EQ(listed[0], "C2 (1/4)");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "p (1/1)"), 998);
+    // The standard list has three entries and ends with the second note.
+    EXPECT_EQ(lastNoteTime, 96 + 1000 * 384);
+}
+
+TEST_F(PhoneList, ExactlyNineHundredNinetyNineEntriesShowTheMessage) {
+    convert(96, tickEarlyQuarters(998));
+    EXPECT_TRUE(sink.information.empty());
+    EXPECT_EQ(grid.RowCount(), 999);
+    convert(96, tickEarlyQuarters(999));
+    EXPECT_EQ(sink.information, std::vector<std::string>{limitText});
+    EXPECT_EQ(grid.RowCount(), 1000);
+    EXPECT_EQ(entries().size(), 999u);
+}
+
+TEST_F(PhoneList, RowsGrowPastSixteenAndAShorterListReplacesALongerOne) {
+    convert(96, tickEarlyQuarters(15));
+    EXPECT_EQ(grid.RowCount(), 16);
+    convert(96, tickEarlyQuarters(17));
+    EXPECT_EQ(grid.RowCount(), 18);
+    EXPECT_EQ(entries().size(), 17u);
+    convert(96, {{192, 96, 62}});
+    EXPECT_EQ(grid.RowCount(), 16);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"p (1/2)", "D2 (1/4)"}));
+    for (int row = 3; row <= 16; ++row) {
+        EXPECT_EQ(grid.cell(0, row) + grid.cell(1, row) + grid.cell(2, row), "") << "row " << row;
+    }
+    EXPECT_EQ(grid.cell(2, 0), "Length");
+}
+
+TEST_F(PhoneList, LastNoteTimeIsTheStandardListsWhenThePhoneLeavesTheLastNoteOut) {
+    convert(96, {{0, 96, 60}, {96, 5, 62}});
+    EXPECT_EQ(entries(), std::vector<std::string>{"C2 (1/4)"});
+    EXPECT_EQ(lastNoteTime, 96);
+}
+
+TEST_F(PhoneList, TrackWithoutNotesEmptiesTheListAndKeepsLastNoteTime) {
+    convert(96, tickEarlyQuarters(20));
+    ASSERT_EQ(lastNoteTime, 19 * 96);
+    convert(96, {});
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(grid.RowCount(), 16);
+    EXPECT_EQ(lastNoteTime, 19 * 96);
+}
+
+TEST_F(PhoneList, StandardIsTheDefault) {
+    track = std::make_unique<TMidiTrack>();
+    fill(*track, {{0, 95, 60}, {96, 96, 62}});
+    ConvertTrack(*track, 96, grid, lastNoteTime, sink);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"C2 (1/4)", "p (1/384)", "D2 (1/4)"}));
+}
+
+// On tracks of random notes (chords, overlaps, gaps, odd lengths and divisions), the phone list
+// holds only phone lengths, its notes are the standard list's notes in order, each written at
+// its own grid unit, and LastNoteTime is the standard list's.
+TEST_F(PhoneList, RandomTracksKeepTheStandardNotesOnTheGrid) {
+    std::mt19937 random(20240611);
+    const auto below = [&random](std::uint32_t bound) {
+        return static_cast<std::int64_t>(random() % bound);
+    };
+    const std::vector<std::string> phoneLengths{"(1/1)", "(1/2)",  "(1/4)",
+                                                "(1/8)", "(1/16)", "(1/32)"};
+    for (int round = 0; round < 300; ++round) {
+        const std::int32_t ticksPerQuarter =
+            std::vector<std::int32_t>{1, 3, 24, 96, 120, 480, 65535}[below(7)];
+        std::vector<Note> notes;
+        std::int64_t time = 0;
+        for (int i = below(40); i > 0; --i) {
+            time += below(3) == 0 ? 0 : below(static_cast<std::uint32_t>(ticksPerQuarter) * 3);
+            notes.push_back({time, 1 + below(static_cast<std::uint32_t>(ticksPerQuarter) * 5),
+                             static_cast<int>(48 + below(24))});
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+
+        convert(ticksPerQuarter, notes, ListLengths::standard);
+        const std::int32_t standardLastNoteTime = lastNoteTime;
+        std::vector<ListedNote> listed;
+        ListedNotes walk(*track);
+        while (const std::optional<ListedNote> note = walk.next()) {
+            listed.push_back(*note);
+        }
+
+        lastNoteTime = -1;
+        convert(ticksPerQuarter, notes);
+        EXPECT_EQ(lastNoteTime, listed.empty() ? -1 : standardLastNoteTime);
+        std::int64_t position = 0;
+        std::size_t next = 0;
+        for (int row = 1; row < grid.RowCount() && !grid.cell(0, row).empty(); ++row) {
+            const std::string& length = grid.cell(2, row);
+            ASSERT_NE(std::find(phoneLengths.begin(), phoneLengths.end(), length),
+                      phoneLengths.end())
+                << length;
+            if (grid.cell(1, row) != "p") {
+                while (next < listed.size() &&
+                       !(NoteName(listed[next].key) == grid.cell(1, row) &&
+                         gridUnit(listed[next].time, ticksPerQuarter) == position)) {
+                    ++next;
+                }
+                ASSERT_LT(next, listed.size()) << "row " << row << " is no listed note";
+                ++next;
+            }
+            position += phoneWholeNoteUnits / std::stoll(length.substr(3));
+        }
+    }
+}
+
+} // namespace
+} // namespace ringscribe
