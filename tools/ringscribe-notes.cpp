@@ -23,7 +23,7 @@ const char* const programName = "ringscribe-notes";
 
 enum ExitCode { success = 0, cannotConvert = 1, failure = 2 };
 
-const char* const usage = R"(Usage: ringscribe-notes [-o OUT] [--track N] FILE.mid
+const char* const usage = R"(Usage: ringscribe-notes [-o OUT] [--track N] [--phone] FILE.mid
 
 Writes the note list of the melody track of FILE.mid as text (CR LF line ends) to standard
 output. The melody track is the only track of a one-track file and the second track of a
@@ -32,6 +32,8 @@ two-track file; other files need --track.
 Options:
   -o OUT, --output OUT   write the text to OUT instead of standard output
   --track N              convert track N (counted from 0)
+  --phone                list only the lengths a phone's composer offers (1/1 to 1/32): the
+                         notes on a grid of 1/32 notes, one at a time
   -h, --help             show this help and exit
 
 Exit status: 0 when the list was written (also when it was cut at 999 entries), 1 when the
@@ -55,6 +57,7 @@ struct Options {
     std::string input;
     std::optional<std::string> output;
     std::optional<std::int32_t> track;
+    ListLengths lengths = ListLengths::standard;
 };
 
 class UsageError {
@@ -101,6 +104,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                 options.track = parseTrack(value(arg));
             } else if (arg.starts_with("--track=")) {
                 options.track = parseTrack(arg.substr(8));
+            } else if (arg == "--phone") {
+                options.lengths = ListLengths::phone;
             } else {
                 throw UsageError("unknown option '" + std::string(arg) + "'");
             }
@@ -164,8 +169,8 @@ int run(const Options& options) {
     prepareNoteGrid(grid);
     std::int32_t lastNoteTime = 0;
     StderrSink messages;
-    ConvertTrack(midiFile.TrackAt(*track), midiFile.TicksPerQuarter(), grid, lastNoteTime,
-                 messages);
+    ConvertTrack(midiFile.TrackAt(*track), midiFile.TicksPerQuarter(), grid, lastNoteTime, messages,
+                 options.lengths);
 
     errno = 0;
     if (!options.output) {

@@ -79,7 +79,8 @@ protected:
     }
 
     // The export the window would save for `path` converted at `track`.
-    static std::string expectedExport(const std::string& path, std::int32_t track) {
+    static std::string expectedExport(const std::string& path, std::int32_t track,
+                                      ListLengths lengths = ListLengths::standard) {
         TMidiFile midiFile(nullptr);
         midiFile.setFilename(path);
         midiFile.LoadFile();
@@ -91,7 +92,7 @@ protected:
             void showInformation(const std::string&) override {}
         } silent;
         ConvertTrack(midiFile.TrackAt(track), midiFile.TicksPerQuarter(), grid, lastNoteTime,
-                     silent);
+                     silent, lengths);
         std::ostringstream out;
         writeNoteListText(out, path, grid);
         return out.str();
@@ -137,6 +138,50 @@ TEST_F(RingscribeNotesTest, TrackOptionOverridesTheRule) {
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out, expectedExport(path, 2));
     }
+}
+
+// Quarter notes that end a tick early, as common tools write them: the standard list puts a
+// pause of 1/384 between every two notes, the phone list none.
+TrackBody tickEarlyQuarters(int first, int count) {
+    TrackBody body;
+    for (int i = 0; i < count; ++i) {
+        body.noteOn(i == 0 ? 0 : 1, 0, first + i).noteOff(95, 0, first + i);
+    }
+    return body;
+}
+
+TEST_F(RingscribeNotesTest, PhoneOptionListsOnlyPhoneLengths) {
+    const std::string path =
+        write("early.mid", SmfBuilder().header(0, 1, 96).track(tickEarlyQuarters(60, 3)));
+    const Outcome standard = run({path});
+    EXPECT_NE(standard.out.find("\r\n001:    C2 (1/4)\r\n002:     p (1/384)\r\n"),
+              std::string::npos);
+
+    const Outcome phone = run({"--phone", path});
+    EXPECT_EQ(phone.status, 0);
+    EXPECT_EQ(phone.err, "");
+    EXPECT_EQ(phone.out, expectedExport(path, 0, ListLengths::phone));
+    EXPECT_NE(phone.out.find("\r\n001:    C2 (1/4)\r\n002:   C#2 (1/4)\r\n003:    D2 (1/4)\r\n"),
+              std::string::npos);
+}
+
+TEST_F(RingscribeNotesTest, PhoneOptionCombinesWithTrackAndOutput) {
+    const std::string path = write("three.mid", SmfBuilder()
+                                                    .header(1, 3, 96)
+                                                    .track(TrackBody())
+                                                    .track(notes(40, 2))
+                                                    .track(tickEarlyQuarters(70, 20)));
+    const std::string expected = expectedExport(path, 2, ListLengths::phone);
+    ASSERT_NE(expected, expectedExport(path, 2));
+    for (const auto& args : {std::vector<std::string>{"--phone", "--track", "2", path},
+                             std::vector<std::string>{path, "--track=2", "--phone"}}) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, expected);
+    }
+    const auto target = dir / "notes.txt";
+    EXPECT_EQ(run({"--track", "2", "-o", target.string(), "--phone", path}).status, 0);
+    EXPECT_EQ(readFile(target), expected);
 }
 
 TEST_F(RingscribeNotesTest, OutputOptionWritesTheFile) {
@@ -205,6 +250,7 @@ TEST_F(RingscribeNotesTest, HelpGoesToStandardOutput) {
         const Outcome outcome = run({option});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out.rfind("Usage: ringscribe-notes ", 0), 0u) << outcome.out;
+        EXPECT_NE(outcome.out.find("\n  --phone "), std::string::npos) << outcome.out;
         EXPECT_EQ(outcome.err, "");
     }
 }
@@ -234,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                                          UsageCase{"TwoInputs", {"a.mid", "b.mid"}},
                                          UsageCase{"OutputWithoutValue", {"a.mid", "-o"}},
                                          UsageCase{"NegativeTrack", {"--track", "-1", "a.mid"}},
-                                         UsageCase{"TrackNotANumber", {"--track", "2x", "a.mid"}}),
+                                         UsageCase{"TrackNotANumber", {"--track", "2x", "a.mid"}},
+                                         UsageCase{"PhoneTakesNoValue", {"--phone=yes", "a.mid"}}),
                          [](const testing::TestParamInfo<UsageCase>& info) {
                              return info.param.name;
                          });
