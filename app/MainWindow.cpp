@@ -136,6 +136,9 @@ void TForm1::createMenu() {
     Open1 = item(File1, "&Open...", "Click here to open a MIDI file", imageOpen);
     Save1 = item(File1, "&Save as...", "Click here to save the notes as a text-file", imageSave);
     Print1 = item(File1, "&Print...", "Click here to print the notes", imagePrint);
+    PhoneLengths1 = item(File1, "P&hone lengths only",
+                         "Click here to list only the lengths your phone offers", -1);
+    PhoneLengths1->setCheckable(true);
     Help1 = MainMenu1->addMenu("&Help");
     Help1->menuAction()->setStatusTip("Click here for help on Ringscribe");
     Help2 = item(Help1, "How to &use...", "Click here to learn how to use Ringscribe", -1);
@@ -177,6 +180,7 @@ void TForm1::connectHandlers() {
     vcl::onClick(*Save1, [this] { Save1Click(Save1); });
     vcl::onClick(*TlBttnPrint, [this] { Print1Click(TlBttnPrint); });
     vcl::onClick(*Print1, [this] { Print1Click(Print1); });
+    vcl::onClick(*PhoneLengths1, [this] { PhoneLengths1Click(PhoneLengths1); });
     vcl::onClick(*TlBttnPlay, [this] { Playtune1Click(TlBttnPlay); });
     vcl::onClick(*TlBttnStop, [this] { TlBttnStopClick(TlBttnStop); });
     vcl::onClick(*TlBttnHelp, [this] { TlBttnHelpClick(TlBttnHelp); });
@@ -186,7 +190,10 @@ void TForm1::connectHandlers() {
 
 void TForm1::ConvertTrack(std::int32_t trackIndex) {
     ringscribe::ConvertTrack(MidiFile1->TrackAt(trackIndex), MidiFile1->TicksPerQuarter(),
-                             StringGrid1->Cells(), LastNoteTime, vcl::modalUi());
+                             StringGrid1->Cells(), LastNoteTime, vcl::modalUi(),
+                             PhoneLengths1->isChecked() ? ListLengths::phone
+                                                        : ListLengths::standard);
+    convertedTrack_ = trackIndex;
 }
 
 void TForm1::ClearGrid() {
@@ -266,6 +273,13 @@ void TForm1::Print1Click(QObject* /*Sender*/) {
         return;
     }
     printNoteList(vcl::Printer(), OpenDialog1->FileName(), StringGrid1->Cells());
+}
+
+// Only the list changes: the file, LastNoteTime and so playback stay as they are.
+void TForm1::PhoneLengths1Click(QObject* /*Sender*/) {
+    if (FileLoaded && convertedTrack_) {
+        ConvertTrack(*convertedTrack_);
+    }
 }
 
 void TForm1::Playtune1Click(QObject* /*Sender*/) {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -59,6 +60,8 @@ public:
     QAction* Open1;
     QAction* Save1;
     QAction* Print1;
+    // Checked: the note list gives only the lengths a phone's composer offers. Off at start.
+    QAction* PhoneLengths1;
     QMenu* Help1;
     QAction* Help2;
     QAction* About1;
@@ -68,7 +71,8 @@ public:
     vcl::TSaveDialog* SaveDialog1;
     vcl::TImageList* ImageList1;
 
-    // The note list: a conversion of one track of MidiFile1, and emptying it.
+    // The note list: a conversion of one track of MidiFile1, in the lengths PhoneLengths1
+    // chooses, and emptying it.
     void ConvertTrack(std::int32_t trackIndex);
     void ClearGrid();
 
@@ -78,6 +82,7 @@ public:
     void Open1Click(QObject* Sender);
     void Save1Click(QObject* Sender);
     void Print1Click(QObject* Sender);
+    void PhoneLengths1Click(QObject* Sender);
     void Playtune1Click(QObject* Sender);
     void TlBttnStopClick(QObject* Sender);
     void MidiFile1MidiEvent(PMidiEvent event);
@@ -102,6 +107,9 @@ private:
     // Ends every note the tune left sounding and lifts the sustain pedals it left down.
     void silenceSoundingNotes();
 
+    // The track the note list was last converted from, converted again when PhoneLengths1
+    // is toggled.
+    std::optional<std::int32_t> convertedTrack_;
     // Note-ons sent during playback and not yet ended, by channel and key.
     std::array<std::array<std::uint16_t, 128>, 16> soundingNotes_{};
     // Channels whose sustain pedal the tune left down: their ended notes would ring on.

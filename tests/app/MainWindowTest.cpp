@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuRow{"Save", &TForm1::Save1, "&Save as...",
                 "Click here to save the notes as a text-file", true},
         MenuRow{"Print", &TForm1::Print1, "&Print...", "Click here to print the notes", true},
+        MenuRow{"PhoneLengths", &TForm1::PhoneLengths1, "P&hone lengths only",
+                "Click here to list only the lengths your phone offers", false},
         MenuRow{"HowToUse", &TForm1::Help2, "How to &use...",
                 "Click here to learn how to use Ringscribe", false},
         MenuRow{"About", &TForm1::About1, "&About...",
@@ -131,7 +133,7 @@ TEST_F(MainWindow, MenuBarHoldsFileAndHelpOnly) {
     EXPECT_EQ(menus[1]->text(), "&Help");
     EXPECT_EQ(menus[1]->statusTip(), "Click here for help on Ringscribe");
     EXPECT_EQ(Form1->File1->actions(),
-              (QList<QAction*>{Form1->Open1, Form1->Save1, Form1->Print1}));
+              (QList<QAction*>{Form1->Open1, Form1->Save1, Form1->Print1, Form1->PhoneLengths1}));
     EXPECT_EQ(Form1->Help1->actions(), (QList<QAction*>{Form1->Help2, Form1->About1}));
 }
 

@@ -1,0 +1,140 @@
+// The "Phone lengths only" item of the File menu: what it lists, when it converts again, and
+// what Save and Print then write.
+#include "platform/vcl/QtPrinter.h"
+#include "tests/app/AppFixture.h"
+#include "tests/platform/vcl/RecordingPrinter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+namespace ringscribe::test {
+namespace {
+
+// The first track a G3 whole note; the second (the melody) C2 and D2, quarters that end a tick
+// early, as common tools write them (480 ticks a quarter).
+Bytes twoTrackFile() {
+    return SmfBuilder()
+        .header(1, 2, 480)
+        .track(TrackBody().noteOn(0, 0, 79).noteOff(1920, 0, 79).endOfTrack())
+        .track(TrackBody()
+                   .noteOn(0, 0, 60)
+                   .noteOff(479, 0, 60)
+                   .noteOn(1, 0, 62)
+                   .noteOff(479, 0, 62)
+                   .endOfTrack())
+        .bytes();
+}
+
+Bytes threeTrackFile() {
+    SmfBuilder file;
+    file.header(1, 3, 480);
+    for (int key : {60, 64, 67}) {
+        file.track(TrackBody().noteOn(0, 0, key).noteOff(479, 0, key).endOfTrack());
+    }
+    return file.bytes();
+}
+
+class PhoneLengthsCommand : public App {
+protected:
+    void expectStandardList() {
+        EXPECT_EQ(row(1), "001:  |C2|(1/4)");
+        EXPECT_EQ(row(2), "002:  |p|(1/1920)");
+        EXPECT_EQ(row(3), "003:  |D2|(1/4)");
+        EXPECT_EQ(row(4), "||");
+    }
+    void expectPhoneList() {
+        EXPECT_EQ(row(1), "001:  |C2|(1/4)");
+        EXPECT_EQ(row(2), "002:  |D2|(1/4)");
+        EXPECT_EQ(row(3), "||");
+    }
+};
+
+TEST_F(PhoneLengthsCommand, IsACheckableFileMenuItemAfterPrintAndOffAtStart) {
+    QAction* item = Form1->PhoneLengths1;
+    EXPECT_EQ(item->text(), "P&hone lengths only");
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    const QList<QAction*> file = Form1->File1->actions();
+    ASSERT_TRUE(file.contains(Form1->Print1));
+    EXPECT_EQ(file.indexOf(item), file.indexOf(Form1->Print1) + 1);
+}
+
+TEST_F(PhoneLengthsCommand, TogglingConvertsTheLoadedTrackAgain) {
+    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    expectStandardList();
+    ASSERT_EQ(LastNoteTime, 480);
+
+    Form1->PhoneLengths1->trigger();
+    EXPECT_TRUE(Form1->PhoneLengths1->isChecked());
+    // The melody track again, not the first track.
+    expectPhoneList();
+    EXPECT_EQ(LastNoteTime, 480);
+    EXPECT_TRUE(FileLoaded);
+
+    Form1->PhoneLengths1->trigger();
+    EXPECT_FALSE(Form1->PhoneLengths1->isChecked());
+    expectStandardList();
+    EXPECT_EQ(LastNoteTime, 480);
+    EXPECT_TRUE(ui.done());
+}
+
+TEST_F(PhoneLengthsCommand, ConvertsFromTheLoadedTracksNotFromTheFile) {
+    const std::string path = writeFile("two.mid", twoTrackFile());
+    openThroughDialog(path);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
+    Form1->PhoneLengths1->trigger();
+    expectPhoneList();
+    EXPECT_TRUE(ui.done());
+}
+
+TEST_F(PhoneLengthsCommand, CheckedBeforeOpeningListsTheNextFileInPhoneLengths) {
+    Form1->PhoneLengths1->trigger();
+    EXPECT_TRUE(Form1->PhoneLengths1->isChecked());
+    EXPECT_EQ(row(1), "||");
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_TRUE(ui.done());
+
+    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    expectPhoneList();
+    EXPECT_EQ(LastNoteTime, 480);
+}
+
+TEST_F(PhoneLengthsCommand, AfterARefusedFileTogglingConvertsNothing) {
+    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    ui.expectOpenDialog(writeFile("three.mid", threeTrackFile()));
+    ui.expectInformation("MIDI file consists of multiple channels. Cannot convert the MIDI file.");
+    Form1->TlBttnOpen->trigger();
+    ASSERT_FALSE(FileLoaded);
+
+    Form1->PhoneLengths1->trigger();
+    expectStandardList();
+    EXPECT_TRUE(ui.done());
+}
+
+TEST_F(PhoneLengthsCommand, SaveAndPrintWriteTheListShown) {
+    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    Form1->PhoneLengths1->trigger();
+
+    const std::string textPath = folder.filePath("two.txt").toStdString();
+    ui.expectSaveDialog(textPath);
+    Form1->Save1->trigger();
+    QFile saved(QString::fromStdString(textPath));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string text = saved.readAll().toStdString();
+    EXPECT_NE(text.find("\r\n001:    C2 (1/4)\r\n002:    D2 (1/4)\r\n"), std::string::npos) << text;
+
+    vcl::testing::RecordingPrinter printer{2400, 3150};
+    vcl::setPrinter(&printer);
+    Form1->Print1->trigger();
+    vcl::setPrinter(nullptr);
+    ASSERT_GE(printer.texts.size(), 4U);
+    EXPECT_EQ(printer.texts[1].text, "001:   C2 (1/4)");
+    EXPECT_EQ(printer.texts[2].text, "002:   D2 (1/4)");
+    EXPECT_EQ(printer.texts[3].text, "  ");
+    EXPECT_TRUE(ui.done());
+}
+
+} // namespace
+} // namespace ringscribe::test
