@@ -1,0 +1,87 @@
+// Lists the parts of a file's tracks, with their notes, range, track and instrument names.
+#include "notelist/Parts.h"
+
+#include "midi/StatusBytes.h"
+#include "notelist/GeneralMidi.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace ringscribe {
+
+namespace {
+
+constexpr int channelCount = 16;
+
+// What one pass over a track gathers for one channel.
+struct ChannelSummary {
+    std::int32_t noteCount = 0;
+    int lowestKey = 0;
+    int highestKey = 0;
+    std::optional<int> program;
+};
+
+std::string instrumentName(int channel, const std::optional<int>& program) {
+    if (channel == percussionChannel) {
+        return std::string(percussionName);
+    }
+    return std::string(generalMidiProgramName(program.value_or(0)));
+}
+
+} // namespace
+
+bool isListedNote(const TMidiEvent& event) {
+    return event.status != status::meta && event.duration != 0 && event.duration != -1;
+}
+
+std::vector<const TMidiEvent*> partNotes(const TMidiTrack& track, int channel) {
+    std::vector<const TMidiEvent*> notes;
+    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+        const TMidiEvent& event = *track.EventAt(index);
+        // Only note-ons receive a duration, so a listed note always has a channel.
+        if (isListedNote(event) && status::channelOf(event.status) + 1 == channel) {
+            notes.push_back(&event);
+        }
+    }
+    return notes;
+}
+
+std::vector<Part> listParts(TrackList tracks) {
+    std::vector<Part> parts;
+    for (std::size_t trackIndex = 0; trackIndex < tracks.size(); ++trackIndex) {
+        const TMidiTrack& track = *tracks[trackIndex];
+        std::array<ChannelSummary, channelCount> channels{};
+        for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+            const TMidiEvent& event = *track.EventAt(index);
+            if (!status::isChannelMessage(event.status)) {
+                continue;
+            }
+            ChannelSummary& summary =
+                channels[static_cast<std::size_t>(status::channelOf(event.status))];
+            if (status::kindOf(event.status) == status::programChange && !summary.program &&
+                event.data1 <= 127) {
+                summary.program = event.data1;
+            }
+            if (isListedNote(event)) {
+                const int key = event.data1;
+                summary.lowestKey = summary.noteCount == 0 ? key : std::min(summary.lowestKey, key);
+                summary.highestKey =
+                    summary.noteCount == 0 ? key : std::max(summary.highestKey, key);
+                ++summary.noteCount;
+            }
+        }
+        for (int channel = 1; channel <= channelCount; ++channel) {
+            const ChannelSummary& summary = channels[static_cast<std::size_t>(channel - 1)];
+            if (summary.noteCount == 0) {
+                continue;
+            }
+            parts.push_back({static_cast<std::int32_t>(trackIndex), channel, summary.noteCount,
+                             summary.lowestKey, summary.highestKey, track.titleText(),
+                             instrumentName(channel, summary.program)});
+        }
+    }
+    return parts;
+}
+
+} // namespace ringscribe

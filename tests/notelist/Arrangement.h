@@ -1,0 +1,92 @@
+// Songs built in code for the tests of parts and of the melody suggestion: the notes of each
+// channel gathered into tracks, and the tracks of the loaded file.
+#pragma once
+
+#include "midi/MidiFile.h"
+#include "notelist/Parts.h"
+#include "tests/midi/SmfBuilder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace ringscribe::test {
+
+struct SongNote {
+    std::int32_t start; // ticks
+    std::int32_t length;
+    int key;
+};
+
+// What one channel plays in a track, after its program change, if any, at tick 0.
+struct Voice {
+    int channel; // 1 to 16
+    std::vector<SongNote> notes;
+    std::optional<int> program = std::nullopt;
+};
+
+// A track named `name` (no name event when it is empty) holding the voices: each note a note-on
+// at its start and a note-off at its end, in time order; at one tick, note-offs come first.
+inline TrackBody trackOf(const std::string& name, const std::vector<Voice>& voices) {
+    TrackBody body;
+    if (!name.empty()) {
+        body.text(0, 3, name);
+    }
+    for (const Voice& voice : voices) {
+        if (voice.program) {
+            body.delta(0).raw({static_cast<std::uint8_t>(0xC0 | (voice.channel - 1)),
+                               static_cast<std::uint8_t>(*voice.program)});
+        }
+    }
+    std::vector<std::tuple<std::int32_t, bool, int, int>> events; // time, is note-on, channel, key
+    for (const Voice& voice : voices) {
+        for (const SongNote& note : voice.notes) {
+            events.emplace_back(note.start, true, voice.channel - 1, note.key);
+            events.emplace_back(note.start + note.length, false, voice.channel - 1, note.key);
+        }
+    }
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    std::int32_t now = 0;
+    for (const auto& [time, on, channel, key] : events) {
+        const auto delta = static_cast<std::uint32_t>(time - now);
+        if (on) {
+            body.noteOn(delta, channel, key);
+        } else {
+            body.noteOff(delta, channel, key);
+        }
+        now = time;
+    }
+    return body.endOfTrack();
+}
+
+// The first track of a format 1 song: its name and tempo, no notes.
+inline TrackBody tempoTrack() {
+    return TrackBody().text(0, 3, "Tempo").tempo(0, 500000).endOfTrack();
+}
+
+// A file read from bytes, and its tracks in file order as listParts takes them.
+class LoadedFile {
+public:
+    explicit LoadedFile(const Bytes& bytes) {
+        file_.LoadFromBytes(bytes);
+        for (std::int32_t index = 0; index < file_.NumberOfTracks(); ++index) {
+            tracks_.push_back(&file_.TrackAt(index));
+        }
+    }
+    LoadedFile(const LoadedFile&) = delete;
+    LoadedFile& operator=(const LoadedFile&) = delete;
+
+    const TMidiFile& file() const noexcept { return file_; }
+    TrackList tracks() const noexcept { return tracks_; }
+
+private:
+    TMidiFile file_{nullptr};
+    std::vector<const TMidiTrack*> tracks_;
+};
+
+} // namespace ringscribe::test

@@ -1,0 +1,335 @@
+// Tests of the melody suggestion: its measures, and what it suggests in built arrangements.
+#include "notelist/MelodySuggestion.h"
+
+#include "tests/notelist/Arrangement.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace ringscribe {
+namespace {
+
+using test::LoadedFile;
+using test::SmfBuilder;
+using test::SongNote;
+using test::trackOf;
+using test::Voice;
+
+// Ticks per quarter note of every song here; a bar of four quarters is 384 ticks.
+constexpr std::int32_t quarter = 96;
+constexpr std::int32_t bar = 4 * quarter;
+constexpr int bars = 8;
+
+struct MeasuresCase {
+    const char* name;
+    std::vector<SongNote> notes;
+    std::int32_t noteCount;
+    double medianKey;
+    double voices;
+};
+
+// Names the row in failure messages.
+void PrintTo(const MeasuresCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class MeasuresTest : public testing::TestWithParam<MeasuresCase> {};
+
+TEST_P(MeasuresTest, OfTheListedNotes) {
+    // Channel 2 plays along in the same track and must not count.
+    const LoadedFile song(
+        SmfBuilder()
+            .header(0, 1, quarter)
+            .track(trackOf("", {{1, GetParam().notes}, {2, {{0, 4 * bar, 20}, {0, 4 * bar, 24}}}}))
+            .bytes());
+    const MelodyMeasures measures = measureMelody(*song.tracks()[0], 1);
+    EXPECT_EQ(measures.noteCount, GetParam().noteCount);
+    EXPECT_DOUBLE_EQ(measures.medianKey, GetParam().medianKey);
+    EXPECT_DOUBLE_EQ(measures.voices, GetParam().voices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeasuresTest,
+    testing::Values(
+        MeasuresCase{"SingleLine", {{0, 96, 60}, {96, 48, 67}, {144, 48, 64}}, 3, 64.0, 1.0},
+        MeasuresCase{
+            "RestsDoNotThinTheVoices", {{0, 48, 60}, {192, 48, 62}, {960, 48, 61}}, 3, 61.0, 1.0},
+        // Each note held 6 ticks into the next: 4 x 96 ticks sounding over 0 to 366.
+        MeasuresCase{"LegatoOverlapAddsLittle",
+                     {{0, 96, 60}, {90, 96, 62}, {180, 96, 64}, {270, 96, 65}},
+                     4,
+                     63.0,
+                     384.0 / 366.0},
+        MeasuresCase{"BlockChordsOfThree",
+                     {{0, 192, 60},
+                      {0, 192, 64},
+                      {0, 192, 67},
+                      {192, 192, 59},
+                      {192, 192, 62},
+                      {192, 192, 67}},
+                     6,
+                     63.0,
+                     3.0},
+        // A note held under a line of four: 384 + 4 x 96 ticks over 384.
+        MeasuresCase{"HeldNoteUnderALine",
+                     {{0, 384, 48}, {0, 96, 72}, {96, 96, 74}, {192, 96, 76}, {288, 96, 77}},
+                     5,
+                     74.0,
+                     2.0},
+        MeasuresCase{"EvenCountIsHalfwayBetweenTheMiddleKeys",
+                     {{0, 10, 70}, {10, 10, 60}, {20, 10, 65}, {30, 10, 62}},
+                     4,
+                     63.5,
+                     1.0},
+        MeasuresCase{"NoNotes", {}, 0, 0.0, 1.0}),
+    [](const testing::TestParamInfo<MeasuresCase>& info) { return info.param.name; });
+
+// The instruments of the arrangements, each eight bars long.
+enum class Role { Tune, SlowTune, Bass, BusyBass, Chords, Pad, Drums, CounterMelody, Descant };
+
+std::vector<SongNote> notesOf(Role role) {
+    std::vector<SongNote> notes;
+    const auto repeat = [&](std::initializer_list<std::int32_t> lengths,
+                            std::initializer_list<int> keys, int overlap = 0) {
+        std::size_t next = 0;
+        const std::vector<int> cycle(keys);
+        for (int b = 0; b < bars; ++b) {
+            std::int32_t at = b * bar;
+            for (const std::int32_t length : lengths) {
+                notes.push_back({at, length + overlap, cycle[next++ % cycle.size()]});
+                at += length;
+            }
+        }
+    };
+    const auto chords = [&](std::int32_t length, std::vector<std::vector<int>> progression) {
+        for (std::int32_t at = 0, chord = 0; at < bars * bar; at += length, ++chord) {
+            for (const int key :
+                 progression[static_cast<std::size_t>(chord) % progression.size()]) {
+                notes.push_back({at, length, key});
+            }
+        }
+    };
+    switch (role) {
+    case Role::Tune: // five notes a bar, each held a little into the next, as players do
+        repeat({96, 48, 48, 96, 96}, {72, 74, 76, 77, 79, 81, 79, 77, 76, 74, 72, 71}, 6);
+        break;
+    case Role::SlowTune: // two half notes a bar
+        repeat({192, 192}, {76, 79, 81, 79, 77, 76, 74, 72});
+        break;
+    case Role::Bass: // detached quarter notes on the root
+        repeat({96, 96, 96, 96}, {36, 36, 36, 36, 43, 43, 43, 43, 41, 41, 41, 41, 38, 38, 38, 38},
+               -6);
+        break;
+    case Role::BusyBass: // eighth notes, root and octave
+        repeat({48, 48, 48, 48, 48, 48, 48, 48}, {36, 48, 36, 48, 43, 55, 43, 55});
+        break;
+    case Role::Chords: // block chords of three, two a bar
+        chords(2 * quarter, {{60, 64, 67}, {59, 62, 67}, {60, 65, 69}, {59, 62, 65}});
+        break;
+    case Role::Pad: // chords of four held a bar each, above the tune
+        chords(bar, {{79, 84, 88, 91}, {79, 83, 86, 91}});
+        break;
+    case Role::Drums: // kick and snare on the beats, closed hi-hat on every eighth, all short
+        for (std::int32_t at = 0; at < bars * bar; at += quarter / 2) {
+            notes.push_back({at, 12, 42});
+            if (at % quarter == 0) {
+                notes.push_back({at, 12, at % (2 * quarter) == 0 ? 36 : 38});
+            }
+        }
+        break;
+    case Role::CounterMelody: // half notes below the tune
+        repeat({192, 192}, {64, 65, 67, 69, 67, 65});
+        break;
+    case Role::Descant: // a whole note a bar, above the tune
+        repeat({384}, {84, 86, 88, 91});
+        break;
+    }
+    return notes;
+}
+
+const char* nameOf(Role role) {
+    switch (role) {
+    case Role::Tune:
+        return "Tune";
+    case Role::SlowTune:
+        return "Slow tune";
+    case Role::Bass:
+        return "Bass";
+    case Role::BusyBass:
+        return "Busy bass";
+    case Role::Chords:
+        return "Chords";
+    case Role::Pad:
+        return "Pad";
+    case Role::Drums:
+        return "Drums";
+    case Role::CounterMelody:
+        return "Counter-melody";
+    case Role::Descant:
+        return "Descant";
+    }
+    return "";
+}
+
+// A role played on a channel, 1 to 16.
+struct Placed {
+    Role role;
+    int channel;
+};
+
+struct ArrangementCase {
+    const char* name;
+    std::uint16_t format;
+    // The tracks in file order; an empty one is a tempo track. Format 0 has just one.
+    std::vector<std::vector<Placed>> tracks;
+    std::optional<Role> melody; // the role to suggest
+};
+
+void PrintTo(const ArrangementCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+SmfBuilder songOf(const ArrangementCase& arrangement) {
+    SmfBuilder file;
+    file.header(arrangement.format, static_cast<std::uint16_t>(arrangement.tracks.size()), quarter);
+    for (const auto& placed : arrangement.tracks) {
+        if (placed.empty()) {
+            file.track(test::tempoTrack());
+            continue;
+        }
+        std::vector<Voice> voices;
+        std::string name;
+        for (const auto& [role, channel] : placed) {
+            voices.push_back({channel, notesOf(role)});
+            name += (name.empty() ? "" : " and ") + std::string(nameOf(role));
+        }
+        file.track(trackOf(name, voices));
+    }
+    return file;
+}
+
+// Each part with its measures and score, for failure messages.
+std::string describe(TrackList tracks, const std::vector<Part>& parts) {
+    std::ostringstream text;
+    for (const Part& part : parts) {
+        const auto measures =
+            measureMelody(*tracks[static_cast<std::size_t>(part.track)], part.channel);
+        text << "\n  track " << part.track << " channel " << part.channel << " \"" << part.trackName
+             << "\": " << measures.noteCount << " notes, median " << measures.medianKey
+             << ", voices " << measures.voices << ", score " << melodyScore(measures);
+    }
+    return text.str();
+}
+
+class ArrangementTest : public testing::TestWithParam<ArrangementCase> {};
+
+TEST_P(ArrangementTest, SuggestsTheTune) {
+    const ArrangementCase& arrangement = GetParam();
+    const LoadedFile song(songOf(arrangement).bytes());
+    const auto parts = listParts(song.tracks());
+    const auto suggested = suggestMelody(song.tracks(), parts);
+    SCOPED_TRACE(describe(song.tracks(), parts));
+    if (!arrangement.melody) {
+        EXPECT_FALSE(suggested.has_value());
+        return;
+    }
+    ASSERT_TRUE(suggested.has_value());
+    std::optional<std::pair<std::int32_t, int>> expected;
+    for (std::size_t track = 0; track < arrangement.tracks.size(); ++track) {
+        for (const auto& [role, channel] : arrangement.tracks[track]) {
+            if (role == *arrangement.melody) {
+                expected = {static_cast<std::int32_t>(track), channel};
+            }
+        }
+    }
+    ASSERT_TRUE(expected.has_value());
+    const Part& part = parts[*suggested];
+    EXPECT_EQ(std::pair(part.track, part.channel), *expected);
+}
+
+using enum Role;
+
+INSTANTIATE_TEST_SUITE_P(
+    Songs, ArrangementTest,
+    testing::Values(
+        ArrangementCase{"PopSongFormat1",
+                        1,
+                        {{},
+                         {{Tune, 1}},
+                         {{Bass, 2}},
+                         {{Chords, 3}},
+                         {{Drums, 10}},
+                         {{Pad, 4}},
+                         {{CounterMelody, 5}}},
+                        Tune},
+        ArrangementCase{"TuneInTheLastTrack",
+                        1,
+                        {{{Drums, 10}},
+                         {{Pad, 4}},
+                         {{CounterMelody, 5}},
+                         {{Chords, 3}},
+                         {{Bass, 2}},
+                         {{Tune, 1}}},
+                        Tune},
+        ArrangementCase{"TracksOfSeveralChannels",
+                        1,
+                        {{{Bass, 2}, {Chords, 3}}, {{Drums, 10}, {Tune, 1}, {Pad, 4}}},
+                        Tune},
+        ArrangementCase{
+            "Format0EveryInstrumentInOneTrack",
+            0,
+            {{{Bass, 2}, {Drums, 10}, {Chords, 1}, {Tune, 4}, {Pad, 5}, {CounterMelody, 3}}},
+            Tune},
+        ArrangementCase{"Format0TuneOnTheLastChannel",
+                        0,
+                        {{{Bass, 1}, {Chords, 2}, {Drums, 10}, {Tune, 16}}},
+                        Tune},
+        ArrangementCase{"BassWithMoreNotesThanTheTune",
+                        1,
+                        {{}, {{BusyBass, 2}}, {{Tune, 1}}, {{Drums, 10}}},
+                        Tune},
+        ArrangementCase{"SlowTuneOverABusyBass",
+                        1,
+                        {{}, {{BusyBass, 2}}, {{Chords, 3}}, {{Drums, 10}}, {{SlowTune, 1}}},
+                        SlowTune},
+        ArrangementCase{"PadAboveTheTune", 1, {{{Pad, 4}}, {{Tune, 1}}}, Tune},
+        ArrangementCase{
+            "SparseDescantAboveTheTune", 1, {{}, {{Descant, 6}}, {{Tune, 1}}, {{Bass, 2}}}, Tune},
+        ArrangementCase{
+            "CounterMelodyWhenThereIsNoTune",
+            1,
+            {{}, {{Bass, 2}}, {{Chords, 3}}, {{Drums, 10}}, {{Pad, 4}}, {{CounterMelody, 5}}},
+            CounterMelody},
+        // The tune's notes on the percussion channel would win; they are drums there.
+        ArrangementCase{
+            "TuneOnThePercussionChannelIsPassedOver", 0, {{{Tune, 10}, {Bass, 2}}}, Bass},
+        ArrangementCase{"DrumsOnly", 1, {{}, {{Drums, 10}}}, std::nullopt}),
+    [](const testing::TestParamInfo<ArrangementCase>& info) { return info.param.name; });
+
+// Equal parts: the lower track wins, then the lower channel, in whatever order the parts come.
+TEST(MelodySuggestionTest, TiesGoToTheLowerTrackThenTheLowerChannel) {
+    const auto tune = notesOf(Tune);
+    const LoadedFile song(SmfBuilder()
+                              .header(1, 3, quarter)
+                              .track(trackOf("Drums", {{10, notesOf(Drums)}}))
+                              .track(trackOf("Twins", {{7, tune}, {5, tune}}))
+                              .track(trackOf("Copy", {{2, tune}}))
+                              .bytes());
+    auto parts = listParts(song.tracks());
+    ASSERT_EQ(parts.size(), 4U);
+    const auto suggested = suggestMelody(song.tracks(), parts);
+    ASSERT_TRUE(suggested.has_value());
+    EXPECT_EQ(std::pair(parts[*suggested].track, parts[*suggested].channel), std::pair(1, 5));
+
+    std::reverse(parts.begin(), parts.end());
+    const auto reversed = suggestMelody(song.tracks(), parts);
+    ASSERT_TRUE(reversed.has_value());
+    EXPECT_EQ(std::pair(parts[*reversed].track, parts[*reversed].channel), std::pair(1, 5));
+}
+
+TEST(MelodySuggestionTest, NothingToSuggestWithoutParts) {
+    EXPECT_FALSE(suggestMelody({}, {}).has_value());
+}
+
+} // namespace
+} // namespace ringscribe
