@@ -3,13 +3,13 @@
 
 #include "midi/MidiFile.h"
 #include "notelist/Conversion.h"
+#include "notelist/SaveNoteList.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -129,7 +129,7 @@ std::optional<std::int32_t> melodyTrack(const TMidiFile& midiFile) {
     }
 }
 
-// The streams leave the system's reason in errno.
+// Standard output leaves the system's reason in errno.
 int writeFailure(const std::string& destination) {
     std::cerr << programName << ": " << destination << ": "
               << (errno != 0 ? vcl::inOutErrorText(errno) : std::string("Write error")) << '\n';
@@ -166,18 +166,20 @@ int run(const Options& options) {
     StderrSink messages;
     ConvertTrack(midiFile, *track, grid, lastNoteTime, messages);
 
-    errno = 0;
     if (!options.output) {
+        errno = 0;
         writeNoteListText(std::cout, options.input, grid);
         std::cout.flush();
         return std::cout ? success : writeFailure("standard output");
     }
-    std::ofstream out(*options.output, std::ios::binary | std::ios::trunc);
-    if (out) {
-        writeNoteListText(out, options.input, grid);
-        out.close();
+    // As the window saves: a failed write leaves an existing file as it was.
+    try {
+        saveNoteList(*options.output, options.input, grid);
+    } catch (const vcl::EInOutError& error) {
+        std::cerr << programName << ": " << *options.output << ": " << error.message() << '\n';
+        return failure;
     }
-    return out ? success : writeFailure(*options.output);
+    return success;
 }
 
 } // namespace
