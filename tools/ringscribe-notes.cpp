@@ -30,7 +30,8 @@ output. The melody track is the only track of a one-track file and the second tr
 two-track file; other files need --track.
 
 Options:
-  -o OUT, --output OUT   write the text to OUT instead of standard output
+  -o OUT, --output OUT   write the text to OUT instead of standard output, as a whole or
+                         not at all: a failed write leaves an existing OUT as it was
   --track N              convert track N (counted from 0)
   -h, --help             show this help and exit
 
