@@ -1,10 +1,11 @@
 #include "app/MainWindow.h"
 
-#include "app/HelpWindow.h"
 #include "app/AboutBox.h"
+#include "app/HelpWindow.h"
 #include "midi/MidiOut.h"
 #include "midi/OutputMessage.h"
 #include "notelist/Conversion.h"
+#include "notelist/MelodyTrack.h"
 #include "notelist/PrintedListing.h"
 #include "notelist/SaveNoteList.h"
 #include "notelist/TextFileName.h"
@@ -231,28 +232,29 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Open1Click(QObject* /*Sender*/) {
     if (OpenDialog1->Execute()) {
-        MidiFile1->setFilename(OpenDialog1->FileName());
-        // Counts as loaded only once the load has succeeded: after a failed load, Save would
-        // otherwise write the previous list under this file's name.
-        FileLoaded = false;
-        MidiFile1->LoadFile();
-        FileLoaded = true;
-        switch (MidiFile1->NumberOfTracks()) {
-        case 1:
-            ConvertTrack(0);
-            break;
-        case 2:
-            // The first track of a two-track file holds the tempo map, the second the melody.
-            ConvertTrack(1);
-            break;
-        default:
-            FileLoaded = false;
-            vcl::modalUi().showInformation(
-                "MIDI file consists of multiple channels. Cannot convert the MIDI file.");
-            return;
-        }
+        loadMidiFile(OpenDialog1->FileName());
+    } else {
+        // Names the file last opened again; nothing before the first.
+        StatusBar1->setSimpleText(ExtractFileName(openedPath_));
     }
-    StatusBar1->setSimpleText(ExtractFileName(OpenDialog1->FileName()));
+}
+
+void TForm1::loadMidiFile(const std::string& path) {
+    openedPath_ = path;
+    MidiFile1->setFilename(path);
+    // Counts as loaded only once the load has succeeded: after a failed load, Save would
+    // otherwise write the previous list under this file's name.
+    FileLoaded = false;
+    MidiFile1->LoadFile();
+    FileLoaded = true;
+    const std::optional<std::int32_t> melodyTrack = melodyTrackIndex(MidiFile1->NumberOfTracks());
+    if (!melodyTrack) {
+        FileLoaded = false;
+        vcl::modalUi().showInformation(multipleChannelsText);
+        return;
+    }
+    ConvertTrack(*melodyTrack);
+    StatusBar1->setSimpleText(ExtractFileName(openedPath_));
 }
 
 void TForm1::Save1Click(QObject* /*Sender*/) {
@@ -260,11 +262,11 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
         vcl::modalUi().showMessage(loadFirst);
         return;
     }
-    SaveDialog1->setFileName(proposedTextFileName(OpenDialog1->FileName()));
+    SaveDialog1->setFileName(proposedTextFileName(openedPath_));
     if (!SaveDialog1->Execute()) {
         return;
     }
-    saveNoteList(SaveDialog1->FileName(), OpenDialog1->FileName(), StringGrid1->Cells());
+    saveNoteList(SaveDialog1->FileName(), openedPath_, StringGrid1->Cells());
 }
 
 void TForm1::Print1Click(QObject* /*Sender*/) {
@@ -272,7 +274,7 @@ void TForm1::Print1Click(QObject* /*Sender*/) {
         vcl::modalUi().showMessage(loadFirst);
         return;
     }
-    printNoteList(vcl::Printer(), OpenDialog1->FileName(), StringGrid1->Cells());
+    printNoteList(vcl::Printer(), openedPath_, StringGrid1->Cells());
 }
 
 // Only the list changes: the file, LastNoteTime and so playback stay as they are.

@@ -76,6 +76,13 @@ public:
     void ConvertTrack(std::int32_t trackIndex);
     void ClearGrid();
 
+    // Loads the MIDI file at path into MidiFile1 and lists its melody track, the file's name in
+    // the status bar; Save and Print then work on it. What the Open command does once its dialog
+    // is confirmed. An error of the load is thrown (the Open command leaves it to the default
+    // error display); a file of neither one nor two tracks is refused with a message box. Either
+    // leaves FileLoaded false and the previous list in the grid.
+    void loadMidiFile(const std::string& path);
+
     // Handlers; Sender is the control clicked and is not used.
     void FormCreate(QObject* Sender);
     void FormClose(QObject* Sender);
@@ -95,6 +102,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The file last opened, whether its load succeeded or not: the status bar names it again
+    // after a cancelled open; Save and Print, which work only while FileLoaded, take its path.
+    std::string openedPath_;
+
     void createComponents();
     void createMenu();
     void createToolBar();

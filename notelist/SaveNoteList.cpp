@@ -1,3 +1,4 @@
+// Saving the note list's text export through the all-or-nothing writer.
 #include "notelist/SaveNoteList.h"
 
 #include "notelist/TextExport.h"

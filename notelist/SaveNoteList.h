@@ -1,3 +1,4 @@
+// Saving the note list's text export as a file, written as a whole or not at all.
 #pragma once
 
 #include "platform/vcl/SaveFile.h"

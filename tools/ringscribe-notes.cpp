@@ -3,13 +3,13 @@
 
 #include "midi/MidiFile.h"
 #include "notelist/Conversion.h"
+#include "notelist/SaveNoteList.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -30,7 +30,8 @@ output. The melody track is the only track of a one-track file and the second tr
 two-track file; other files need --track.
 
 Options:
-  -o OUT, --output OUT   write the text to OUT instead of standard output
+  -o OUT, --output OUT   write the text to OUT instead of standard output, as a whole or
+                         not at all: a failed write leaves an existing OUT as it was
   --track N              convert track N (counted from 0)
   --phone                list only the lengths a phone's composer offers (1/1 to 1/32): the
                          notes on a grid of 1/32 notes, one at a time
@@ -134,7 +135,7 @@ std::optional<std::int32_t> melodyTrack(const TMidiFile& midiFile) {
     }
 }
 
-// The streams leave the system's reason in errno.
+// Standard output leaves the system's reason in errno.
 int writeFailure(const std::string& destination) {
     std::cerr << programName << ": " << destination << ": "
               << (errno != 0 ? vcl::inOutErrorText(errno) : std::string("Write error")) << '\n';
@@ -172,18 +173,20 @@ int run(const Options& options) {
     ConvertTrack(midiFile.TrackAt(*track), midiFile.TicksPerQuarter(), grid, lastNoteTime, messages,
                  options.lengths);
 
-    errno = 0;
     if (!options.output) {
+        errno = 0;
         writeNoteListText(std::cout, options.input, grid);
         std::cout.flush();
         return std::cout ? success : writeFailure("standard output");
     }
-    std::ofstream out(*options.output, std::ios::binary | std::ios::trunc);
-    if (out) {
-        writeNoteListText(out, options.input, grid);
-        out.close();
+    // As the window saves: a failed write leaves an existing file as it was.
+    try {
+        saveNoteList(*options.output, options.input, grid);
+    } catch (const vcl::EInOutError& error) {
+        std::cerr << programName << ": " << *options.output << ": " << error.message() << '\n';
+        return failure;
     }
-    return out ? success : writeFailure(*options.output);
+    return success;
 }
 
 } // namespace

@@ -1,96 +1,219 @@
+// Writing a file as a whole or not at all with the system's own calls: create a temporary file
+// beside the target, write it, flush it to the disk, rename it over the target.
 #include "platform/vcl/SaveFile.h"
 
 #include "platform/vcl/Exceptions.h"
 
-#include <QSaveFile>
-#include <QString>
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
 namespace {
 
-// Passes every byte straight to the device, whose own buffer does the buffering; a short
-// write shows as a failed put, which sets the stream's badbit. The errno value of a failed
-// write is kept, as Qt has no reason of its own for it at that moment.
-class DeviceStreamBuffer : public std::streambuf {
+[[noreturn]] void fail(int errnum) {
+    throw EInOutError(inOutErrorText(errnum));
+}
+
+// Collects the stream's bytes and hands them to the file in blocks. A failed write shows as a
+// failed put or sync, which sets the stream's badbit; the errno value of the failure is kept.
+class FileStreamBuffer : public std::streambuf {
 public:
-    explicit DeviceStreamBuffer(QIODevice& device) : device_(device) {}
+    explicit FileStreamBuffer(int fd) : fd_(fd), buffer_(65536) { restart(); }
 
     int failedErrno() const noexcept { return failedErrno_; }
 
 protected:
     int_type overflow(int_type ch) override {
-        if (traits_type::eq_int_type(ch, traits_type::eof())) {
-            return traits_type::not_eof(ch);
+        if (!drain()) {
+            return traits_type::eof();
         }
-        const char byte = traits_type::to_char_type(ch);
-        return put(&byte, 1) == 1 ? ch : traits_type::eof();
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(ch);
+            pbump(1);
+        }
+        return traits_type::not_eof(ch);
     }
 
-    std::streamsize xsputn(const char* data, std::streamsize count) override {
-        return put(data, count);
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    void restart() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+    bool drain() {
+        const char* data = pbase();
+        auto left = static_cast<std::size_t>(pptr() - pbase());
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, data, left);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                failedErrno_ = written < 0 ? errno : EIO;
+                return false;
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        restart();
+        return true;
+    }
+
+    int fd_;
+    int failedErrno_ = 0;
+    std::vector<char> buffer_;
+};
+
+// Runs write on a stream into the open file fd; when it returns, every byte has been handed to
+// the system. The first failed write ends the writing; nothing after it is attempted.
+void writeInto(int fd, const std::function<void(std::ostream&)>& write,
+               const StreamBufferWrap& wrap) {
+    FileStreamBuffer fileBuffer(fd);
+    const std::unique_ptr<std::streambuf> wrapped = wrap ? wrap(fileBuffer) : nullptr;
+    std::ostream stream(wrapped ? wrapped.get() : &fileBuffer);
+    stream.exceptions(std::ios::badbit | std::ios::failbit);
+    try {
+        write(stream);
+        stream.flush();
+    } catch (const std::ios_base::failure&) {
+        // A failure of a buffer in front of the file's has no reason of the system's.
+        fail(fileBuffer.failedErrno() != 0 ? fileBuffer.failedErrno() : EIO);
+    }
+    // A buffer in front need not pass the flush on to the file's.
+    if (fileBuffer.pubsync() != 0) {
+        fail(fileBuffer.failedErrno());
+    }
+}
+
+// A new file beside the target, of a name no other file has, until it is renamed into the
+// target's place; removed when left before that.
+class TemporaryFile {
+public:
+    // permissions: those of the file to be replaced, or none for a new file, which gets what
+    // any new file gets (0666 less the umask).
+    TemporaryFile(const std::string& target, std::optional<mode_t> permissions) {
+        // Kept from other users until it has the permissions of the file it replaces.
+        const mode_t createMode = permissions ? S_IRUSR | S_IWUSR : 0666;
+        std::mt19937 random(std::random_device{}());
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            path_ = target + "." + randomSuffix(random);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+            if (fd_ < 0 && errno != EEXIST) {
+                fail(errno);
+            }
+        }
+        if (fd_ < 0) {
+            fail(EEXIST);
+        }
+        if (permissions && ::fchmod(fd_, *permissions) != 0) {
+            const int error = errno;
+            discard();
+            fail(error);
+        }
+    }
+
+    ~TemporaryFile() {
+        if (fd_ >= 0) {
+            discard();
+        }
+    }
+
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const noexcept { return fd_; }
+
+    // Flushes the file to the disk, closes it and renames it over target, which a crash at any
+    // moment therefore leaves either as it was or whole.
+    void replace(const std::string& target) {
+        if (::fsync(fd_) != 0) {
+            fail(errno);
+        }
+        // Some file systems report a failed write only when the file is closed.
+        if (::close(std::exchange(fd_, -1)) != 0) {
+            const int error = errno;
+            ::unlink(path_.c_str());
+            fail(error);
+        }
+        if (::rename(path_.c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(path_.c_str());
+            fail(error);
+        }
     }
 
 private:
-    std::streamsize put(const char* data, std::streamsize count) {
-        errno = 0;
-        const qint64 written = device_.write(data, count);
-        if (written != count) {
-            failedErrno_ = errno;
+    static std::string randomSuffix(std::mt19937& random) {
+        static constexpr char letters[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+        std::string suffix(6, ' ');
+        for (char& c : suffix) {
+            c = letters[pick(random)];
         }
-        return written < 0 ? 0 : static_cast<std::streamsize>(written);
+        return suffix;
     }
 
-    QIODevice& device_;
-    int failedErrno_ = 0;
+    void discard() noexcept {
+        ::close(std::exchange(fd_, -1));
+        ::unlink(path_.c_str());
+    }
+
+    std::string path_;
+    int fd_ = -1;
 };
 
-// Qt reports a failed file operation by the C library's text for its errno value only; the
-// value is found again from that text, so that the reason reads as the other input/output
-// errors of the system do. A failure without a reason of the file's (a failed write of the
-// stream in front of it) is a plain input/output error.
-[[noreturn]] void fail(const QSaveFile& file, int writeErrno = 0) {
-    if (writeErrno != 0) {
-        throw EInOutError(inOutErrorText(writeErrno));
+// The file a save replaces: path with its symbolic links followed, or path itself when it does
+// not exist yet (or cannot be resolved: creating the temporary file then gives the reason).
+std::string resolvedTarget(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    return real ? std::string(real.get()) : path;
+}
+
+// A device or a pipe cannot be replaced by a file; what is written goes straight into it.
+void writeInPlace(const std::string& target, const std::function<void(std::ostream&)>& write,
+                  const StreamBufferWrap& wrap) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno);
     }
-    if (file.error() == QFileDevice::NoError) {
-        throw EInOutError(inOutErrorText(EIO));
+    try {
+        writeInto(fd, write, wrap);
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    const QString reason = file.errorString();
-    for (int errnum = 1; errnum < 256; ++errnum) {
-        if (reason == QString::fromLocal8Bit(std::strerror(errnum))) {
-            throw EInOutError(inOutErrorText(errnum));
-        }
+    if (::close(fd) != 0) {
+        fail(errno);
     }
-    throw EInOutError(reason.toLocal8Bit().toStdString());
 }
 
 } // namespace
 
 void saveFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write,
                         const StreamBufferWrap& wrap) {
-    QSaveFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(file);
+    const std::string target = resolvedTarget(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        fail(EISDIR);
     }
-    // From here on, leaving without commit() discards the temporary file: QSaveFile's
-    // destructor removes it, and the target is never touched.
-    DeviceStreamBuffer fileBuffer(file);
-    const std::unique_ptr<std::streambuf> wrapped = wrap ? wrap(fileBuffer) : nullptr;
-    std::ostream stream(wrapped ? wrapped.get() : &fileBuffer);
-    // The first failed write ends the writing; nothing after it is attempted.
-    stream.exceptions(std::ios::badbit | std::ios::failbit);
-    try {
-        write(stream);
-        stream.flush();
-    } catch (const std::ios_base::failure&) {
-        fail(file, fileBuffer.failedErrno());
+    if (exists && !S_ISREG(existing.st_mode)) {
+        writeInPlace(target, write, wrap);
+        return;
     }
-    if (!file.commit()) {
-        fail(file);
-    }
+    TemporaryFile file(target,
+                       exists ? std::optional<mode_t>(existing.st_mode & 0777) : std::nullopt);
+    writeInto(file.fd(), write, wrap);
+    file.replace(target);
 }
 
 } // namespace vcl

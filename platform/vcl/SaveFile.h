@@ -1,3 +1,4 @@
+// Writing a file as a whole or not at all: a temporary file beside the target, renamed over it.
 #pragma once
 
 #include <functional>
@@ -12,12 +13,15 @@ namespace vcl {
 using StreamBufferWrap = std::function<std::unique_ptr<std::streambuf>(std::streambuf& file)>;
 
 // Writes the file at path (bytes in the system code page) as a whole or not at all. The
-// content that write puts into the stream goes to a temporary file beside the target, which
-// replaces the target only once every write and the close have succeeded; an existing file
-// of that name is replaced without a question.
+// content that write puts into the stream goes to a temporary file created beside the target
+// (with the permissions of the file it replaces, or those of any new file), which is flushed
+// to the disk and then renamed over the target; an existing file of that name is replaced
+// without a question. A symbolic link is followed: the file it names is replaced.
 // On any failure (the file cannot be created, a write fails, the disk is full, write throws)
-// an existing file stays as it was and no partial file is left behind. Failures of the file
+// an existing file stays as it was and no temporary file is left behind. Failures of the file
 // are thrown as EInOutError with the system's reason; an exception of write itself passes on.
+// A target that exists and is neither a regular file nor a folder (a device, a pipe) cannot be
+// replaced: it is written into directly.
 void saveFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write,
                         const StreamBufferWrap& wrap = {});
 

@@ -1,3 +1,4 @@
+// The grid's cell store: cells kept by row and column, growing as they are written.
 #include "platform/vcl/StringGrid.h"
 
 #include "platform/vcl/Exceptions.h"
@@ -24,15 +25,16 @@ void TStringGrid::setRowCount(int count) {
     changed();
 }
 
+std::size_t gridIndex(int colOrRow) {
+    if (colOrRow < 0) {
+        throw EListError(colOrRow);
+    }
+    return static_cast<std::size_t>(colOrRow);
+}
+
 const std::string& TStringGrid::cell(int col, int row) const {
-    if (col < 0) {
-        throw EListError(col);
-    }
-    if (row < 0) {
-        throw EListError(row);
-    }
-    const auto r = static_cast<std::size_t>(row);
-    const auto c = static_cast<std::size_t>(col);
+    const std::size_t c = gridIndex(col);
+    const std::size_t r = gridIndex(row);
     if (r >= rows_.size() || c >= rows_[r].size()) {
         return emptyCell;
     }
@@ -40,14 +42,8 @@ const std::string& TStringGrid::cell(int col, int row) const {
 }
 
 void TStringGrid::setCell(int col, int row, std::string text) {
-    if (col < 0) {
-        throw EListError(col);
-    }
-    if (row < 0) {
-        throw EListError(row);
-    }
-    const auto r = static_cast<std::size_t>(row);
-    const auto c = static_cast<std::size_t>(col);
+    const std::size_t c = gridIndex(col);
+    const std::size_t r = gridIndex(row);
     if (r >= rows_.size()) {
         rows_.resize(r + 1);
     }

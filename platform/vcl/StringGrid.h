@@ -1,5 +1,7 @@
+// The cells of a string grid, without any widget, and the check of a cell's column and row.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,5 +35,9 @@ private:
     std::vector<std::vector<std::string>> rows_;
     std::function<void()> onChange_;
 };
+
+// A column or row number of a grid as a position in its storage; throws EListError for a
+// negative one, as the grid and its view do for every column and row they are given.
+std::size_t gridIndex(int colOrRow);
 
 } // namespace vcl

@@ -1,6 +1,5 @@
+// The string grid as a Qt table view over its cell store, with a fixed header row and column.
 #include "platform/vcl/StringGridView.h"
-
-#include "platform/vcl/Exceptions.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -171,18 +170,12 @@ void TStringGridView::setDefaultRowHeight(int height) {
 }
 
 int TStringGridView::ColWidth(int col) const {
-    if (col < 0) {
-        throw EListError(col);
-    }
-    const auto c = static_cast<std::size_t>(col);
+    const std::size_t c = gridIndex(col);
     return c < colWidths_.size() ? colWidths_[c] : defaultColWidth;
 }
 
 void TStringGridView::setColWidth(int col, int width) {
-    if (col < 0) {
-        throw EListError(col);
-    }
-    const auto c = static_cast<std::size_t>(col);
+    const std::size_t c = gridIndex(col);
     if (c >= colWidths_.size()) {
         colWidths_.resize(c + 1, defaultColWidth);
     }

@@ -5,11 +5,10 @@
 #include "platform/vcl/StringGridView.h"
 #include "platform/winmm/Driver.h"
 #include "platform/winmm/RecordingDriver.h"
+#include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/vcl/ScriptedUi.h"
 
-#include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -22,7 +21,6 @@ namespace ringscribe::test {
 class App : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
         driver = winmm::RecordingDriver::install("Recorder Mapper", {});
         // FormCreate must clear it; LastNoteTime starts at 0 with the program.
         FileLoaded = true;
@@ -47,11 +45,7 @@ protected:
 
     // Writes bytes into a file of the test's folder; returns its full path.
     std::string writeFile(const std::string& name, const Bytes& bytes) {
-        const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return folder.writeFile(name, bytes);
     }
 
     // Opens a file through the Open button, the user confirming path in the dialog.
@@ -69,7 +63,7 @@ protected:
     std::string statusText() const { return Form1->StatusBar1->SimpleText(); }
 
     vcl::testing::ScriptedUi ui;
-    QTemporaryDir folder;
+    TempFolder folder;
     std::shared_ptr<winmm::RecordingDriver> driver;
     std::optional<ProgramWindows> windows;
 };

@@ -1,9 +1,10 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Exceptions.h"
 #include "tests/app/AppFixture.h"
 
 #include <QAction>
-#include <QDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace ringscribe::test {
@@ -57,7 +58,7 @@ TEST_F(OpenCommand, AOneTrackFileBecomesTheNoteList) {
     EXPECT_EQ(LastNoteTime, 960);
     EXPECT_TRUE(FileLoaded);
     EXPECT_EQ(statusText(), "one.mid");
-    EXPECT_EQ(Form1->MidiFile1->Filename(), folder.filePath("one.mid").toStdString());
+    EXPECT_EQ(Form1->MidiFile1->Filename(), folder.filePath("one.mid"));
 }
 
 TEST_F(OpenCommand, ATwoTrackFileListsItsSecondTrack) {
@@ -160,7 +161,7 @@ class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure
 
 TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
     openThroughDialog(writeFile("one.mid", oneTrackFile()));
-    const std::string path = GetParam().missing ? folder.filePath(GetParam().file).toStdString()
+    const std::string path = GetParam().missing ? folder.filePath(GetParam().file)
                                                 : writeFile(GetParam().file, GetParam().bytes);
     ui.expectOpenDialog(path);
     ui.expectError(GetParam().message);
@@ -187,8 +188,37 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenFailure,
                                          "Read beyond end of file."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Loading by name is the Open command without its dialog: no dialog may show.
+TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {
+    Form1->loadMidiFile(writeFile("two.mid", twoTrackFile()));
+    EXPECT_TRUE(ui.fileDialogs().empty());
+    EXPECT_EQ(row(2), "002:  |E2|(1/2)");
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "two.mid");
+
+    // A cancelled open names the file last loaded, whichever way it came.
+    Form1->StatusBar1->setSimpleText("");
+    ui.expectOpenDialog(std::nullopt);
+    Form1->TlBttnOpen->trigger();
+    EXPECT_EQ(statusText(), "two.mid");
+}
+
+TEST_F(OpenCommand, LoadingByNameThrowsTheLoadErrorToItsCaller) {
+    Form1->loadMidiFile(writeFile("one.mid", oneTrackFile()));
+    try {
+        Form1->loadMidiFile(folder.filePath("gone.mid"));
+        ADD_FAILURE() << "the load of a missing file reported success";
+    } catch (const vcl::EInOutError& error) {
+        EXPECT_EQ(error.message(), "File not found");
+    }
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    EXPECT_EQ(statusText(), "one.mid");
+}
+
 TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
-    QDir(folder.path()).mkpath("songs/old");
+    std::filesystem::create_directories(folder.path() / "songs" / "old");
     openThroughDialog(writeFile("songs/old/tune.v2.mid", oneTrackFile()));
     EXPECT_EQ(statusText(), "tune.v2.mid");
 }

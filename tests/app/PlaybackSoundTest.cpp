@@ -36,7 +36,7 @@ protected:
         restart();
         ASSERT_EQ(Form1->MidiOutput1->portState(), TPortState::open)
             << "the mapper did not open on the sound server";
-        recording = folder.filePath("monitor.raw").toStdString();
+        recording = folder.filePath("monitor.raw");
     }
 
     void TearDown() override {

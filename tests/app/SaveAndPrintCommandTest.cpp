@@ -3,9 +3,9 @@
 #include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 namespace ringscribe::test {
 namespace {
@@ -16,12 +16,6 @@ Bytes melodyFile() {
         .header(0, 1, 480)
         .track(TrackBody().noteOn(480, 0, 61).noteOff(120, 0, 61).endOfTrack())
         .bytes();
-}
-
-std::string readAll(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-    return file.readAll().toStdString();
 }
 
 class SaveAndPrintCommands : public App {
@@ -43,13 +37,13 @@ protected:
 };
 
 TEST_F(SaveAndPrintCommands, SaveProposesTheTextNameAndWritesTheList) {
-    const std::string textPath = folder.filePath("melody.txt").toStdString();
+    const std::string textPath = folder.filePath("melody.txt");
     ui.expectSaveDialog(textPath);
     Form1->TlBttnSave->trigger();
     ASSERT_TRUE(ui.done());
     EXPECT_EQ(ui.fileDialogs().back().fileName, textPath);
 
-    const std::string text = readAll(textPath);
+    const std::string text = readFile(textPath);
     const std::string heading = "--- Ringscribe ---\r\n\r\n" + midiPath +
                                 "\r\n\r\n\r\nNr.   Tone Length\r\n-----------------\r\n";
     const std::string entries = "001:     p (1/4)\r\n002:   C#2 (1/16)\r\n";
@@ -64,15 +58,31 @@ TEST_F(SaveAndPrintCommands, SaveCancelledWritesNothing) {
     ui.expectSaveDialog(std::nullopt);
     Form1->Save1->trigger();
     ASSERT_TRUE(ui.done());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"melody.mid"});
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.mid"});
 }
 
 TEST_F(SaveAndPrintCommands, FailedSaveReachesTheErrorDisplay) {
-    const std::string blocked = folder.filePath("melody.mid/notes.txt").toStdString();
+    const std::string blocked = folder.filePath("melody.mid/notes.txt");
     ui.expectSaveDialog(blocked);
     ui.expectError("Path not found.");
     Form1->TlBttnSave->trigger();
     EXPECT_TRUE(ui.done());
+}
+
+// The open dialog still holds melody.mid: the path must be that of the load.
+TEST_F(SaveAndPrintCommands, TakeThePathOfTheFileLastLoadedByName) {
+    const std::string second = writeFile("second.mid", melodyFile());
+    Form1->loadMidiFile(second);
+    const std::string textPath = folder.filePath("second.txt");
+    ui.expectSaveDialog(textPath);
+    Form1->TlBttnSave->trigger();
+    ASSERT_TRUE(ui.done());
+    EXPECT_EQ(ui.fileDialogs().back().fileName, textPath);
+    EXPECT_NE(readFile(textPath).find("\r\n" + second + "\r\n"), std::string::npos);
+
+    Form1->TlBttnPrint->trigger();
+    ASSERT_FALSE(printer.texts.empty());
+    EXPECT_EQ(printer.texts[0].text, second);
 }
 
 TEST_F(SaveAndPrintCommands, PrintPutsTheTitleAndTheListOnTheDefaultPrinter) {

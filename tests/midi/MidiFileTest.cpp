@@ -1,11 +1,10 @@
 #include "midi/MidiFile.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -371,19 +370,8 @@ TEST_F(MidiFileTest, NewTracksGetTheHandlerAndTheSetterUpdatesThem) {
 
 class MidiFileOnDiskTest : public MidiFileTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ringscribe-midi-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::string write(const std::string& name, const Bytes& bytes) {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return folder.writeFile(name, bytes);
     }
 
     void loadFileFails(const std::string& path, const std::string& message) {
@@ -396,7 +384,8 @@ protected:
         }
     }
 
-    std::filesystem::path dir;
+    test::TempFolder folder;
+    const std::filesystem::path dir = folder.path();
 };
 
 TEST_F(MidiFileOnDiskTest, LoadsTheFileNamedByFilename) {

@@ -1,20 +1,18 @@
+// Saving the note list: the exported text in the file, and failures that leave the folder as it
+// was.
 #include "notelist/SaveNoteList.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/TempFolder.h"
 #include "tests/notelist/NoteListGrid.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -22,6 +20,9 @@ namespace {
 
 using ringscribe::test::EntryCells;
 using ringscribe::test::entryNumber;
+using ringscribe::test::FileSizeLimit;
+using ringscribe::test::readFile;
+using ringscribe::test::TempFolder;
 
 const std::string midiPath = "/home/ann/My.Tunes/melody.mid";
 const std::string heading = "--- Ringscribe ---\r\n"
@@ -55,37 +56,12 @@ std::string expectedEntryLine(int entry) {
     return entryNumber(entry) + entries[(entry - 1) % 4].lineAfterNumber + "\r\n";
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class SaveNoteListTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ringscribe-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::set<std::string> filesInDir() const {
-        std::set<std::string> names;
-        for (const auto& item : fs::directory_iterator(dir_)) {
-            names.insert(item.path().filename().string());
-        }
-        return names;
-    }
-
     // Saving over an old file must fail with that file and nothing else left in the folder.
     void expectFailedSaveKeepsOldFile(const std::function<void(const std::string&)>& save,
                                       const std::string& reason) {
-        const fs::path target = dir_ / "melody.txt";
-        writeFile(target, "the old list\r\n");
+        const fs::path target = folder_.writeFile("melody.txt", "the old list\r\n");
         try {
             save(target.string());
             FAIL() << "the save reported success";
@@ -93,14 +69,14 @@ protected:
             EXPECT_EQ(error.message(), reason);
         }
         EXPECT_EQ(readFile(target), "the old list\r\n");
-        EXPECT_EQ(filesInDir(), std::set<std::string>{"melody.txt"});
+        EXPECT_EQ(folder_.entries(), std::set<std::string>{"melody.txt"});
     }
 
-    fs::path dir_;
+    TempFolder folder_;
 };
 
 TEST_F(SaveNoteListTest, ThreeEntriesFillTheFifteenRowsOfTheGrid) {
-    const fs::path target = dir_ / "melody.txt";
+    const fs::path target = folder_.path() / "melody.txt";
     ringscribe::saveNoteList(target.string(), midiPath, noteList(3));
     const std::string eleven(11, ' ');
     std::string expected = heading + "001:   C#2 (1/16)\r\n"
@@ -116,7 +92,7 @@ class SaveNoteListLengthTest : public SaveNoteListTest, public testing::WithPara
 
 TEST_P(SaveNoteListLengthTest, OneLinePerEntryAfterTheHeading) {
     const int count = GetParam();
-    const fs::path target = dir_ / "melody.txt";
+    const fs::path target = folder_.path() / "melody.txt";
     ringscribe::saveNoteList(target.string(), midiPath, noteList(count));
     std::string expected = heading;
     for (int entry = 1; entry <= count; ++entry) {
@@ -133,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SaveNoteListLengthTest, testing::Values(15, 16
                          });
 
 TEST_F(SaveNoteListTest, ExistingFileIsReplacedWhole) {
-    const fs::path target = dir_ / "melody.txt";
-    writeFile(target, std::string(100000, 'x'));
+    const fs::path target = folder_.writeFile("melody.txt", std::string(100000, 'x'));
     ringscribe::saveNoteList(target.string(), midiPath, noteList(20));
     const std::string first = readFile(target);
     std::string expected = heading;
@@ -144,7 +119,7 @@ TEST_F(SaveNoteListTest, ExistingFileIsReplacedWhole) {
     EXPECT_EQ(first, expected);
     ringscribe::saveNoteList(target.string(), midiPath, noteList(20));
     EXPECT_EQ(readFile(target), first) << "saving twice gives identical files";
-    EXPECT_EQ(filesInDir(), std::set<std::string>{"melody.txt"});
+    EXPECT_EQ(folder_.entries(), std::set<std::string>{"melody.txt"});
 }
 
 struct UnwritableCase {
@@ -162,25 +137,26 @@ class SaveNoteListUnwritableTest : public SaveNoteListTest,
 
 // These hold for root as well, which file permissions would not stop.
 TEST_P(SaveNoteListUnwritableTest, NothingIsWrittenAndTheReasonIsGiven) {
-    writeFile(dir_ / "plain-file", "keep me");
-    const fs::path target = dir_ / GetParam().relativePath;
-    fs::create_directory(dir_ / "a-folder");
+    folder_.writeFile("plain-file", "keep me");
+    const fs::path target = folder_.path() / GetParam().relativePath;
+    fs::create_directory(folder_.path() / "a-folder");
     try {
         ringscribe::saveNoteList(target.string(), midiPath, noteList(3));
         FAIL() << "the save reported success";
     } catch (const vcl::EInOutError& error) {
         EXPECT_EQ(error.message(), GetParam().reason);
     }
-    EXPECT_EQ(readFile(dir_ / "plain-file"), "keep me");
-    EXPECT_EQ(filesInDir(), (std::set<std::string>{"a-folder", "plain-file"}));
-    EXPECT_TRUE(fs::is_empty(dir_ / "a-folder"));
+    EXPECT_EQ(readFile(folder_.path() / "plain-file"), "keep me");
+    EXPECT_EQ(folder_.entries(), (std::set<std::string>{"a-folder", "plain-file"}));
+    EXPECT_TRUE(fs::is_empty(folder_.path() / "a-folder"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, SaveNoteListUnwritableTest,
     testing::Values(UnwritableCase{"FolderIsAPlainFile", "plain-file/melody.txt", "Path not found"},
                     UnwritableCase{"FolderDoesNotExist", "missing/melody.txt", "File not found"},
-                    UnwritableCase{"TargetIsAFolder", "a-folder", "Filename refers to a directory"},
+                    // A folder cannot be opened as a file: denied access, as for reading.
+                    UnwritableCase{"TargetIsAFolder", "a-folder", "File access denied"},
                     UnwritableCase{"FolderOfTheKernel", "/proc/melody.txt", "File not found"}),
     [](const testing::TestParamInfo<UnwritableCase>& info) {
         return std::string(info.param.name);
@@ -220,29 +196,6 @@ TEST_F(SaveNoteListTest, WriteFailingMidwayKeepsTheOldFile) {
         },
         vcl::inOutErrorText(EIO));
 }
-
-// Caps the size of any file this process writes, as a full medium would; the kernel then
-// fails the write with EFBIG instead of stopping the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
 
 TEST_F(SaveNoteListTest, MediumFailingMidwayKeepsTheOldFile) {
     expectFailedSaveKeepsOldFile(

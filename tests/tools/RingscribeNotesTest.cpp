@@ -1,13 +1,17 @@
+// The headless converter run as a program: its output, its exit codes and its messages.
 #include "midi/MidiFile.h"
 #include "notelist/Conversion.h"
 #include "notelist/TextExport.h"
+#include "platform/vcl/Exceptions.h"
+#include "tests/FileSizeLimit.h"
+#include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -17,8 +21,10 @@ extern char** environ;
 namespace ringscribe {
 namespace {
 
-using test::Bytes;
+using test::FileSizeLimit;
+using test::readFile;
 using test::SmfBuilder;
+using test::TempFolder;
 using test::TrackBody;
 
 struct Outcome {
@@ -27,27 +33,10 @@ struct Outcome {
     std::string err;
 };
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class RingscribeNotesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ringscribe-notes-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::string write(const std::string& name, const SmfBuilder& file) {
-        const std::string path = (dir / name).string();
-        const Bytes& bytes = file.bytes();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return folder.writeFile(name, file.bytes());
     }
 
     // Runs the converter with `args`, its standard output and error caught in files.
@@ -59,8 +48,8 @@ protected:
             pointers.push_back(arg.data());
         }
         pointers.push_back(nullptr);
-        const auto outPath = dir / "stdout";
-        const auto errPath = dir / "stderr";
+        const auto outPath = folder.path() / "stdout";
+        const auto errPath = folder.path() / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -106,7 +95,7 @@ protected:
         return body;
     }
 
-    std::filesystem::path dir;
+    TempFolder folder;
 };
 
 TEST_F(RingscribeNotesTest, OneTrackFileGoesToStandardOutput) {
@@ -186,9 +175,9 @@ TEST_F(RingscribeNotesTest, PhoneOptionCombinesWithTrackAndOutput) {
 
 TEST_F(RingscribeNotesTest, OutputOptionWritesTheFile) {
     const std::string path = write("one.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 3)));
-    const auto target = dir / "notes.txt";
-    std::ofstream(target) << "old content that is longer than nothing";
-    const Outcome outcome = run({"-o", target.string(), path});
+    const std::string target =
+        folder.writeFile("notes.txt", "old content that is longer than nothing");
+    const Outcome outcome = run({"-o", target, path});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(readFile(target), expectedExport(path, 0));
@@ -215,7 +204,7 @@ TEST_F(RingscribeNotesTest, MissingTrackIsRefused) {
 }
 
 TEST_F(RingscribeNotesTest, UnreadableFilesGiveTheirError) {
-    const std::string missing = (dir / "missing.mid").string();
+    const std::string missing = (folder.path() / "missing.mid").string();
     Outcome outcome = run({missing});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
@@ -231,9 +220,26 @@ TEST_F(RingscribeNotesTest, UnreadableFilesGiveTheirError) {
 
 TEST_F(RingscribeNotesTest, UnwritableOutputFails) {
     const std::string path = write("one.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1)));
-    const Outcome outcome = run({"-o", (dir / "no" / "such" / "dir.txt").string(), path});
+    const Outcome outcome = run({"-o", (folder.path() / "no" / "such" / "dir.txt").string(), path});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("File not found"), std::string::npos);
+}
+
+TEST_F(RingscribeNotesTest, FailedOutputLeavesTheOldFileAndNoTemporary) {
+    const std::string path = write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(0, 200)));
+    const std::string target = folder.writeFile("notes.txt", "the old list\r\n");
+    Outcome outcome;
+    {
+        // The export of 200 entries is larger; the converter's one line of error is not.
+        const FileSizeLimit limit(1024);
+        outcome = run({"-o", target, path});
+    }
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "ringscribe-notes: " + target + ": " + vcl::inOutErrorText(EFBIG) + "\n");
+    EXPECT_EQ(readFile(target), "the old list\r\n");
+    EXPECT_EQ(folder.entries(),
+              (std::set<std::string>{"long.mid", "notes.txt", "stderr", "stdout"}));
 }
 
 TEST_F(RingscribeNotesTest, LimitKeepsTheListAndReportsOnStandardError) {
@@ -289,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
 TEST_F(RingscribeNotesTest, DoubleDashEndsOptions) {
     const std::string path = write("-dash.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1)));
     const auto cwdBefore = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(folder.path());
     const Outcome outcome = run({"--", "-dash.mid"});
     std::filesystem::current_path(cwdBefore);
     EXPECT_EQ(outcome.status, 0) << outcome.err;

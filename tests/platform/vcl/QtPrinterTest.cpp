@@ -3,6 +3,7 @@
 #include "PdfReader.h"
 #include "notelist/PrintedListing.h"
 #include "platform/vcl/Exceptions.h"
+#include "tests/TempFolder.h"
 #include "tests/notelist/NoteListGrid.h"
 
 #include <QPrinter>
@@ -32,13 +33,6 @@ void expectAt(const testpdf::Page& page, const std::string& text, int x, int y) 
 
 class QtPrinterPdfTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ringscribe-print-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // US Letter with quarter-inch margins: at 300 dpi a printable area of 2400 x 3150 units
     // that begins 75 units from the paper's top-left corner.
     static QPageLayout letter() {
@@ -46,7 +40,8 @@ protected:
                            QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
     }
 
-    fs::path dir_;
+    ringscribe::test::TempFolder folder_;
+    const fs::path dir_ = folder_.path();
 };
 
 TEST_F(QtPrinterPdfTest, PrintedPageHoldsTheListingWhereItWasDrawn) {

@@ -1,0 +1,33 @@
+// A cap on the size of any file the test process and the programs it starts write.
+#pragma once
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace ringscribe::test {
+
+// Caps the size of files written while it lives, as a full medium would; the kernel then fails
+// the write that goes past it with EFBIG instead of stopping the process. Programs started
+// meanwhile inherit the cap and the ignored signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
+};
+
+} // namespace ringscribe::test
