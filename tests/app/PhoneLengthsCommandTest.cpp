@@ -117,7 +117,7 @@ TEST_F(PhoneLengthsCommand, SaveAndPrintWriteTheListShown) {
     openThroughDialog(writeFile("two.mid", twoTrackFile()));
     Form1->PhoneLengths1->trigger();
 
-    const std::string textPath = folder.filePath("two.txt").toStdString();
+    const std::string textPath = folder.filePath("two.txt");
     ui.expectSaveDialog(textPath);
     Form1->Save1->trigger();
     QFile saved(QString::fromStdString(textPath));

@@ -168,7 +168,7 @@ TEST_F(RingscribeNotesTest, PhoneOptionCombinesWithTrackAndOutput) {
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out, expected);
     }
-    const auto target = dir / "notes.txt";
+    const auto target = folder.path() / "notes.txt";
     EXPECT_EQ(run({"--track", "2", "-o", target.string(), "--phone", path}).status, 0);
     EXPECT_EQ(readFile(target), expected);
 }
