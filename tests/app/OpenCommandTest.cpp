@@ -1,6 +1,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Melody.h"
 
 #include <QAction>
 #include <QDir>
@@ -11,19 +12,6 @@ namespace {
 
 const char* const refusal =
     "MIDI file consists of multiple channels. Cannot convert the MIDI file.";
-
-// One track: a quarter rest, C2 for a quarter, D2 for an eighth (480 ticks a quarter).
-Bytes oneTrackFile() {
-    return SmfBuilder()
-        .header(0, 1, 480)
-        .track(TrackBody()
-                   .noteOn(480, 0, 60)
-                   .noteOff(480, 0, 60)
-                   .noteOn(0, 0, 62)
-                   .noteOff(240, 0, 62)
-                   .endOfTrack())
-        .bytes();
-}
 
 // Two tracks with notes in both: the first a G3 whole note, the second an eighth rest and E2
 // for a half.
@@ -47,7 +35,7 @@ Bytes threeTrackFile() {
 using OpenCommand = App;
 
 TEST_F(OpenCommand, AOneTrackFileBecomesTheNoteList) {
-    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    openThroughDialog(writeFile("one.mid", shortMelody()));
     EXPECT_TRUE(ui.done());
     EXPECT_EQ(row(1), "001:  |p|(1/4)");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
@@ -71,7 +59,7 @@ TEST_F(OpenCommand, ATwoTrackFileListsItsSecondTrack) {
 }
 
 TEST_F(OpenCommand, TheMenuItemRunsTheSameCommand) {
-    ui.expectOpenDialog(writeFile("one.mid", oneTrackFile()));
+    ui.expectOpenDialog(writeFile("one.mid", shortMelody()));
     Form1->Open1->trigger();
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     EXPECT_EQ(statusText(), "one.mid");
@@ -102,7 +90,7 @@ TEST_F(OpenCommand, CancellingTheFirstDialogChangesNothing) {
 }
 
 TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndNamesItAgain) {
-    const std::string path = writeFile("one.mid", oneTrackFile());
+    const std::string path = writeFile("one.mid", shortMelody());
     openThroughDialog(path);
     Form1->StatusBar1->setSimpleText("");
     ui.expectOpenDialog(std::nullopt);
@@ -115,7 +103,7 @@ TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndNamesItAgain) {
 }
 
 TEST_F(OpenCommand, AThreeTrackFileIsRefusedAndTheGoodListStays) {
-    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    openThroughDialog(writeFile("one.mid", shortMelody()));
     ui.expectOpenDialog(writeFile("three.mid", threeTrackFile()));
     ui.expectInformation(refusal);
     Form1->TlBttnOpen->trigger();
@@ -159,7 +147,7 @@ void PrintTo(const LoadFailure& row, std::ostream* os) {
 class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure> {};
 
 TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
-    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    openThroughDialog(writeFile("one.mid", shortMelody()));
     const std::string path = GetParam().missing ? folder.filePath(GetParam().file).toStdString()
                                                 : writeFile(GetParam().file, GetParam().bytes);
     ui.expectOpenDialog(path);
@@ -189,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenFailure,
 
 TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
     QDir(folder.path()).mkpath("songs/old");
-    openThroughDialog(writeFile("songs/old/tune.v2.mid", oneTrackFile()));
+    openThroughDialog(writeFile("songs/old/tune.v2.mid", shortMelody()));
     EXPECT_EQ(statusText(), "tune.v2.mid");
 }
 
