@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "app/AboutBox.h"
 #include "app/HelpWindow.h"
+#include "app/AboutBox.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
 #include "notelist/Conversion.h"
