@@ -3,7 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/HelpWindow.h"
 #include "midi/MidiOut.h"
-#include "midi/OutputMessage.h"
+#include "midi/Player.h"
 #include "notelist/Conversion.h"
 #include "notelist/MelodyTrack.h"
 #include "notelist/PrintedListing.h"
@@ -39,9 +39,6 @@ namespace {
 enum Image { imageOpen, imageSave, imagePrint, imagePlay, imageStop, imageHelp };
 
 const char* const loadFirst = "Load a File first";
-
-// The controller of the sustain pedal: down from a value of 64.
-constexpr std::uint8_t sustainPedal = 64;
 
 // A toolbar separator 8 pixels wide: a thin etched line in the middle.
 QWidget* makeSeparator() {
@@ -106,6 +103,8 @@ void TForm1::createComponents() {
     MidiFile1->setOnMidiEvent([this](PMidiEvent event) { MidiFile1MidiEvent(event); });
     MidiOutput1 = new TMidiOutput(this);
     MidiOutput1->setName("MidiOutput1");
+    player_ = std::make_unique<MidiPlayer>(*MidiFile1, *MidiOutput1);
+    player_->setOnStopped([this](StopReason) { showPlaying(false); });
 
     OpenDialog1 = new vcl::TOpenDialog(this);
     OpenDialog1->setName("OpenDialog1");
@@ -289,33 +288,18 @@ void TForm1::Playtune1Click(QObject* /*Sender*/) {
         vcl::modalUi().showMessage(loadFirst);
         return;
     }
-    MidiFile1->BeginPlayback();
+    player_->play(LastNoteTime);
     showPlaying(true);
 }
 
 void TForm1::TlBttnStopClick(QObject* /*Sender*/) {
-    MidiFile1->EndPlayback();
-    showPlaying(false);
-    silenceSoundingNotes();
+    player_->stop();
 }
 
-// Runs inside a playback timer firing for each event due. Meta events never go to the device.
-// Playback ends at the first event after the start of the last listed note, that event still
-// sent; a firing goes on delivering what it found due after that, and whatever such an event
-// starts is ended at once, so that nothing sounds on after a stop.
+// Runs inside a playback timer firing for each event due; the player stops playback by its
+// rules and the window hears of it.
 void TForm1::MidiFile1MidiEvent(PMidiEvent event) {
-    TMyMidiEvent message;
-    if (event->status != 0xFF) {
-        message.status = event->status;
-        message.data1 = event->data1;
-        message.data2 = event->data2;
-        sendPlayed(message);
-    }
-    if (event->time > LastNoteTime) {
-        TlBttnStopClick(TlBttnStop);
-    } else if (!MidiFile1->isPlaying()) {
-        silenceSoundingNotes();
-    }
+    player_->deliver(event);
 }
 
 void TForm1::showPlaying(bool playing) {
@@ -323,66 +307,6 @@ void TForm1::showPlaying(bool playing) {
     TlBttnPlay->setEnabled(!playing);
     TlBttnStop->setEnabled(playing);
     Open1->setEnabled(!playing);
-}
-
-void TForm1::sendPlayed(const TMyMidiEvent& message) {
-    try {
-        MidiOutput1->SendEvent(message);
-    } catch (const std::exception&) {
-        // A failed send stops playback, so that the running timer does not raise the same
-        // error at every firing; the error goes on to the default error display. Ending the
-        // notes already sounding may fail on the same device: its first error is the one shown.
-        MidiFile1->EndPlayback();
-        showPlaying(false);
-        try {
-            silenceSoundingNotes();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    const int channel = message.status & 0x0F;
-    switch (message.status & 0xF0) {
-    case 0x90:
-        if (message.data2 != 0) {
-            auto& count = soundingNotes_[channel][message.data1 & 0x7F];
-            if (count < UINT16_MAX) {
-                ++count;
-            }
-            break;
-        }
-        [[fallthrough]]; // a note-on of velocity 0 ends the note
-    case 0x80: {
-        auto& count = soundingNotes_[channel][message.data1 & 0x7F];
-        if (count > 0) {
-            --count;
-        }
-        break;
-    }
-    case 0xB0:
-        if (message.data1 == sustainPedal) {
-            sustainDown_[channel] = message.data2 >= 64;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void TForm1::silenceSoundingNotes() {
-    for (int channel = 0; channel < 16; ++channel) {
-        for (int key = 0; key < 128; ++key) {
-            auto& count = soundingNotes_[channel][key];
-            while (count > 0) {
-                MidiOutput1->SendShort(static_cast<std::uint8_t>(0x80 | channel),
-                                       static_cast<std::uint8_t>(key), 0);
-                --count;
-            }
-        }
-        if (sustainDown_[channel]) {
-            MidiOutput1->SendShort(static_cast<std::uint8_t>(0xB0 | channel), sustainPedal, 0);
-            sustainDown_[channel] = false;
-        }
-    }
 }
 
 void TForm1::About1Click(QObject* /*Sender*/) {

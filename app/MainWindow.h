@@ -4,8 +4,8 @@
 #include "platform/vcl/Component.h"
 
 #include <QMainWindow>
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,8 +25,8 @@ class TStringGridView;
 
 namespace ringscribe {
 
+class MidiPlayer;
 class TMidiOutput;
-class TMyMidiEvent;
 
 // A MIDI file has been opened for the note list: Save, Print and Play work only while it is true.
 extern bool FileLoaded;
@@ -113,18 +113,12 @@ private:
 
     // Playback: the Open, Play and Stop controls of the Idle or the Playing state.
     void showPlaying(bool playing);
-    // Sends one message of the tune, keeping count of the notes it leaves sounding.
-    void sendPlayed(const TMyMidiEvent& message);
-    // Ends every note the tune left sounding and lifts the sustain pedals it left down.
-    void silenceSoundingNotes();
 
     // The track the note list was last converted from, converted again when PhoneLengths1
     // is toggled.
     std::optional<std::int32_t> convertedTrack_;
-    // Note-ons sent during playback and not yet ended, by channel and key.
-    std::array<std::array<std::uint16_t, 128>, 16> soundingNotes_{};
-    // Channels whose sustain pedal the tune left down: their ended notes would ring on.
-    std::array<bool, 16> sustainDown_{};
+    // Plays MidiFile1 on MidiOutput1 and tells the window when playback has ended.
+    std::unique_ptr<MidiPlayer> player_;
 };
 
 // The main window, created at start-up.

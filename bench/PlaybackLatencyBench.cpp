@@ -1,6 +1,6 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
-#include "midi/OutputMessage.h"
+#include "midi/Player.h"
 #include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
 
@@ -55,8 +55,8 @@ double mean(std::vector<double>::const_iterator first, std::vector<double>::cons
     return std::accumulate(first, last, 0.0) / static_cast<double>(std::distance(first, last));
 }
 
-// Plays a generated tune on the real playback timer, sending every event as the main window
-// does to the recording driver, and measures how late each event reaches the handler against
+// Plays a generated tune on the real playback timer through the player, as the main window
+// does, to the recording driver, and measures how late each event reaches the handler against
 // its ideal time (its tick times the tick length, from the moment playback began). Reported in
 // milliseconds: median, 99th percentile and maximum lateness; drift, the mean lateness of the
 // last tenth of the events less that of the first tenth (a clock that lost time would make it
@@ -74,7 +74,9 @@ void BM_PlaybackLateness(benchmark::State& state) {
     auto* midiFile = new TMidiFile(&owner);
     midiFile->LoadFromBytes(generatedTune(static_cast<int>(state.range(0))));
     const TMidiTrack& track = midiFile->TrackAt(0);
-    const PMidiEvent last = track.EventAt(track.EventCount() - 1);
+    // The last note-off: the end-of-track event after it ends playback.
+    const std::int32_t lastNoteTime = track.EventAt(track.EventCount() - 2)->time;
+    MidiPlayer player(*midiFile, *output);
 
     std::vector<double> lateness;
     lateness.reserve(static_cast<std::size_t>(track.EventCount()));
@@ -85,20 +87,11 @@ void BM_PlaybackLateness(benchmark::State& state) {
         midiFile->setOnMidiEvent([&](PMidiEvent event) {
             const std::chrono::duration<double, std::milli> since = Clock::now() - began;
             lateness.push_back(since.count() - event->time * midiFile->microsPerTick() / 1000.0);
-            TMyMidiEvent message;
-            if (event->status != 0xFF) {
-                message.status = event->status;
-                message.data1 = event->data1;
-                message.data2 = event->data2;
-                output->SendEvent(message);
-            }
-            if (event == last) {
-                midiFile->EndPlayback();
-                loop.quit();
-            }
+            player.deliver(event);
         });
+        player.setOnStopped([&](StopReason) { loop.quit(); });
         began = Clock::now();
-        midiFile->BeginPlayback();
+        player.play(lastNoteTime);
         loop.exec();
     }
     output->CloseDevice();

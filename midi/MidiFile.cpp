@@ -32,6 +32,18 @@ constexpr std::int32_t microsPerMinute = 60000000;
 // Playback's timer interval in milliseconds.
 constexpr int playInterval = 10;
 
+// Runs an action as the scope ends, by an exception too.
+template <typename Action> class ScopeExit {
+public:
+    explicit ScopeExit(Action action) : action_(std::move(action)) {}
+    ~ScopeExit() { action_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    Action action_;
+};
+
 // The nearest whole tick, an exact half going to the even neighbour (2.5 gives 2, 3.5 gives
 // 4), held within the range of tick counts.
 std::int32_t nearestTick(double ticks) {
@@ -156,12 +168,12 @@ TMidiFile::TMidiFile(vcl::TComponent* owner)
 TMidiFile::~TMidiFile() = default;
 
 void TMidiFile::LoadFile() {
-    trackList_.clear();
+    releaseTracks();
     decodeChunks(readWholeFile(filename_));
 }
 
 void TMidiFile::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-    trackList_.clear();
+    releaseTracks();
     decodeChunks(bytes);
 }
 
@@ -369,10 +381,31 @@ void TMidiFile::AdvanceClock(std::int32_t elapsed) {
         tickClock_ += static_cast<double>(std::int64_t{step} * 1000) / microsPerTick_;
     }
     const std::int32_t position = nearestTick(tickClock_);
-    for (const auto& track : trackList_) {
-        track->DeliverBefore(position);
+    // A handler that loads a file ends the firing: the tracks after it are the new file's.
+    ++firingDepth_;
+    const ScopeExit endFiring([this] {
+        if (--firingDepth_ == 0) {
+            retiredTracks_.clear();
+        }
+    });
+    const std::uint64_t loads = loads_;
+    for (std::size_t index = 0; index < trackList_.size() && loads_ == loads; ++index) {
+        trackList_[index]->DeliverBefore(position);
     }
     prevElapsed_ = elapsed;
+}
+
+// During a firing, the tracks a load replaces include the one whose handler is loading: they
+// are kept until the firing has ended, without a handler, so that they deliver nothing more.
+void TMidiFile::releaseTracks() {
+    ++loads_;
+    if (firingDepth_ > 0) {
+        for (auto& track : trackList_) {
+            track->setEventHandler({});
+            retiredTracks_.push_back(std::move(track));
+        }
+    }
+    trackList_.clear();
 }
 
 void TMidiFile::setOnMidiEvent(TOnMidiEvent handler) {

@@ -56,7 +56,8 @@ public:
     double microsPerTick() const noexcept { return microsPerTick_; }
 
     const TOnMidiEvent& OnMidiEvent() const noexcept { return onMidiEvent_; }
-    // Stores the handler and gives every track a copy of it.
+    // Stores the handler and gives every track a copy of it. A handler may replace itself
+    // while it runs: the events after it go to the new one.
     void setOnMidiEvent(TOnMidiEvent handler);
     // Called with this component at the end of every timer firing while playing.
     const std::function<void(vcl::TComponent* sender)>& OnUpdateEvent() const noexcept {
@@ -70,7 +71,8 @@ public:
     // every 10 ms the timer turns the milliseconds since this call (GetTickCount) into a tick
     // position and hands each event of each track whose time lies before it to OnMidiEvent,
     // track by track. Without a tick length the position stays at 0. An error a handler
-    // raises ends that firing and goes to the default error display; the timer goes on.
+    // raises ends that firing and goes to the default error display; the timer goes on. A
+    // handler that loads a file ends the firing too: the next one delivers the new tracks.
     void BeginPlayback();
     // Stops the delivery of events; a firing under way still delivers what it found due.
     void EndPlayback();
@@ -85,6 +87,7 @@ private:
     void applyTempo(std::span<const std::uint8_t> payload);
     void TimerTick();
     void AdvanceClock(std::int32_t elapsed);
+    void releaseTracks();
 
     std::string filename_;
     std::int32_t numberOfTracks_ = 0;
@@ -104,6 +107,11 @@ private:
     // Elapsed milliseconds at the previous firing, and the tick position reached then.
     std::int32_t prevElapsed_ = 0;
     double tickClock_ = 0.0;
+    // Firings under way (a handler may run another), the tracks a load replaced during one,
+    // kept until the last has ended, and the count of loads, by which a firing sees one.
+    int firingDepth_ = 0;
+    std::vector<std::unique_ptr<TMidiTrack>> retiredTracks_;
+    std::uint64_t loads_ = 0;
 };
 
 // The note name with octave of a key number: 60 gives "C2", 61 "C#2", 0 "C-3". Sharps only.

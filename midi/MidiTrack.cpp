@@ -91,13 +91,22 @@ void TMidiTrack::SeekBackTo(std::int32_t tick) {
     }
 }
 
+const TOnMidiEvent& TMidiTrack::eventHandler() const noexcept {
+    static const TOnMidiEvent none;
+    return eventHandler_ ? *eventHandler_ : none;
+}
+
+void TMidiTrack::setEventHandler(TOnMidiEvent handler) {
+    eventHandler_ = handler ? std::make_shared<const TOnMidiEvent>(std::move(handler)) : nullptr;
+}
+
+// Each call runs on its own reference to the handler, so that a handler replacing itself is
+// not destroyed while it runs; taking the reference allocates nothing.
 void TMidiTrack::DeliverBefore(std::int32_t position) {
-    if (!eventHandler_) {
-        return;
-    }
-    while (playIndex_ < EventCount() &&
+    while (eventHandler_ && playIndex_ < EventCount() &&
            eventList_[static_cast<std::size_t>(playIndex_)]->time < position) {
-        eventHandler_(eventList_[static_cast<std::size_t>(playIndex_)].get());
+        const std::shared_ptr<const TOnMidiEvent> running = eventHandler_;
+        (*running)(eventList_[static_cast<std::size_t>(playIndex_)].get());
         ++playIndex_;
     }
 }

@@ -51,8 +51,8 @@ public:
     // The time of the last event, in ticks; 0 for an empty track.
     std::int32_t totalTicks() const noexcept { return totalTicks_; }
 
-    const TOnMidiEvent& eventHandler() const noexcept { return eventHandler_; }
-    void setEventHandler(TOnMidiEvent handler) { eventHandler_ = std::move(handler); }
+    const TOnMidiEvent& eventHandler() const noexcept;
+    void setEventHandler(TOnMidiEvent handler);
 
     // Playback. The index of the next event to deliver.
     std::int32_t playIndex() const noexcept { return playIndex_; }
@@ -62,7 +62,8 @@ public:
     void SeekBackTo(std::int32_t tick);
     // Hands every event not yet delivered whose time is below `position` (ticks) to the event
     // handler, in order. Each counts as delivered once the handler has returned, so an event
-    // whose handler raised stays next. Without a handler nothing moves.
+    // whose handler raised stays next. Without a handler nothing moves. The handler may replace
+    // or clear the track's handler: the events after it go to the new one, or wait.
     void DeliverBefore(std::int32_t position);
 
 private:
@@ -72,7 +73,9 @@ private:
     std::int32_t totalTicks_ = 0;
     // Index of the next event playback delivers.
     std::int32_t playIndex_ = 0;
-    TOnMidiEvent eventHandler_;
+    // Shared so that a delivery holds the handler it runs, which may replace it; empty
+    // without a handler.
+    std::shared_ptr<const TOnMidiEvent> eventHandler_;
     // Index in eventList_ of the latest event with note-on status, by (channel << 8 | data1).
     std::unordered_map<std::uint16_t, std::int32_t> latestNoteOn_;
 };

@@ -2,6 +2,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Melody.h"
 
 #include <QAction>
 #include <filesystem>
@@ -12,19 +13,6 @@ namespace {
 
 const char* const refusal =
     "MIDI file consists of multiple channels. Cannot convert the MIDI file.";
-
-// One track: a quarter rest, C2 for a quarter, D2 for an eighth (480 ticks a quarter).
-Bytes oneTrackFile() {
-    return SmfBuilder()
-        .header(0, 1, 480)
-        .track(TrackBody()
-                   .noteOn(480, 0, 60)
-                   .noteOff(480, 0, 60)
-                   .noteOn(0, 0, 62)
-                   .noteOff(240, 0, 62)
-                   .endOfTrack())
-        .bytes();
-}
 
 // Two tracks with notes in both: the first a G3 whole note, the second an eighth rest and E2
 // for a half.
@@ -48,7 +36,7 @@ Bytes threeTrackFile() {
 using OpenCommand = App;
 
 TEST_F(OpenCommand, AOneTrackFileBecomesTheNoteList) {
-    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    openThroughDialog(writeFile("one.mid", shortMelody()));
     EXPECT_TRUE(ui.done());
     EXPECT_EQ(row(1), "001:  |p|(1/4)");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
@@ -72,7 +60,7 @@ TEST_F(OpenCommand, ATwoTrackFileListsItsSecondTrack) {
 }
 
 TEST_F(OpenCommand, TheMenuItemRunsTheSameCommand) {
-    ui.expectOpenDialog(writeFile("one.mid", oneTrackFile()));
+    ui.expectOpenDialog(writeFile("one.mid", shortMelody()));
     Form1->Open1->trigger();
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     EXPECT_EQ(statusText(), "one.mid");
@@ -103,7 +91,7 @@ TEST_F(OpenCommand, CancellingTheFirstDialogChangesNothing) {
 }
 
 TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndNamesItAgain) {
-    const std::string path = writeFile("one.mid", oneTrackFile());
+    const std::string path = writeFile("one.mid", shortMelody());
     openThroughDialog(path);
     Form1->StatusBar1->setSimpleText("");
     ui.expectOpenDialog(std::nullopt);
@@ -116,7 +104,7 @@ TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndNamesItAgain) {
 }
 
 TEST_F(OpenCommand, AThreeTrackFileIsRefusedAndTheGoodListStays) {
-    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    openThroughDialog(writeFile("one.mid", shortMelody()));
     ui.expectOpenDialog(writeFile("three.mid", threeTrackFile()));
     ui.expectInformation(refusal);
     Form1->TlBttnOpen->trigger();
@@ -160,7 +148,7 @@ void PrintTo(const LoadFailure& row, std::ostream* os) {
 class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure> {};
 
 TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
-    openThroughDialog(writeFile("one.mid", oneTrackFile()));
+    openThroughDialog(writeFile("one.mid", shortMelody()));
     const std::string path = GetParam().missing ? folder.filePath(GetParam().file)
                                                 : writeFile(GetParam().file, GetParam().bytes);
     ui.expectOpenDialog(path);
@@ -204,7 +192,7 @@ TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {
 }
 
 TEST_F(OpenCommand, LoadingByNameThrowsTheLoadErrorToItsCaller) {
-    Form1->loadMidiFile(writeFile("one.mid", oneTrackFile()));
+    Form1->loadMidiFile(writeFile("one.mid", shortMelody()));
     try {
         Form1->loadMidiFile(folder.filePath("gone.mid"));
         ADD_FAILURE() << "the load of a missing file reported success";
@@ -219,7 +207,7 @@ TEST_F(OpenCommand, LoadingByNameThrowsTheLoadErrorToItsCaller) {
 
 TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
     std::filesystem::create_directories(folder.path() / "songs" / "old");
-    openThroughDialog(writeFile("songs/old/tune.v2.mid", oneTrackFile()));
+    openThroughDialog(writeFile("songs/old/tune.v2.mid", shortMelody()));
     EXPECT_EQ(statusText(), "tune.v2.mid");
 }
 

@@ -1,9 +1,8 @@
-#include "midi/MidiOut.h"
-#include "platform/vcl/Application.h"
 #include "platform/vcl/Timer.h"
 #include "platform/winapi/Kernel.h"
 #include "platform/winmm/SynthDevice.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Melody.h"
 
 #include <QAction>
 #include <algorithm>
@@ -19,21 +18,6 @@ using Call = winmm::RecordingDriver::Call;
 // A short message as the driver receives it packed: status, then data1, then data2.
 winmm::DWORD packed(int status, int data1, int data2) {
     return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
-}
-
-// One track, 480 ticks a quarter at the default 120 beats a minute (1.0417 ms a tick): a
-// quarter rest, C2 for a quarter from tick 480, D2 for an eighth from tick 960, the last
-// listed note.
-Bytes melody() {
-    return SmfBuilder()
-        .header(0, 1, 480)
-        .track(TrackBody()
-                   .noteOn(480, 0, 60)
-                   .noteOff(480, 0, 60)
-                   .noteOn(0, 0, 62)
-                   .noteOff(240, 0, 62)
-                   .endOfTrack())
-        .bytes();
 }
 
 // The program with a millisecond counter the test sets and the playback timer fired by hand.
@@ -85,7 +69,7 @@ protected:
 using PlayCommand = Playing;
 
 TEST_F(PlayCommand, PlayAndStopSwitchTheControlsAndOpenCannotRunMeanwhile) {
-    open(melody());
+    open(shortMelody());
     play();
     expectControls(true);
     // Neither Open control starts a load while playing: no dialog is shown.
@@ -103,7 +87,7 @@ TEST_F(PlayCommand, PlayAndStopSwitchTheControlsAndOpenCannotRunMeanwhile) {
 }
 
 TEST_F(PlayCommand, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
-    open(melody());
+    open(shortMelody());
     ASSERT_EQ(LastNoteTime, 960);
     play();
     // Tick 480 is due once the position passes it: at 500 ms it is exactly 480.
@@ -118,69 +102,8 @@ TEST_F(PlayCommand, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
     EXPECT_TRUE(fireAt(5000).empty());
 }
 
-TEST_F(PlayCommand, PlayAfterTheEndPlaysTheTuneAgain) {
-    open(melody());
-    play();
-    fireAt(5000);
-    expectControls(false);
-    play();
-    expectControls(true);
-    EXPECT_EQ(fireAt(5000), (std::vector{packed(0x90, 60, 0x64), packed(0x80, 60, 0x40),
-                                         packed(0x90, 62, 0x64), packed(0x80, 62, 0x40)}));
-    expectControls(false);
-}
-
-TEST_F(PlayCommand, MetaEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
-    // The last listed note starts at 0 and is still sounding when a marker at tick 100 ends
-    // playback: it is ended then rather than left sounding.
-    open(SmfBuilder()
-             .header(0, 1, 480)
-             .track(TrackBody()
-                        .tempo(0, 500000)
-                        .noteOn(0, 0, 60)
-                        .text(100, 6, "marker")
-                        .noteOff(380, 0, 60)
-                        .endOfTrack())
-             .bytes());
-    ASSERT_EQ(LastNoteTime, 0);
-    play();
-    EXPECT_EQ(fireAt(2), (std::vector{packed(0x90, 60, 0x64)}));
-    EXPECT_EQ(fireAt(200), (std::vector{packed(0x80, 60, 0)}));
-    expectControls(false);
-}
-
-TEST_F(PlayCommand, StopEndsTheNotesStillSoundingAndLiftsTheSustainPedal) {
-    // The last listed note starts at tick 3000, so nothing before it stops playback.
-    open(SmfBuilder()
-             .header(0, 1, 480)
-             .track(TrackBody()
-                        .raw({0x00, 0xB2, 64, 127})
-                        .noteOn(0, 2, 60)
-                        .noteOn(0, 2, 64)
-                        .noteOn(0, 2, 64)
-                        .noteOn(10, 0, 67)
-                        .noteOff(10, 0, 67)
-                        .noteOn(2980, 0, 72)
-                        .noteOff(480, 0, 72)
-                        .endOfTrack())
-             .bytes());
-    ASSERT_EQ(LastNoteTime, 3000);
-    play();
-    EXPECT_EQ(fireAt(30).size(), 6u);
-    driver->clearRecords();
-    Form1->TlBttnStop->trigger();
-    // Key 64 was struck twice and is ended twice; key 67 had ended already.
-    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x82, 60, 0), packed(0x82, 64, 0),
-                                                    packed(0x82, 64, 0), packed(0xB2, 64, 0)}));
-    expectControls(false);
-    // A second stop finds nothing sounding.
-    driver->clearRecords();
-    Form1->TlBttnStopClick(Form1->TlBttnStop);
-    EXPECT_TRUE(driver->shortMessages().empty());
-}
-
 TEST_F(PlayCommand, ClosingTheWindowWhilePlayingEndsPlaybackAndItsNotesBeforeTheDeviceCloses) {
-    open(melody());
+    open(shortMelody());
     play();
     ASSERT_EQ(fireAt(510).size(), 1u);
     driver->clearRecords();
@@ -193,25 +116,10 @@ TEST_F(PlayCommand, ClosingTheWindowWhilePlayingEndsPlaybackAndItsNotesBeforeThe
     EXPECT_TRUE(ui.boxes().empty());
 }
 
-TEST_F(PlayCommand, ANoteStartedAfterTheStopInTheSameFiringIsEndedAtOnce) {
-    // Two tracks, the second listed: its only note starts at 0, so the controller at tick 10
-    // of the first track ends playback; the firing then still hands over that note-on.
-    open(SmfBuilder()
-             .header(1, 2, 480)
-             .track(TrackBody().raw({0x0A, 0xB0, 7, 100}).endOfTrack())
-             .track(TrackBody().noteOn(0, 1, 64).noteOff(480, 1, 64).endOfTrack())
-             .bytes());
-    ASSERT_EQ(LastNoteTime, 0);
-    play();
-    EXPECT_EQ(fireAt(20),
-              (std::vector{packed(0xB0, 7, 100), packed(0x91, 64, 0x64), packed(0x81, 64, 0)}));
-    expectControls(false);
-}
-
 TEST_F(PlayCommand, ADeviceThatNeverOpenedIsShownOnceAndPlaybackStops) {
     driver->failCall(Call::Open, winmm::MMSYSERR_ALLOCATED);
     restart();
-    open(melody());
+    open(shortMelody());
     play();
     ui.expectError("MIDI Output device not open.");
     fireAt(600);
@@ -221,24 +129,6 @@ TEST_F(PlayCommand, ADeviceThatNeverOpenedIsShownOnceAndPlaybackStops) {
     fireAt(700);
     fireAt(5000);
     EXPECT_EQ(ui.boxes().size(), 1u);
-}
-
-TEST_F(PlayCommand, ASendFailingHalfWayIsShownOnceAndItsNotesAreEndedLater) {
-    open(melody());
-    play();
-    ASSERT_EQ(fireAt(510).size(), 1u);
-    driver->failCall(Call::Short, winmm::MMSYSERR_ERROR);
-    ui.expectError(vcl::errorDisplayText(TMidiOutput::ResultText(winmm::MMSYSERR_ERROR)));
-    fireAt(1100);
-    EXPECT_TRUE(ui.done());
-    expectControls(false);
-
-    // The note left sounding is ended at the next stop, once the device works again.
-    driver->failCall(Call::Short, winmm::MMSYSERR_NOERROR);
-    play();
-    driver->clearRecords();
-    Form1->TlBttnStop->trigger();
-    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0)}));
 }
 
 // The mapper's synthesizer rendering into memory in place of the recording driver.
@@ -266,23 +156,9 @@ protected:
     std::shared_ptr<winmm::MemoryAudio> audio = std::make_shared<winmm::MemoryAudio>();
 };
 
-// An organ holds its note for as long as it is not ended: a note left sounding would go on
-// for the whole of the ten seconds written.
-Bytes organTune() {
-    return SmfBuilder()
-        .header(0, 1, 480)
-        .track(TrackBody()
-                   .raw({0x00, 0xC0, 19})
-                   .noteOn(0, 0, 60)
-                   .noteOff(240, 0, 60)
-                   .noteOn(0, 0, 67)
-                   .noteOff(9600, 0, 67)
-                   .endOfTrack())
-        .bytes();
-}
-
 TEST_F(PlayingOnTheSynth, SoundsWhilePlayingAndFallsSilentAfterStop) {
-    open(organTune());
+    // A note for the first quarter second, then one that would go on for ten seconds.
+    open(Melody().program(organ).note(60, 240).note(67, 9600).bytes());
     EXPECT_LT(peakOfNext(200), 1e-4f);
     play();
     fireAt(10);
@@ -301,7 +177,7 @@ TEST_F(PlayingOnTheSynth, FallsSilentAfterStoppingByItself) {
     open(SmfBuilder()
              .header(0, 1, 480)
              .track(TrackBody()
-                        .raw({0x00, 0xC0, 19})
+                        .raw({0x00, 0xC0, organ})
                         .noteOn(0, 0, 60)
                         .raw({0x81, 0x70, 0xB0, 7, 100})
                         .noteOff(9360, 0, 60)

@@ -1,6 +1,7 @@
 #include "midi/MidiOut.h"
 #include "platform/winmm/Driver.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Melody.h"
 
 #include <QAction>
 #include <QProcess>
@@ -90,21 +91,13 @@ protected:
 
 TEST_F(PulseAudioSound, MelodySoundsWhilePlayingAndFallsSilentAfterStop) {
     // An organ: four short notes, then a long one that only the Stop button ends.
-    openThroughDialog(writeFile("melody.mid", SmfBuilder()
-                                                  .header(0, 1, 480)
-                                                  .track(TrackBody()
-                                                             .raw({0x00, 0xC0, 19})
-                                                             .noteOn(0, 0, 60)
-                                                             .noteOff(120, 0, 60)
-                                                             .noteOn(0, 0, 64)
-                                                             .noteOff(120, 0, 64)
-                                                             .noteOn(0, 0, 67)
-                                                             .noteOff(120, 0, 67)
-                                                             .noteOn(0, 0, 72)
-                                                             .noteOff(120, 0, 72)
-                                                             .noteOn(0, 0, 67)
-                                                             .noteOff(9600, 0, 67)
-                                                             .endOfTrack())
+    openThroughDialog(writeFile("melody.mid", Melody()
+                                                  .program(organ)
+                                                  .note(60, 120)
+                                                  .note(64, 120)
+                                                  .note(67, 120)
+                                                  .note(72, 120)
+                                                  .note(67, 9600)
                                                   .bytes()));
     ASSERT_TRUE(FileLoaded);
     startRecording();

@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Counts the allocations made while a test watches, to show that the timer path makes none.
@@ -50,6 +53,7 @@ void operator delete[](void* block, std::size_t) noexcept {
 namespace ringscribe {
 namespace {
 
+using test::Bytes;
 using test::SmfBuilder;
 using test::TrackBody;
 
@@ -337,6 +341,98 @@ TEST_F(Playback, AnEventWhoseHandlerRaisedStaysNext) {
     fail = false;
     EXPECT_EQ(fireAt(6), (std::vector<Delivery>{{2, 0x90}}));
     vcl::setExceptionHandler(previous);
+}
+
+// A handler that loads another file during a firing frees the tracks being delivered from,
+// the one running its handler among them. How the handler loads: from memory or from disk.
+struct LoadingHandlerCase {
+    const char* name;
+    bool fromDisk;
+};
+
+void PrintTo(const LoadingHandlerCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class LoadingHandler : public Playback, public testing::WithParamInterface<LoadingHandlerCase> {
+protected:
+    void TearDown() override {
+        if (!dir.empty()) {
+            std::filesystem::remove_all(dir);
+        }
+        Playback::TearDown();
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_P(LoadingHandler, EndsTheFiringAndTheNextFiringPlaysTheNewTracks) {
+    // Three events of two tracks fall due in the first firing; the first one loads.
+    load(SmfBuilder()
+             .header(1, 2, 500)
+             .track(TrackBody().noteOn(1, 0, 60).noteOn(1, 0, 62))
+             .track(TrackBody().noteOn(1, 1, 64)));
+    const Bytes next = SmfBuilder()
+                           .header(1, 2, 500)
+                           .track(TrackBody().noteOn(3, 2, 67).noteOn(40, 2, 69))
+                           .track(TrackBody().noteOn(1, 3, 72))
+                           .bytes();
+    if (GetParam().fromDisk) {
+        char pattern[] = "/tmp/ringscribe-playback-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        const std::string path = (dir / "next.mid").string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(next.data()),
+                   static_cast<std::streamsize>(next.size()));
+        midiFile.setFilename(path);
+    }
+    bool loaded = false;
+    onDelivery = [&](const TMidiEvent&) {
+        if (loaded) {
+            return;
+        }
+        loaded = true;
+        if (GetParam().fromDisk) {
+            midiFile.LoadFile();
+        } else {
+            midiFile.LoadFromBytes(next);
+        }
+    };
+    begin();
+    // Neither the rest of the old tracks nor the new second track's event at tick 1.
+    EXPECT_EQ(fireAt(10), (std::vector<Delivery>{{1, 0x90}}));
+    ASSERT_EQ(midiFile.NumberOfTracks(), 2);
+    EXPECT_EQ(fireAt(20), (std::vector<Delivery>{{3, 0x92}, {1, 0x93}}));
+    EXPECT_TRUE(midiFile.isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingHandler,
+                         testing::Values(LoadingHandlerCase{"FromMemory", false},
+                                         LoadingHandlerCase{"FromDisk", true}),
+                         [](const testing::TestParamInfo<LoadingHandlerCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(Playback, AHandlerReplacedWhileItRunsFinishesAndTheRestOfTheFiringGoesToTheNewOne) {
+    load(SmfBuilder()
+             .header(1, 2, 500)
+             .track(TrackBody().noteOn(1, 0, 60).noteOn(1, 0, 62))
+             .track(TrackBody().noteOn(1, 1, 64)));
+    std::vector<std::string> seen;
+    // Too large for std::function's own storage, as is its name: replacing the handler frees
+    // both while it still runs.
+    midiFile.setOnMidiEvent(
+        [&, name = std::string("the first handler, replaced while it runs")](PMidiEvent) {
+            midiFile.setOnMidiEvent([&](PMidiEvent event) {
+                seen.push_back("second at " + std::to_string(event->time));
+            });
+            seen.push_back(name);
+        });
+    begin();
+    fireAt(10);
+    EXPECT_EQ(seen, (std::vector<std::string>{"the first handler, replaced while it runs",
+                                              "second at 2", "second at 1"}));
 }
 
 TEST_F(Playback, TheTimerPathAllocatesNothing) {

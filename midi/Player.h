@@ -1,0 +1,66 @@
+// The player: sends what playback hands out to the output device, keeps count of the notes it
+// leaves sounding, and ends playback by its rules, telling its owner when and why.
+#pragma once
+
+#include "midi/MidiTrack.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace ringscribe {
+
+class TMidiFile;
+class TMidiOutput;
+
+// Why playback ended.
+enum class StopReason : std::uint8_t {
+    // An event later than the last listed note was played.
+    finished,
+    // The owner stopped it.
+    stopped,
+    // The device refused a message of the tune.
+    sendFailed,
+};
+
+// Plays a file on an output device, both its owner's. The owner hands every event the file's
+// playback delivers (its OnMidiEvent) to deliver, and hears through the stop handler when
+// playback ends. Runs on the thread of the file's playback timer.
+class MidiPlayer {
+public:
+    MidiPlayer(TMidiFile& file, TMidiOutput& output);
+
+    // Called each time playback ends, after the file has stopped and before the notes still
+    // sounding are ended.
+    void setOnStopped(std::function<void(StopReason)> handler) { onStopped_ = std::move(handler); }
+
+    // Plays the file from its start. Playback ends by itself at the first event later than
+    // lastNoteTime (ticks), once that event has been sent.
+    void play(std::int32_t lastNoteTime);
+    // Ends playback, reports `stopped` and ends the notes still sounding. Raises the device's
+    // error when ending them fails; the notes not ended are ended by a later stop.
+    void stop();
+    // What the file's playback hands out, inside a timer firing. Sends every event but meta
+    // events. A firing goes on delivering what it found due after playback ended, and
+    // whatever such an event starts is ended at once, so that nothing sounds on after a stop.
+    // A send that fails ends playback (the timer with it, so the error comes once), reports
+    // `sendFailed`, ends what it can of the notes sounding and raises the send's error.
+    void deliver(PMidiEvent event);
+
+private:
+    void end(StopReason reason);
+    void send(const TMidiEvent& event);
+    void countSent(const TMidiEvent& event);
+    void silence();
+
+    TMidiFile& file_;
+    TMidiOutput& output_;
+    std::function<void(StopReason)> onStopped_;
+    std::int32_t lastNoteTime_ = 0;
+    // Note-ons sent and not yet ended, by channel and key.
+    std::array<std::array<std::uint16_t, 128>, 16> soundingNotes_{};
+    // Channels whose sustain pedal the tune left down: their ended notes would ring on.
+    std::array<bool, 16> sustainDown_{};
+};
+
+} // namespace ringscribe

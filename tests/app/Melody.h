@@ -1,0 +1,47 @@
+// The small melody files the open and playback tests load: one track of notes one after another
+// on channel 1, 480 ticks a quarter, at the default 120 beats a minute (1.0417 ms a tick).
+#pragma once
+
+#include "tests/midi/SmfBuilder.h"
+
+#include <cstdint>
+
+namespace ringscribe::test {
+
+class Melody {
+public:
+    // Chooses the instrument from the start: call it first.
+    Melody& program(int number) {
+        body_.raw({0x00, 0xC0, static_cast<std::uint8_t>(number)});
+        return *this;
+    }
+    // Silence before the next note.
+    Melody& rest(std::uint32_t ticks) {
+        restTicks_ += ticks;
+        return *this;
+    }
+    Melody& note(int key, std::uint32_t ticks) {
+        body_.noteOn(restTicks_, 0, key).noteOff(ticks, 0, key);
+        restTicks_ = 0;
+        return *this;
+    }
+
+    Bytes bytes() const {
+        return SmfBuilder().header(0, 1, 480).track(TrackBody(body_).endOfTrack()).bytes();
+    }
+
+private:
+    TrackBody body_;
+    std::uint32_t restTicks_ = 0;
+};
+
+// A quarter rest, C2 for a quarter from tick 480, D2 for an eighth from tick 960, the last
+// listed note: the list p (1/4), C2 (1/4), D2 (1/8).
+inline Bytes shortMelody() {
+    return Melody().rest(480).note(60, 480).note(62, 240).bytes();
+}
+
+// An organ holds a note for as long as it is not ended, so a note left sounding is heard.
+constexpr int organ = 19;
+
+} // namespace ringscribe::test

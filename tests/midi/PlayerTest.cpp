@@ -1,0 +1,283 @@
+// The player's rules: what it sends, when playback ends and why, and the notes it ends.
+#include "midi/Player.h"
+
+#include "midi/MidiFile.h"
+#include "midi/MidiOut.h"
+#include "platform/vcl/ExceptionHandler.h"
+#include "platform/vcl/Timer.h"
+#include "platform/winapi/Kernel.h"
+#include "platform/winmm/RecordingDriver.h"
+#include "tests/midi/SmfBuilder.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace ringscribe {
+namespace {
+
+using test::SmfBuilder;
+using test::TrackBody;
+using Call = winmm::RecordingDriver::Call;
+
+// A short message as the driver receives it packed: status, then data1, then data2.
+winmm::DWORD packed(int status, int data1, int data2) {
+    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
+}
+
+// A player on a file whose timer the test fires by hand at the milliseconds it sets, and on
+// the recording mapper. Errors that reach the default error display are collected.
+class Player : public testing::Test {
+protected:
+    void SetUp() override {
+        winapi::hooks::setTickSource([this] { return now; });
+        driver = winmm::RecordingDriver::install("Recorder Mapper", {});
+        output.setDeviceID(-1);
+        ASSERT_TRUE(output.OpenDevice());
+        midiFile.setOnMidiEvent([this](PMidiEvent event) { player.deliver(event); });
+        player.setOnStopped([this](StopReason reason) { stops.push_back(reason); });
+        previousDisplay = vcl::setExceptionHandler(
+            [this](const std::exception& error) { shown.emplace_back(error.what()); });
+    }
+
+    void TearDown() override {
+        vcl::setExceptionHandler(previousDisplay);
+        output.CloseDevice();
+        QCoreApplication::sendPostedEvents();
+        winmm::installDeviceTable({});
+        winapi::hooks::setTickSource({});
+    }
+
+    void load(const SmfBuilder& file) { midiFile.LoadFromBytes(file.bytes()); }
+
+    void play(std::int32_t lastNoteTime) {
+        started = now;
+        player.play(lastNoteTime);
+    }
+
+    // One firing of the playback timer this many milliseconds after play; returns what it
+    // sent.
+    std::vector<winmm::DWORD> fireAt(winmm::DWORD elapsed) {
+        driver->clearRecords();
+        now = started + elapsed;
+        midiFile.playTimer().fire();
+        return driver->shortMessages();
+    }
+
+    // Stops the player; returns what it sent.
+    std::vector<winmm::DWORD> stop() {
+        driver->clearRecords();
+        player.stop();
+        return driver->shortMessages();
+    }
+
+    vcl::TComponent owner{nullptr};
+    TMidiFile& midiFile = *new TMidiFile(&owner);
+    TMidiOutput& output = *new TMidiOutput(&owner);
+    MidiPlayer player{midiFile, output};
+    std::shared_ptr<winmm::RecordingDriver> driver;
+    winapi::DWORD now = 1000;
+    winapi::DWORD started = 0;
+    std::vector<StopReason> stops;
+    std::vector<std::string> shown;
+    vcl::ExceptionHandler previousDisplay;
+};
+
+// 480 ticks a quarter at the default 120 beats a minute (1.0417 ms a tick): a quarter rest,
+// C2 for a quarter from tick 480, D2 for an eighth from tick 960, the last listed note.
+SmfBuilder melody() {
+    return SmfBuilder().header(0, 1, 480).track(TrackBody()
+                                                    .noteOn(480, 0, 60)
+                                                    .noteOff(480, 0, 60)
+                                                    .noteOn(0, 0, 62)
+                                                    .noteOff(240, 0, 62)
+                                                    .endOfTrack());
+}
+
+TEST_F(Player, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
+    load(melody());
+    play(960);
+    // Tick 480 is due once the position passes it: at 500 ms it is exactly 480.
+    EXPECT_TRUE(fireAt(500).empty());
+    EXPECT_EQ(fireAt(510), (std::vector{packed(0x90, 60, 0x64)}));
+    EXPECT_TRUE(stops.empty());
+    // The last note's note-on goes out; its note-off, later than the last listed note, goes
+    // out too and ends playback. The end-of-track meta event after it is not sent, nor does
+    // it report a second stop.
+    EXPECT_EQ(fireAt(1260), (std::vector{packed(0x80, 60, 0x40), packed(0x90, 62, 0x64),
+                                         packed(0x80, 62, 0x40)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::finished}));
+    EXPECT_FALSE(midiFile.isPlaying());
+    EXPECT_TRUE(fireAt(5000).empty());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Player, PlayAfterTheEndPlaysTheTuneAgain) {
+    load(melody());
+    play(960);
+    fireAt(5000);
+    play(960);
+    EXPECT_TRUE(midiFile.isPlaying());
+    EXPECT_EQ(fireAt(5000), (std::vector{packed(0x90, 60, 0x64), packed(0x80, 60, 0x40),
+                                         packed(0x90, 62, 0x64), packed(0x80, 62, 0x40)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::finished, StopReason::finished}));
+}
+
+TEST_F(Player, MetaEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
+    // The last listed note starts at 0 and is still sounding when a marker at tick 100 ends
+    // playback: it is ended then rather than left sounding.
+    load(SmfBuilder().header(0, 1, 480).track(TrackBody()
+                                                  .tempo(0, 500000)
+                                                  .noteOn(0, 0, 60)
+                                                  .text(100, 6, "marker")
+                                                  .noteOff(380, 0, 60)
+                                                  .endOfTrack()));
+    play(0);
+    EXPECT_EQ(fireAt(2), (std::vector{packed(0x90, 60, 0x64)}));
+    EXPECT_EQ(fireAt(200), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::finished}));
+}
+
+TEST_F(Player, ANoteStartedAfterTheStopInTheSameFiringIsEndedAtOnce) {
+    // The second track's only note starts at 0, the last listed; the controller at tick 10 of
+    // the first track ends playback, and the firing then still hands over that note-on.
+    load(SmfBuilder()
+             .header(1, 2, 480)
+             .track(TrackBody().raw({0x0A, 0xB0, 7, 100}).endOfTrack())
+             .track(TrackBody().noteOn(0, 1, 64).noteOff(480, 1, 64).endOfTrack()));
+    play(0);
+    EXPECT_EQ(fireAt(20),
+              (std::vector{packed(0xB0, 7, 100), packed(0x91, 64, 0x64), packed(0x81, 64, 0)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::finished}));
+}
+
+TEST_F(Player, StopEndsTheNotesStillSoundingAndLiftsTheSustainPedal) {
+    // The last listed note starts at tick 3000, so nothing before it stops playback.
+    load(SmfBuilder().header(0, 1, 480).track(TrackBody()
+                                                  .raw({0x00, 0xB2, 64, 127})
+                                                  .noteOn(0, 2, 60)
+                                                  .noteOn(0, 2, 64)
+                                                  .noteOn(0, 2, 64)
+                                                  .noteOn(10, 0, 67)
+                                                  .noteOff(10, 0, 67)
+                                                  .noteOn(2980, 0, 72)
+                                                  .noteOff(480, 0, 72)
+                                                  .endOfTrack()));
+    play(3000);
+    EXPECT_EQ(fireAt(30).size(), 6u);
+    // Key 64 was struck twice and is ended twice; key 67 had ended already.
+    EXPECT_EQ(stop(), (std::vector{packed(0x82, 60, 0), packed(0x82, 64, 0), packed(0x82, 64, 0),
+                                   packed(0xB2, 64, 0)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::stopped}));
+    EXPECT_FALSE(midiFile.isPlaying());
+    EXPECT_TRUE(fireAt(5000).empty());
+    // A second stop finds nothing sounding.
+    EXPECT_TRUE(stop().empty());
+}
+
+TEST_F(Player, ADeviceThatNeverOpenedIsShownOnceAndPlaybackStops) {
+    output.CloseDevice();
+    load(melody());
+    play(960);
+    fireAt(600);
+    EXPECT_EQ(shown, (std::vector<std::string>{"MIDI Output device not open"}));
+    EXPECT_EQ(stops, (std::vector{StopReason::sendFailed}));
+    EXPECT_FALSE(midiFile.isPlaying());
+    // The timer is off: later firings neither send nor show anything.
+    fireAt(700);
+    fireAt(5000);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(stops.size(), 1u);
+}
+
+TEST_F(Player, ASendFailingHalfWayIsShownOnceAndItsNotesAreEndedLater) {
+    load(melody());
+    play(960);
+    ASSERT_EQ(fireAt(510).size(), 1u);
+    driver->failCall(Call::Short, winmm::MMSYSERR_ERROR);
+    fireAt(1100);
+    EXPECT_EQ(shown, (std::vector{TMidiOutput::ResultText(winmm::MMSYSERR_ERROR)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::sendFailed}));
+    EXPECT_FALSE(midiFile.isPlaying());
+    // The failed send is the note-off of C2; ending C2 after it failed as well.
+    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0x40), packed(0x80, 60, 0)}));
+
+    // The note left sounding is ended at the next stop, once the device works again.
+    driver->failCall(Call::Short, winmm::MMSYSERR_NOERROR);
+    play(960);
+    EXPECT_EQ(stop(), (std::vector{packed(0x80, 60, 0)}));
+}
+
+TEST_F(Player, AStopWhoseNotesCannotBeEndedHasStoppedAndRaisesTheDevicesError) {
+    load(melody());
+    play(960);
+    ASSERT_EQ(fireAt(510).size(), 1u);
+    driver->failCall(Call::Short, winmm::MMSYSERR_ERROR);
+    EXPECT_THROW(player.stop(), EmidioutputError);
+    EXPECT_EQ(stops, (std::vector{StopReason::stopped}));
+    EXPECT_FALSE(midiFile.isPlaying());
+
+    driver->failCall(Call::Short, winmm::MMSYSERR_NOERROR);
+    EXPECT_EQ(stop(), (std::vector{packed(0x80, 60, 0)}));
+}
+
+// Which of the messages sent are ended at a stop: each row plays its messages, all at tick 0,
+// then stops.
+struct Message {
+    std::uint8_t status;
+    std::uint8_t data1;
+    std::uint8_t data2;
+};
+
+struct SilencingCase {
+    const char* name;
+    std::vector<Message> sent;
+    std::vector<winmm::DWORD> endedAtStop;
+};
+
+void PrintTo(const SilencingCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Silencing : public Player, public testing::WithParamInterface<SilencingCase> {};
+
+TEST_P(Silencing, EndsWhatTheTuneLeftSounding) {
+    TrackBody body;
+    for (const Message& message : GetParam().sent) {
+        body.raw({0x00, message.status, message.data1, message.data2});
+    }
+    load(SmfBuilder().header(0, 1, 480).track(body));
+    play(0);
+    EXPECT_EQ(fireAt(20).size(), GetParam().sent.size());
+    EXPECT_EQ(stop(), GetParam().endedAtStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Silencing,
+    testing::Values(
+        SilencingCase{"NoteOnOfVelocityZeroEndsTheNote", {{0x90, 60, 100}, {0x90, 60, 0}}, {}},
+        // A note-off of a key not sounding must not cancel a later strike of it.
+        SilencingCase{"NoteOffBeforeItsNoteOnEndsNothing",
+                      {{0x80, 60, 64}, {0x90, 60, 100}},
+                      {packed(0x80, 60, 0)}},
+        SilencingCase{"OneNoteOffEndsOneOfTwoStrikes",
+                      {{0x90, 64, 100}, {0x90, 64, 90}, {0x80, 64, 64}},
+                      {packed(0x80, 64, 0)}},
+        SilencingCase{"ChannelsAreKeptApart",
+                      {{0x90, 60, 100}, {0x91, 60, 100}, {0x80, 60, 64}},
+                      {packed(0x81, 60, 0)}},
+        SilencingCase{"PressureOnAKeyIsNoNote", {{0xA0, 60, 100}}, {}},
+        SilencingCase{"PedalDownFromSixtyFour", {{0xB3, 64, 64}}, {packed(0xB3, 64, 0)}},
+        SilencingCase{"PedalLiftedBelowSixtyFour", {{0xB0, 64, 127}, {0xB0, 64, 63}}, {}},
+        // Volume and the soft pedal stay as the tune left them.
+        SilencingCase{"OtherControllersStay", {{0xB0, 7, 127}, {0xB0, 67, 127}}, {}},
+        // Channel by channel, its keys upwards and then its pedal.
+        SilencingCase{
+            "InOrderOfChannelThenKey",
+            {{0x91, 64, 100}, {0xB0, 64, 127}, {0x90, 72, 100}, {0x90, 60, 100}},
+            {packed(0x80, 60, 0), packed(0x80, 72, 0), packed(0xB0, 64, 0), packed(0x81, 64, 0)}}),
+    [](const testing::TestParamInfo<SilencingCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace ringscribe
