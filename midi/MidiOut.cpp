@@ -29,13 +29,14 @@ TMidiOutput::TMidiOutput(vcl::TComponent* owner) : vcl::TComponent(owner) {
 
 TMidiOutput::~TMidiOutput() {
     if (portState_ == TPortState::open) {
-        if (!pending_.empty()) {
-            winmm::midiOutReset(outHandle_);
-        }
         try {
+            if (!pending_.empty()) {
+                winmm::midiOutReset(outHandle_);
+            }
             CloseDevice();
-        } catch (const EmidioutputError&) {
-            // Stays open; handled below.
+        } catch (...) {
+            // Nothing may leave a destructor. Whatever went wrong, the device stays open and
+            // is dealt with below.
         }
     }
     // A driver that refused to close may still write to the headers and call back with the

@@ -32,7 +32,8 @@ public:
     explicit TMidiOutput(vcl::TComponent* owner);
     // Closes an open device first. A long message the driver still holds is taken back with a
     // reset, so that nothing is freed under the driver; should the driver refuse to close even
-    // then, the memory it can reach is left to it rather than freed.
+    // then, or fail in any other way, the memory it can reach is left to it rather than freed.
+    // Raises nothing.
     ~TMidiOutput() override;
 
     // The selected device's name. Assigning selects the device of that name (the mapper first,

@@ -8,8 +8,11 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -341,6 +344,58 @@ TEST_F(MidiOutput, DestroyingWhileTheDriverHoldsALongMessageResetsThenClosesAndF
     EXPECT_EQ(completions, 0) << "the component is gone; its notices with it";
     // The fixture checks that every pinned block was freed.
 }
+
+// How the driver fails the component's last calls while it is destroyed.
+struct DriverFailure {
+    const char* name;
+    Call failing;
+    std::function<void(winmm::RecordingDriver& driver, Call call)> breakCall;
+};
+
+void PrintTo(const DriverFailure& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class DestroyedOverAFailingDriver : public MidiOutput,
+                                    public testing::WithParamInterface<DriverFailure> {};
+
+TEST_P(DestroyedOverAFailingDriver, NothingEscapesAndTheDriverKeepsWhatItCanReach) {
+    openMapper();
+    driver_->holdLongMessages(true);
+    const std::uint8_t bytes[] = {0xF0, 0x01, 0xF7};
+    output_->SendLong(bytes, 3);
+    GetParam().breakCall(*driver_, GetParam().failing);
+
+    output_.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(driver_->records().back().call, GetParam().failing);
+    EXPECT_EQ(driver_->openConnections(), 1);
+    // The driver may still call back with the control block and write to the header.
+    EXPECT_EQ(winapi::hooks::liveGlobalBlocks(), liveAtStart_ + 3) << "block, header, data";
+    liveAtStart_ = winapi::hooks::liveGlobalBlocks();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DestroyedOverAFailingDriver,
+    testing::Values(DriverFailure{"CloseRefused", Call::Close,
+                                  [](winmm::RecordingDriver& driver, Call call) {
+                                      driver.failCall(call, winmm::MMSYSERR_ERROR);
+                                  }},
+                    DriverFailure{"CloseRaisesAStandardError", Call::Close,
+                                  [](winmm::RecordingDriver& driver, Call call) {
+                                      driver.raiseFromCall(
+                                          call, std::make_exception_ptr(std::bad_alloc()));
+                                  }},
+                    DriverFailure{"CloseRaisesSomethingElse", Call::Close,
+                                  [](winmm::RecordingDriver& driver, Call call) {
+                                      driver.raiseFromCall(call, std::make_exception_ptr(42));
+                                  }},
+                    DriverFailure{"ResetRaises", Call::Reset,
+                                  [](winmm::RecordingDriver& driver, Call call) {
+                                      driver.raiseFromCall(call, std::make_exception_ptr(
+                                                                     std::runtime_error("gone")));
+                                  }}),
+    [](const testing::TestParamInfo<DriverFailure>& info) { return info.param.name; });
 
 TEST_F(MidiOutput, ResultTextOfAnUnknownCodeSaysItIsOutOfRange) {
     EXPECT_EQ(TMidiOutput::ResultText(999), "Specified error number is out of range");
