@@ -1,3 +1,5 @@
+// The output device: selection, opening and closing, sending, and the completion of long
+// messages.
 #include "midi/MidiOut.h"
 
 #include "midi/PinnedMemory.h"
@@ -50,14 +52,6 @@ TMidiOutput::~TMidiOutput() {
         }
     }
     winapi::DeallocateHWnd(windowHandle_);
-}
-
-std::string TMidiOutput::ResultText(std::uint16_t code) {
-    char text[128];
-    if (winmm::midiOutGetErrorTextA(code, text, sizeof text) == winmm::MMSYSERR_NOERROR) {
-        return text;
-    }
-    return "Specified error number is out of range";
 }
 
 void TMidiOutput::check(winmm::MMRESULT result) {

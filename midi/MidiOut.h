@@ -1,9 +1,10 @@
+// TMidiOutput: one MIDI output device, selected, opened, sent messages and closed.
 #pragma once
 
 #include "midi/DriverCallback.h"
+#include "midi/OutputError.h"
 #include "midi/OutputMessage.h"
 #include "platform/vcl/Component.h"
-#include "platform/vcl/Exceptions.h"
 #include "platform/winapi/Window.h"
 #include "platform/winmm/Mmsystem.h"
 
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace ringscribe {
-
-// Every failure of the output device: the driver's text for its result code, or one of the
-// component's own messages.
-class EmidioutputError : public vcl::Exception {
-public:
-    using Exception::Exception;
-};
 
 enum class TPortState : std::uint8_t { open = 0, closed = 1 };
 
@@ -69,7 +63,7 @@ public:
     virtual void SendLong(const std::uint8_t* data, std::uint16_t length);
 
     // The driver's text for a result code, or "Specified error number is out of range".
-    static std::string ResultText(std::uint16_t code);
+    static std::string ResultText(std::uint16_t code) { return outputResultText(code); }
     // The hidden window's message handler.
     void HandleNotice(winapi::TMessage& message);
 
