@@ -1,3 +1,4 @@
+// The midiOut functions over the device table: handles, header flags, result texts.
 #include "platform/winmm/Driver.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The MIDI output functions of the multimedia layer, their result codes and records.
 #pragma once
 
 #include "platform/winapi/WinTypes.h"

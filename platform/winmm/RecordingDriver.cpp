@@ -1,3 +1,4 @@
+// The recording driver's devices and connections.
 #include "platform/winmm/RecordingDriver.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The recording driver: devices for tests that note every call and fail on request.
 #pragma once
 
 #include "platform/winmm/Driver.h"

@@ -1,3 +1,4 @@
+// Tests of TMidiOutput over the recording driver, the synthesizer and this machine.
 #include "midi/MidiOut.h"
 
 #include "platform/winapi/Kernel.h"

@@ -1,3 +1,4 @@
+// Tests of the midiOut functions over the recording driver.
 #include "platform/winmm/Mmsystem.h"
 #include "platform/winmm/RecordingDriver.h"
 
