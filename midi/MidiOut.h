@@ -78,6 +78,8 @@ public:
     std::uint32_t supportBits() const { return supportBits_; }
     std::uint16_t deviceCount() const { return deviceCount_; }
     winapi::HWND windowHandle() const { return windowHandle_; }
+    // The open device's handle; 0 while closed.
+    winmm::HMIDIOUT outputHandle() const { return outHandle_; }
     const TCallbackBlock* callbackBlock() const { return callbackBlock_; }
 
 private:

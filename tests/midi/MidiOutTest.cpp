@@ -1,6 +1,7 @@
 // Tests of TMidiOutput over the recording driver, the synthesizer and this machine.
 #include "midi/MidiOut.h"
 
+#include "midi/PinnedMemory.h"
 #include "platform/winapi/Kernel.h"
 #include "platform/winmm/RecordingDriver.h"
 #include "platform/winmm/SynthDevice.h"
@@ -365,15 +366,26 @@ TEST_P(DestroyedOverAFailingDriver, NothingEscapesAndTheDriverKeepsWhatItCanReac
     driver_->holdLongMessages(true);
     const std::uint8_t bytes[] = {0xF0, 0x01, 0xF7};
     output_->SendLong(bytes, 3);
+    const winmm::HMIDIOUT device = output_->outputHandle();
+    const TCallbackBlock* block = output_->callbackBlock();
+    winmm::MIDIHDR* header = driver_->records().back().header;
     GetParam().breakCall(*driver_, GetParam().failing);
 
     output_.reset();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(driver_->records().back().call, GetParam().failing);
     EXPECT_EQ(driver_->openConnections(), 1);
-    // The driver may still call back with the control block and write to the header.
     EXPECT_EQ(winapi::hooks::liveGlobalBlocks(), liveAtStart_ + 3) << "block, header, data";
-    liveAtStart_ = winapi::hooks::liveGlobalBlocks();
+
+    // The driver finishes with what it was left: a held message calls back with the control
+    // block, the header is still prepared. Then the test frees what the component could not.
+    driver_->failCall(GetParam().failing, winmm::MMSYSERR_NOERROR);
+    driver_->completeHeld();
+    EXPECT_EQ(winmm::midiOutUnprepareHeader(device, header, sizeof *header),
+              winmm::MMSYSERR_NOERROR);
+    delete reinterpret_cast<TMyMidiHdr*>(header->dwUser);
+    EXPECT_EQ(winmm::midiOutClose(device), winmm::MMSYSERR_NOERROR);
+    FreePinnedBlock(block->blockMemory);
 }
 
 INSTANTIATE_TEST_SUITE_P(
