@@ -1,3 +1,4 @@
+// The driver callback: runs on the driver's thread and reaches the component by posting.
 #include "midi/DriverCallback.h"
 
 #include "platform/winapi/Window.h"

@@ -1,3 +1,4 @@
+// The control block an open device hands its driver, and the callback the driver calls.
 #pragma once
 
 #include "midi/PinnedMemory.h"

@@ -1,3 +1,5 @@
+// The output device: selection, opening and closing, sending, and the completion of long
+// messages.
 #include "midi/MidiOut.h"
 
 #include "midi/PinnedMemory.h"
@@ -29,13 +31,14 @@ TMidiOutput::TMidiOutput(vcl::TComponent* owner) : vcl::TComponent(owner) {
 
 TMidiOutput::~TMidiOutput() {
     if (portState_ == TPortState::open) {
-        if (!pending_.empty()) {
-            winmm::midiOutReset(outHandle_);
-        }
         try {
+            if (!pending_.empty()) {
+                winmm::midiOutReset(outHandle_);
+            }
             CloseDevice();
-        } catch (const EmidioutputError&) {
-            // Stays open; handled below.
+        } catch (...) {
+            // Nothing may leave a destructor. Whatever went wrong, the device stays open and
+            // is dealt with below.
         }
     }
     // A driver that refused to close may still write to the headers and call back with the
@@ -49,14 +52,6 @@ TMidiOutput::~TMidiOutput() {
         }
     }
     winapi::DeallocateHWnd(windowHandle_);
-}
-
-std::string TMidiOutput::ResultText(std::uint16_t code) {
-    char text[128];
-    if (winmm::midiOutGetErrorTextA(code, text, sizeof text) == winmm::MMSYSERR_NOERROR) {
-        return text;
-    }
-    return "Specified error number is out of range";
 }
 
 void TMidiOutput::check(winmm::MMRESULT result) {

@@ -1,9 +1,10 @@
+// TMidiOutput: one MIDI output device, selected, opened, sent messages and closed.
 #pragma once
 
 #include "midi/DriverCallback.h"
+#include "midi/OutputError.h"
 #include "midi/OutputMessage.h"
 #include "platform/vcl/Component.h"
-#include "platform/vcl/Exceptions.h"
 #include "platform/winapi/Window.h"
 #include "platform/winmm/Mmsystem.h"
 
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace ringscribe {
-
-// Every failure of the output device: the driver's text for its result code, or one of the
-// component's own messages.
-class EmidioutputError : public vcl::Exception {
-public:
-    using Exception::Exception;
-};
 
 enum class TPortState : std::uint8_t { open = 0, closed = 1 };
 
@@ -32,7 +26,8 @@ public:
     explicit TMidiOutput(vcl::TComponent* owner);
     // Closes an open device first. A long message the driver still holds is taken back with a
     // reset, so that nothing is freed under the driver; should the driver refuse to close even
-    // then, the memory it can reach is left to it rather than freed.
+    // then, or fail in any other way, the memory it can reach is left to it rather than freed.
+    // Raises nothing.
     ~TMidiOutput() override;
 
     // The selected device's name. Assigning selects the device of that name (the mapper first,
@@ -68,7 +63,7 @@ public:
     virtual void SendLong(const std::uint8_t* data, std::uint16_t length);
 
     // The driver's text for a result code, or "Specified error number is out of range".
-    static std::string ResultText(std::uint16_t code);
+    static std::string ResultText(std::uint16_t code) { return outputResultText(code); }
     // The hidden window's message handler.
     void HandleNotice(winapi::TMessage& message);
 
@@ -83,6 +78,8 @@ public:
     std::uint32_t supportBits() const { return supportBits_; }
     std::uint16_t deviceCount() const { return deviceCount_; }
     winapi::HWND windowHandle() const { return windowHandle_; }
+    // The open device's handle; 0 while closed.
+    winmm::HMIDIOUT outputHandle() const { return outHandle_; }
     const TCallbackBlock* callbackBlock() const { return callbackBlock_; }
 
 private:

@@ -1,7 +1,8 @@
+// The long message's pinned header and data block.
 #include "midi/OutputMessage.h"
 
+#include "midi/OutputError.h"
 #include "midi/PinnedMemory.h"
-#include "midi/MidiOut.h"
 
 #include <new>
 
@@ -15,7 +16,7 @@ TMyMidiHdr::TMyMidiHdr(std::uint16_t size) {
     void* bufferBlock = NewPinnedBlock(size, bufferMemory_);
     if (headerBlock == nullptr || bufferBlock == nullptr) {
         release();
-        throw EmidioutputError(TMidiOutput::ResultText(winmm::MMSYSERR_NOMEM));
+        throw EmidioutputError(outputResultText(winmm::MMSYSERR_NOMEM));
     }
     header_ = new (headerBlock) winmm::MIDIHDR{};
     buffer_ = static_cast<std::uint8_t*>(bufferBlock);

@@ -1,3 +1,4 @@
+// One message for the output device, and the pinned header and data of a long message.
 #pragma once
 
 #include "platform/winapi/WinTypes.h"

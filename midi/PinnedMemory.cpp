@@ -1,3 +1,4 @@
+// Pinned blocks over the global memory of platform/winapi.
 #include "midi/PinnedMemory.h"
 
 #include "platform/winapi/Kernel.h"

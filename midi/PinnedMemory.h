@@ -1,3 +1,4 @@
+// Memory a MIDI driver can reach at a fixed address, and the incoming-event ring kept in it.
 #pragma once
 
 #include "platform/winapi/WinTypes.h"

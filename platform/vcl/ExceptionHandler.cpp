@@ -1,3 +1,4 @@
+// The installed default error display.
 #include "platform/vcl/ExceptionHandler.h"
 
 #include <utility>

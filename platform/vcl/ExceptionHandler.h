@@ -1,3 +1,4 @@
+// The hook of the default error display, and the guard that runs handlers into it.
 #pragma once
 
 #include <exception>

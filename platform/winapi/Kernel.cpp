@@ -1,3 +1,4 @@
+// The millisecond counter and the global memory blocks.
 #include "platform/winapi/Kernel.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Kernel services: the millisecond counter and global memory, with seams for tests.
 #pragma once
 
 #include "platform/winapi/WinTypes.h"

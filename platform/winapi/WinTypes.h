@@ -1,3 +1,4 @@
+// The scalar and handle types of the kernel and messaging calls.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Hidden utility windows as QObjects; posted messages as Qt events.
 #include "platform/winapi/Window.h"
 
 #include "platform/vcl/ExceptionHandler.h"

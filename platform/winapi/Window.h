@@ -1,3 +1,4 @@
+// Hidden utility windows and the messages posted to them.
 #pragma once
 
 #include "platform/winapi/WinTypes.h"

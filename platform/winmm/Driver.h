@@ -1,3 +1,4 @@
+// The device table behind the midiOut functions, and the interface of its backends.
 #pragma once
 
 #include "platform/winmm/Mmsystem.h"

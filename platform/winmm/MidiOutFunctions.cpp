@@ -1,3 +1,4 @@
+// The midiOut functions over the device table: handles, header flags, result texts.
 #include "platform/winmm/Driver.h"
 
 #include <algorithm>
@@ -27,17 +28,12 @@ public:
     }
 
     void done(MIDIHDR& header) override {
-        // Once the count drops, midiOutClose may delete this record on another thread: take
-        // what the notice needs first.
-        const MidiOutProc callback = callback_;
-        const DWORD_PTR instance = instance_;
-        const HMIDIOUT device = handle();
         std::atomic_ref<DWORD> flags(header.dwFlags);
         flags.store((flags.load() & ~MHDR_INQUEUE) | MHDR_DONE);
+        notify(MOM_DONE, reinterpret_cast<DWORD_PTR>(&header));
+        // Only now may midiOutClose succeed: its caller then frees the callback's instance and
+        // this record may be deleted on another thread, so nothing here is touched after.
         --queued;
-        if (callback != nullptr) {
-            callback(device, MOM_DONE, instance, reinterpret_cast<DWORD_PTR>(&header), 0);
-        }
     }
 
     std::unique_ptr<MidiOutConnection> connection;

@@ -1,3 +1,4 @@
+// The MIDI output functions of the multimedia layer, their result codes and records.
 #pragma once
 
 #include "platform/winapi/WinTypes.h"
@@ -108,7 +109,9 @@ MMRESULT midiOutGetDevCapsA(UINT deviceId, MIDIOUTCAPSA* caps, UINT capsSize);
 // instance is handed back to it with every notice (MOM_OPEN before this returns).
 MMRESULT midiOutOpen(HMIDIOUT* device, UINT deviceId, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags);
-// Fails with MIDIERR_STILLPLAYING while a long message is queued; MOM_CLOSE follows success.
+// Fails with MIDIERR_STILLPLAYING while a long message is queued or its MOM_DONE notice is
+// still running; so once it succeeds, no notice reads the instance any more. MOM_CLOSE follows
+// success.
 MMRESULT midiOutClose(HMIDIOUT device);
 // message: status in the low byte, then the data bytes. A status that begins no short
 // message (a data byte, 0xF0, 0xF7) is dropped as a port drops stray bytes.

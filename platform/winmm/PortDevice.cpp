@@ -1,3 +1,4 @@
+// The MIDI output ports through RtMidi, with RtMidi's errors turned into our result codes.
 #include "platform/winmm/PortDevice.h"
 
 #include "platform/winmm/Quiet.h"

@@ -1,3 +1,4 @@
+// The system's MIDI output ports (the ALSA sequencer through RtMidi) as device-table rows.
 #pragma once
 
 #include "platform/winmm/Driver.h"

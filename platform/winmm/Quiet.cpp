@@ -1,3 +1,4 @@
+// Log handlers that drop what FluidSynth, GLib and ALSA would print.
 #include "platform/winmm/Quiet.h"
 
 #include <alsa/asoundlib.h>

@@ -1,3 +1,4 @@
+// Silencing the backends' own log output.
 #pragma once
 
 namespace winmm {

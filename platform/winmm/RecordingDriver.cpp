@@ -1,3 +1,4 @@
+// The recording driver's devices and connections.
 #include "platform/winmm/RecordingDriver.h"
 
 #include <algorithm>
@@ -119,10 +120,16 @@ DeviceTable RecordingDriver::table() {
 
 void RecordingDriver::failCall(Call call, MMRESULT code) {
     std::lock_guard lock(mutex_);
-    std::erase_if(failures_, [call](const auto& failure) { return failure.first == call; });
+    std::erase_if(failures_, [call](const Failure& failure) { return failure.call == call; });
     if (code != MMSYSERR_NOERROR) {
-        failures_.emplace_back(call, code);
+        failures_.push_back({call, code, nullptr});
     }
+}
+
+void RecordingDriver::raiseFromCall(Call call, std::exception_ptr error) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(failures_, [call](const Failure& failure) { return failure.call == call; });
+    failures_.push_back({call, MMSYSERR_NOERROR, std::move(error)});
 }
 
 void RecordingDriver::setCaps(int device, const MIDIOUTCAPSA& caps) {
@@ -183,8 +190,14 @@ MMRESULT RecordingDriver::enter(Record record) {
     const Call call = record.call;
     records_.push_back(std::move(record));
     const auto failure = std::find_if(failures_.begin(), failures_.end(),
-                                      [call](const auto& entry) { return entry.first == call; });
-    return failure == failures_.end() ? MMSYSERR_NOERROR : failure->second;
+                                      [call](const Failure& entry) { return entry.call == call; });
+    if (failure == failures_.end()) {
+        return MMSYSERR_NOERROR;
+    }
+    if (failure->error) {
+        std::rethrow_exception(failure->error);
+    }
+    return failure->code;
 }
 
 void RecordingDriver::held(DriverNotices& notices, MIDIHDR& header) {

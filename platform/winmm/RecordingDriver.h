@@ -1,7 +1,9 @@
+// The recording driver: devices for tests that note every call and fail on request.
 #pragma once
 
 #include "platform/winmm/Driver.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +41,9 @@ public:
     // Every later call of this kind, on any device, answers code without being carried out
     // (it is still recorded); MMSYSERR_NOERROR lets the calls through again.
     void failCall(Call call, MMRESULT code);
+    // Every later call of this kind raises error instead of answering, as a backend that
+    // broke the promise of Driver.h would (it is still recorded); failCall lifts it.
+    void raiseFromCall(Call call, std::exception_ptr error);
     // The caps a device reports; by default its name, MOD_MAPPER or MOD_MIDIPORT, all channels.
     void setCaps(int device, const MIDIOUTCAPSA& caps);
 
@@ -67,7 +72,13 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<MIDIOUTCAPSA> caps_; // [0] is the mapper, [i + 1] port i
-    std::vector<std::pair<Call, MMRESULT>> failures_;
+    struct Failure {
+        Call call;
+        MMRESULT code;
+        std::exception_ptr error; // raised instead of answering code, when set
+    };
+
+    std::vector<Failure> failures_;
     std::vector<Record> records_;
     std::vector<std::pair<DriverNotices*, MIDIHDR*>> held_;
     bool hold_ = false;

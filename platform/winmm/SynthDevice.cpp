@@ -1,3 +1,4 @@
+// The FluidSynth mapper: soundfonts, audio outputs (the system's or memory) and playing messages.
 #include "platform/winmm/SynthDevice.h"
 
 #include "platform/winmm/Quiet.h"

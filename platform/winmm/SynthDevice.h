@@ -1,3 +1,4 @@
+// The MIDI mapper as a FluidSynth synthesizer, and where its sound goes.
 #pragma once
 
 #include "platform/winmm/Driver.h"

@@ -1,3 +1,4 @@
+// The system's device table: the synthesizer as the mapper and the ports found now.
 #include "platform/winmm/Driver.h"
 #include "platform/winmm/PortDevice.h"
 #include "platform/winmm/SynthDevice.h"

@@ -1,7 +1,9 @@
-#include "midi/PinnedMemory.h"
+// Tests of the output device's pinned memory: blocks, long-message headers and the driver
+// callback's ring and notices.
 #include "midi/DriverCallback.h"
-#include "midi/MidiOut.h"
+#include "midi/OutputError.h"
 #include "midi/OutputMessage.h"
+#include "midi/PinnedMemory.h"
 #include "platform/winapi/Kernel.h"
 #include "platform/winapi/Window.h"
 
@@ -104,7 +106,7 @@ TEST_P(HeaderAllocationFailure, RaisesAndKeepsNothing) {
         TMyMidiHdr header(10);
         FAIL() << "no exception";
     } catch (const EmidioutputError& error) {
-        EXPECT_EQ(error.message(), TMidiOutput::ResultText(winmm::MMSYSERR_NOMEM));
+        EXPECT_EQ(error.message(), outputResultText(winmm::MMSYSERR_NOMEM));
     }
 }
 

@@ -1,5 +1,7 @@
+// Tests of TMidiOutput over the recording driver, the synthesizer and this machine.
 #include "midi/MidiOut.h"
 
+#include "midi/PinnedMemory.h"
 #include "platform/winapi/Kernel.h"
 #include "platform/winmm/RecordingDriver.h"
 #include "platform/winmm/SynthDevice.h"
@@ -8,8 +10,11 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -341,6 +346,69 @@ TEST_F(MidiOutput, DestroyingWhileTheDriverHoldsALongMessageResetsThenClosesAndF
     EXPECT_EQ(completions, 0) << "the component is gone; its notices with it";
     // The fixture checks that every pinned block was freed.
 }
+
+// How the driver fails the component's last calls while it is destroyed.
+struct DriverFailure {
+    const char* name;
+    Call failing;
+    std::function<void(winmm::RecordingDriver& driver, Call call)> breakCall;
+};
+
+void PrintTo(const DriverFailure& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class DestroyedOverAFailingDriver : public MidiOutput,
+                                    public testing::WithParamInterface<DriverFailure> {};
+
+TEST_P(DestroyedOverAFailingDriver, NothingEscapesAndTheDriverKeepsWhatItCanReach) {
+    openMapper();
+    driver_->holdLongMessages(true);
+    const std::uint8_t bytes[] = {0xF0, 0x01, 0xF7};
+    output_->SendLong(bytes, 3);
+    const winmm::HMIDIOUT device = output_->outputHandle();
+    const TCallbackBlock* block = output_->callbackBlock();
+    winmm::MIDIHDR* header = driver_->records().back().header;
+    GetParam().breakCall(*driver_, GetParam().failing);
+
+    output_.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(driver_->records().back().call, GetParam().failing);
+    EXPECT_EQ(driver_->openConnections(), 1);
+    EXPECT_EQ(winapi::hooks::liveGlobalBlocks(), liveAtStart_ + 3) << "block, header, data";
+
+    // The driver finishes with what it was left: a held message calls back with the control
+    // block, the header is still prepared. Then the test frees what the component could not.
+    driver_->failCall(GetParam().failing, winmm::MMSYSERR_NOERROR);
+    driver_->completeHeld();
+    EXPECT_EQ(winmm::midiOutUnprepareHeader(device, header, sizeof *header),
+              winmm::MMSYSERR_NOERROR);
+    delete reinterpret_cast<TMyMidiHdr*>(header->dwUser);
+    EXPECT_EQ(winmm::midiOutClose(device), winmm::MMSYSERR_NOERROR);
+    FreePinnedBlock(block->blockMemory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DestroyedOverAFailingDriver,
+    testing::Values(DriverFailure{"CloseRefused", Call::Close,
+                                  [](winmm::RecordingDriver& driver, Call call) {
+                                      driver.failCall(call, winmm::MMSYSERR_ERROR);
+                                  }},
+                    DriverFailure{"CloseRaisesAStandardError", Call::Close,
+                                  [](winmm::RecordingDriver& driver, Call call) {
+                                      driver.raiseFromCall(
+                                          call, std::make_exception_ptr(std::bad_alloc()));
+                                  }},
+                    DriverFailure{"CloseRaisesSomethingElse", Call::Close,
+                                  [](winmm::RecordingDriver& driver, Call call) {
+                                      driver.raiseFromCall(call, std::make_exception_ptr(42));
+                                  }},
+                    DriverFailure{"ResetRaises", Call::Reset,
+                                  [](winmm::RecordingDriver& driver, Call call) {
+                                      driver.raiseFromCall(call, std::make_exception_ptr(
+                                                                     std::runtime_error("gone")));
+                                  }}),
+    [](const testing::TestParamInfo<DriverFailure>& info) { return info.param.name; });
 
 TEST_F(MidiOutput, ResultTextOfAnUnknownCodeSaysItIsOutOfRange) {
     EXPECT_EQ(TMidiOutput::ResultText(999), "Specified error number is out of range");

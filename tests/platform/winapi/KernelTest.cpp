@@ -1,3 +1,4 @@
+// Tests of the millisecond counter and global memory.
 #include "platform/winapi/Kernel.h"
 
 #include <cstdint>

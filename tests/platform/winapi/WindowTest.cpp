@@ -1,3 +1,4 @@
+// Tests of hidden windows and posted messages.
 #include "platform/winapi/Window.h"
 
 #include "platform/vcl/ExceptionHandler.h"

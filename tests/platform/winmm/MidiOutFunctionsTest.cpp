@@ -1,9 +1,12 @@
+// Tests of the midiOut functions over the recording driver.
 #include "platform/winmm/Mmsystem.h"
 #include "platform/winmm/RecordingDriver.h"
 
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,6 +203,49 @@ TEST_F(MidiOutFunctions, LongMessageIsQueuedUntilTheDriverReportsItFromItsThread
     EXPECT_EQ(midiOutUnprepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
     EXPECT_EQ(header.dwFlags, MHDR_DONE);
     EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR);
+}
+
+// The instance of holdDoneNotice: the driver's thread stays inside the MOM_DONE notice, as
+// inside an owner's slow callback, until the test lets it go. Waits are bounded so that a
+// failing run still ends.
+struct HeldNotice {
+    static constexpr std::chrono::seconds bound{10};
+    std::binary_semaphore entered{0};
+    std::binary_semaphore release{0};
+    bool released = false;
+};
+
+void holdDoneNotice(HMIDIOUT, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR) {
+    if (message != MOM_DONE) {
+        return;
+    }
+    auto* held = reinterpret_cast<HeldNotice*>(instance);
+    held->entered.release();
+    held->released = held->release.try_acquire_for(HeldNotice::bound);
+}
+
+TEST_F(MidiOutFunctions, CloseIsRefusedWhileTheDoneNoticeIsStillRunning) {
+    driver_->holdLongMessages(true);
+    HeldNotice held;
+    HMIDIOUT device = nullptr;
+    ASSERT_EQ(midiOutOpen(&device, 0, reinterpret_cast<DWORD_PTR>(&holdDoneNotice),
+                          reinterpret_cast<DWORD_PTR>(&held), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    MIDIHDR header = prepared(device);
+    ASSERT_EQ(midiOutLongMsg(device, &header, sizeof header), MMSYSERR_NOERROR);
+
+    std::thread driverThread([this] { driver_->completeHeld(); });
+    const bool entered = held.entered.try_acquire_for(HeldNotice::bound);
+    // The notice still reads its instance, which the owner frees once its close succeeds.
+    const MMRESULT closeDuringNotice = midiOutClose(device);
+    held.release.release();
+    driverThread.join();
+
+    ASSERT_TRUE(entered) << "the driver's thread never reached the notice";
+    EXPECT_TRUE(held.released);
+    EXPECT_EQ(closeDuringNotice, MIDIERR_STILLPLAYING);
+    EXPECT_EQ(midiOutUnprepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR) << "the notice has returned";
 }
 
 TEST_F(MidiOutFunctions, ResetHandsBackEveryQueuedMessageBeforeReturning) {

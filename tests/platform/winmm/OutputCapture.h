@@ -1,3 +1,4 @@
+// Capture of everything the process writes to standard output and error.
 #pragma once
 
 #include <cstdio>

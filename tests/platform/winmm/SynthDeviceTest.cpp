@@ -1,3 +1,4 @@
+// Tests of the synthesizer mapper (rendering into memory) and of the ports on this machine.
 #include "platform/winmm/SynthDevice.h"
 
 #include "platform/winmm/Mmsystem.h"

@@ -1,8 +1,8 @@
+// The main of the test programs without windows whose messages travel through Qt's event loop
+// (posted window messages, the output device's completion notices): one core application.
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-// Posted window messages travel through Qt's event loop, so the tests run inside an
-// application object.
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
