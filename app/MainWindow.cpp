@@ -7,6 +7,7 @@
 #include "notelist/Conversion.h"
 #include "notelist/MelodyTrack.h"
 #include "notelist/PrintedListing.h"
+#include "notelist/Rtttl.h"
 #include "notelist/SaveNoteList.h"
 #include "notelist/TextFileName.h"
 #include "platform/vcl/Application.h"
@@ -15,12 +16,15 @@
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/ModalUi.h"
 #include "platform/vcl/QtPrinter.h"
+#include "platform/vcl/SaveFile.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringGridView.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,6 +43,18 @@ namespace {
 enum Image { imageOpen, imageSave, imagePrint, imagePlay, imageStop, imageHelp };
 
 const char* const loadFirst = "Load a File first";
+
+// The phone-lengths list of a track of the loaded file as RTTTL, named after the file.
+RtttlTune rtttlOfLoadedTrack(const TMidiFile& midiFile, std::int32_t track) {
+    return rtttlOfTrack(rtttlName(midiFile.Filename()), midiFile.TrackAt(track),
+                        midiFile.TicksPerQuarter(), rtttlBeatsPerMinute(midiFile));
+}
+
+void reportMovedNotes(const RtttlTune& tune) {
+    if (tune.movedNotes > 0) {
+        vcl::modalUi().showInformation(rtttlMovedNotesText(tune.movedNotes));
+    }
+}
 
 // A toolbar separator 8 pixels wide: a thin etched line in the middle.
 QWidget* makeSeparator() {
@@ -139,6 +155,9 @@ void TForm1::createMenu() {
     PhoneLengths1 = item(File1, "P&hone lengths only",
                          "Click here to list only the lengths your phone offers", -1);
     PhoneLengths1->setCheckable(true);
+    SaveRtttl1 = item(File1, "Save as &RTTTL...",
+                      "Click here to save the melody as RTTTL text for buzzers and ring tones", -1);
+    CopyRtttl1 = item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1);
     Help1 = MainMenu1->addMenu("&Help");
     Help1->menuAction()->setStatusTip("Click here for help on Ringscribe");
     Help2 = item(Help1, "How to &use...", "Click here to learn how to use Ringscribe", -1);
@@ -181,6 +200,8 @@ void TForm1::connectHandlers() {
     vcl::onClick(*TlBttnPrint, [this] { Print1Click(TlBttnPrint); });
     vcl::onClick(*Print1, [this] { Print1Click(Print1); });
     vcl::onClick(*PhoneLengths1, [this] { PhoneLengths1Click(PhoneLengths1); });
+    vcl::onClick(*SaveRtttl1, [this] { SaveRtttl1Click(SaveRtttl1); });
+    vcl::onClick(*CopyRtttl1, [this] { CopyRtttl1Click(CopyRtttl1); });
     vcl::onClick(*TlBttnPlay, [this] { Playtune1Click(TlBttnPlay); });
     vcl::onClick(*TlBttnStop, [this] { TlBttnStopClick(TlBttnStop); });
     vcl::onClick(*TlBttnHelp, [this] { TlBttnHelpClick(TlBttnHelp); });
@@ -281,6 +302,34 @@ void TForm1::PhoneLengths1Click(QObject* /*Sender*/) {
     if (FileLoaded && convertedTrack_) {
         ConvertTrack(*convertedTrack_);
     }
+}
+
+// The text is made before any dialog, so that a track without one is refused (ERtttlError, to
+// the default error display) before the user chooses a file; notes moved by octaves are told
+// once the text is saved.
+void TForm1::SaveRtttl1Click(QObject* /*Sender*/) {
+    if (!FileLoaded || !convertedTrack_) {
+        vcl::modalUi().showMessage(loadFirst);
+        return;
+    }
+    const RtttlTune tune = rtttlOfLoadedTrack(*MidiFile1, *convertedTrack_);
+    SaveDialog1->setFileName(proposedTextFileName(MidiFile1->Filename()));
+    if (!SaveDialog1->Execute()) {
+        return;
+    }
+    vcl::saveFileAtomically(SaveDialog1->FileName(),
+                            [&tune](std::ostream& out) { out << tune.text << '\n'; });
+    reportMovedNotes(tune);
+}
+
+void TForm1::CopyRtttl1Click(QObject* /*Sender*/) {
+    if (!FileLoaded || !convertedTrack_) {
+        vcl::modalUi().showMessage(loadFirst);
+        return;
+    }
+    const RtttlTune tune = rtttlOfLoadedTrack(*MidiFile1, *convertedTrack_);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(tune.text));
+    reportMovedNotes(tune);
 }
 
 void TForm1::Playtune1Click(QObject* /*Sender*/) {

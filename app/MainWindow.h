@@ -62,6 +62,9 @@ public:
     QAction* Print1;
     // Checked: the note list gives only the lengths a phone's composer offers. Off at start.
     QAction* PhoneLengths1;
+    // The converted track's phone-lengths list as RTTTL text: into a file, or onto the clipboard.
+    QAction* SaveRtttl1;
+    QAction* CopyRtttl1;
     QMenu* Help1;
     QAction* Help2;
     QAction* About1;
@@ -90,6 +93,8 @@ public:
     void Save1Click(QObject* Sender);
     void Print1Click(QObject* Sender);
     void PhoneLengths1Click(QObject* Sender);
+    void SaveRtttl1Click(QObject* Sender);
+    void CopyRtttl1Click(QObject* Sender);
     void Playtune1Click(QObject* Sender);
     void TlBttnStopClick(QObject* Sender);
     void MidiFile1MidiEvent(PMidiEvent event);

@@ -3,13 +3,15 @@
 
 #include "midi/MidiFile.h"
 #include "notelist/Conversion.h"
-#include "notelist/SaveNoteList.h"
+#include "notelist/Rtttl.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/SaveFile.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,7 +25,8 @@ const char* const programName = "ringscribe-notes";
 
 enum ExitCode { success = 0, cannotConvert = 1, failure = 2 };
 
-const char* const usage = R"(Usage: ringscribe-notes [-o OUT] [--track N] [--phone] FILE.mid
+const char* const usage =
+    R"(Usage: ringscribe-notes [-o OUT] [--track N] [--phone | --rtttl] FILE.mid
 
 Writes the note list of the melody track of FILE.mid as text (CR LF line ends) to standard
 output. The melody track is the only track of a one-track file and the second track of a
@@ -35,11 +38,17 @@ Options:
   --track N              convert track N (counted from 0)
   --phone                list only the lengths a phone's composer offers (1/1 to 1/32): the
                          notes on a grid of 1/32 notes, one at a time
+  --rtttl                write the phone-lengths list as one line of RTTTL (ring tone text
+                         transfer language) instead: NAME:d=D,o=O,b=B:NOTE,... with the file's
+                         name and tempo. Octaves are scientific (key 60 is c4); a note outside
+                         octaves 4 to 7, which RTTTL players play, is moved by whole octaves
+                         into them, and standard error says how many were
   -h, --help             show this help and exit
 
-Exit status: 0 when the list was written (also when it was cut at 999 entries), 1 when the
-file has no track to convert, 2 when a file cannot be read or written or the command line is
-wrong.
+Exit status: 0 when the list was written (also when it was cut at 999 entries; RTTTL has no
+such limit), 1 when the file has no track to convert (for --rtttl also: no ticks per quarter
+note, no notes, or more than 100000 notes and pauses), 2 when a file cannot be read or written
+or the command line is wrong.
 )";
 
 // Messages meant for a message box go to standard error.
@@ -59,6 +68,7 @@ struct Options {
     std::optional<std::string> output;
     std::optional<std::int32_t> track;
     ListLengths lengths = ListLengths::standard;
+    bool rtttl = false;
 };
 
 class UsageError {
@@ -107,6 +117,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                 options.track = parseTrack(arg.substr(8));
             } else if (arg == "--phone") {
                 options.lengths = ListLengths::phone;
+            } else if (arg == "--rtttl") {
+                options.rtttl = true;
             } else {
                 throw UsageError("unknown option '" + std::string(arg) + "'");
             }
@@ -142,6 +154,40 @@ int writeFailure(const std::string& destination) {
     return failure;
 }
 
+// Writes what `write` puts out to OUT or, without -o, to standard output. OUT is written as the
+// window saves: a failed write leaves an existing file as it was.
+int writeOutput(const Options& options, const std::function<void(std::ostream&)>& write) {
+    if (!options.output) {
+        errno = 0;
+        write(std::cout);
+        std::cout.flush();
+        return std::cout ? success : writeFailure("standard output");
+    }
+    try {
+        vcl::saveFileAtomically(*options.output, write);
+    } catch (const vcl::EInOutError& error) {
+        std::cerr << programName << ": " << *options.output << ": " << error.message() << '\n';
+        return failure;
+    }
+    return success;
+}
+
+// The track's phone-lengths list as one line of RTTTL text.
+int writeRtttlText(const Options& options, const TMidiFile& midiFile, std::int32_t track) {
+    RtttlTune tune;
+    try {
+        tune = rtttlOfTrack(rtttlName(options.input), midiFile.TrackAt(track),
+                            midiFile.TicksPerQuarter(), rtttlBeatsPerMinute(midiFile));
+    } catch (const ERtttlError& error) {
+        std::cerr << programName << ": " << error.message() << '\n';
+        return cannotConvert;
+    }
+    if (tune.movedNotes > 0) {
+        std::cerr << programName << ": " << rtttlMovedNotesText(tune.movedNotes) << '\n';
+    }
+    return writeOutput(options, [&tune](std::ostream& out) { out << tune.text << '\n'; });
+}
+
 int run(const Options& options) {
     TMidiFile midiFile(nullptr);
     midiFile.setFilename(options.input);
@@ -165,6 +211,9 @@ int run(const Options& options) {
                   << '\n';
         return cannotConvert;
     }
+    if (options.rtttl) {
+        return writeRtttlText(options, midiFile, *track);
+    }
 
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
@@ -173,20 +222,9 @@ int run(const Options& options) {
     ConvertTrack(midiFile.TrackAt(*track), midiFile.TicksPerQuarter(), grid, lastNoteTime, messages,
                  options.lengths);
 
-    if (!options.output) {
-        errno = 0;
-        writeNoteListText(std::cout, options.input, grid);
-        std::cout.flush();
-        return std::cout ? success : writeFailure("standard output");
-    }
-    // As the window saves: a failed write leaves an existing file as it was.
-    try {
-        saveNoteList(*options.output, options.input, grid);
-    } catch (const vcl::EInOutError& error) {
-        std::cerr << programName << ": " << *options.output << ": " << error.message() << '\n';
-        return failure;
-    }
-    return success;
+    return writeOutput(options, [&](std::ostream& out) {
+        writeNoteListText(out, options.input, grid);
+    });
 }
 
 } // namespace

@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         MenuRow{"Print", &TForm1::Print1, "&Print...", "Click here to print the notes", true},
         MenuRow{"PhoneLengths", &TForm1::PhoneLengths1, "P&hone lengths only",
                 "Click here to list only the lengths your phone offers", false},
+        MenuRow{"SaveRtttl", &TForm1::SaveRtttl1, "Save as &RTTTL...",
+                "Click here to save the melody as RTTTL text for buzzers and ring tones", false},
+        MenuRow{"CopyRtttl", &TForm1::CopyRtttl1, "Copy as RTTTL",
+                "Click here to copy the melody as RTTTL text", false},
         MenuRow{"HowToUse", &TForm1::Help2, "How to &use...",
                 "Click here to learn how to use Ringscribe", false},
         MenuRow{"About", &TForm1::About1, "&About...",
@@ -133,7 +137,8 @@ TEST_F(MainWindow, MenuBarHoldsFileAndHelpOnly) {
     EXPECT_EQ(menus[1]->text(), "&Help");
     EXPECT_EQ(menus[1]->statusTip(), "Click here for help on Ringscribe");
     EXPECT_EQ(Form1->File1->actions(),
-              (QList<QAction*>{Form1->Open1, Form1->Save1, Form1->Print1, Form1->PhoneLengths1}));
+              (QList<QAction*>{Form1->Open1, Form1->Save1, Form1->Print1, Form1->PhoneLengths1,
+                               Form1->SaveRtttl1, Form1->CopyRtttl1}));
     EXPECT_EQ(Form1->Help1->actions(), (QList<QAction*>{Form1->Help2, Form1->About1}));
 }
 

@@ -1,11 +1,13 @@
 // The headless converter run as a program: its output, its exit codes and its messages.
 #include "midi/MidiFile.h"
 #include "notelist/Conversion.h"
+#include "notelist/Rtttl.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/notelist/RtttlReader.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -251,12 +253,115 @@ TEST_F(RingscribeNotesTest, LimitKeepsTheListAndReportsOnStandardError) {
     EXPECT_NE(outcome.out.find("\r\n999:  "), std::string::npos);
 }
 
+// A tempo of 100 beats a minute, then E5 D#5 E5 as quarters ending a tick early, a dotted
+// quarter B4 and C3 (96 ticks a quarter).
+TrackBody rtttlMelody() {
+    TrackBody body;
+    body.tempo(0, 600000);
+    body.noteOn(0, 0, 76).noteOff(95, 0, 76).noteOn(1, 0, 75).noteOff(95, 0, 75);
+    body.noteOn(1, 0, 76).noteOff(95, 0, 76).noteOn(1, 0, 71).noteOff(143, 0, 71);
+    return body.noteOn(1, 0, 48).noteOff(95, 0, 48).endOfTrack();
+}
+
+TEST_F(RingscribeNotesTest, RtttlOptionWritesTheMelodyTrackAsOneLine) {
+    const std::string path =
+        write("F\xc3\xbcr Elise (2).mid",
+              SmfBuilder().header(1, 2, 96).track(notes(40, 3)).track(rtttlMelody()));
+    const Outcome outcome = run({"--rtttl", path});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "FrElise2:d=4,o=5,b=100:e,d#,e,b4,8p,c4\n");
+    EXPECT_EQ(outcome.err, "ringscribe-notes: 1 note was moved by whole octaves into octaves 4 "
+                           "to 7, which RTTTL players play\n");
+}
+
+TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
+    const std::string path = write(
+        "three.mid",
+        SmfBuilder().header(1, 3, 96).track(TrackBody()).track(notes(72, 2)).track(rtttlMelody()));
+    TMidiFile midiFile(nullptr);
+    midiFile.setFilename(path);
+    midiFile.LoadFile();
+    const std::string expected =
+        rtttlOfTrack("three", midiFile.TrackAt(1), 96, rtttlBeatsPerMinute(midiFile)).text + "\n";
+    ASSERT_EQ(expected, "three:d=8,o=5,b=100:p,c,c#\n");
+
+    const auto target = folder.path() / "tune.txt";
+    std::ofstream(target) << "old content that is longer than the tune";
+    const Outcome outcome = run({"--track", "1", "-o", target.string(), path, "--rtttl"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(readFile(target), expected);
+
+    // Without --track, the file's track count refuses it as it does the list.
+    const Outcome refused = run({"--rtttl", path});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "ringscribe-notes: MIDI file consists of multiple channels. Cannot "
+                           "convert the MIDI file.\n");
+}
+
+TEST_F(RingscribeNotesTest, RtttlOptionHasNoLimitOfEntries) {
+    const std::string path =
+        write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1100)));
+    TMidiFile midiFile(nullptr);
+    midiFile.setFilename(path);
+    midiFile.LoadFile();
+    const RtttlTune tune = rtttlOfTrack("long", midiFile.TrackAt(0), 96, 120);
+    // An eighth of silence, then 1100 eighth notes over the whole key range.
+    ASSERT_EQ(test::readRtttl(tune.text).entries.size(), 1101u);
+    ASSERT_GT(tune.movedNotes, 1);
+
+    const Outcome outcome = run({"--rtttl", path});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, tune.text + "\n");
+    EXPECT_EQ(outcome.err, "ringscribe-notes: " + rtttlMovedNotesText(tune.movedNotes) + "\n");
+}
+
+struct RtttlRefusalCase {
+    const char* name;
+    std::uint16_t division;
+    TrackBody track;
+    const char* message;
+};
+
+void PrintTo(const RtttlRefusalCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class RtttlRefusalTest : public RingscribeNotesTest,
+                         public testing::WithParamInterface<RtttlRefusalCase> {};
+
+TEST_P(RtttlRefusalTest, ExitsWithOneAndTheReason) {
+    const std::string path = write(
+        "refused.mid", SmfBuilder().header(0, 1, GetParam().division).track(GetParam().track));
+    const Outcome outcome = run({"--rtttl", path});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, std::string("ringscribe-notes: ") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtttlRefusalTest,
+    testing::Values(
+        // Without a division the list still has lengths of its own; RTTTL has no grid to use.
+        RtttlRefusalCase{"NoDivision", 0,
+                         TrackBody().noteOn(0, 0, 60).noteOff(48, 0, 60).endOfTrack(),
+                         rtttlWithoutDivisionText},
+        RtttlRefusalCase{"NoNotes", 96, TrackBody().text(0, 3, "Title").endOfTrack(),
+                         rtttlWithoutNotesText},
+        RtttlRefusalCase{"EndlessSilence", 1,
+                         TrackBody().noteOn(0x0FFFFFFF, 0, 60).noteOff(1, 0, 60),
+                         "The melody is too long for RTTTL: more than 100000 notes and pauses"}),
+    [](const testing::TestParamInfo<RtttlRefusalCase>& info) { return info.param.name; });
+
 TEST_F(RingscribeNotesTest, HelpGoesToStandardOutput) {
     for (const char* option : {"--help", "-h"}) {
         const Outcome outcome = run({option});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out.rfind("Usage: ringscribe-notes ", 0), 0u) << outcome.out;
         EXPECT_NE(outcome.out.find("\n  --phone "), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("\n  --rtttl "), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("octaves 4 to 7"), std::string::npos) << outcome.out;
         EXPECT_EQ(outcome.err, "");
     }
 }
@@ -287,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
                                          UsageCase{"OutputWithoutValue", {"a.mid", "-o"}},
                                          UsageCase{"NegativeTrack", {"--track", "-1", "a.mid"}},
                                          UsageCase{"TrackNotANumber", {"--track", "2x", "a.mid"}},
-                                         UsageCase{"PhoneTakesNoValue", {"--phone=yes", "a.mid"}}),
+                                         UsageCase{"PhoneTakesNoValue", {"--phone=yes", "a.mid"}},
+                                         UsageCase{"RtttlTakesNoValue", {"--rtttl=yes", "a.mid"}}),
                          [](const testing::TestParamInfo<UsageCase>& info) {
                              return info.param.name;
                          });
