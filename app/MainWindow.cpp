@@ -67,7 +67,7 @@ TForm1::TForm1() : vcl::TComponent(nullptr) {
     createToolBar();
     connectHandlers();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(403, 215);
+    vcl::placeWindow(*this, QPoint(403, 215));
     vcl::runGuarded([this] { FormCreate(this); });
 }
 
