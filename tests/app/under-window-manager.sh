@@ -25,4 +25,7 @@ for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
 done
+# Only the D-Bus library's allocation is set aside; our own leaks are still reported here and
+# by every test on the offscreen platform.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/x11-platform.lsan.supp"
 RINGSCRIBE_TEST_DISPLAY=1 QT_QPA_PLATFORM=xcb "$@"
