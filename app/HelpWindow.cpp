@@ -13,6 +13,20 @@ namespace ringscribe {
 
 TAboutBox1* AboutBox1 = nullptr;
 
+namespace {
+
+// The help text's lines were broken for a narrower face than ours: at its own spacing three of
+// them are wider than the text area and would wrap, each leaving one word alone on a line. Set
+// 0.4 pixel tighter, every line fits with a few pixels to spare, and the line height, on which
+// the text area's 1600 pixels depend, stays that of the 11-pixel face.
+QFont helpTextFont() {
+    QFont font = vcl::sansSerifFont(11);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+    return font;
+}
+
+} // namespace
+
 QString helpText() {
     QFile file(":/help.txt");
     file.open(QIODevice::ReadOnly);
@@ -52,13 +66,14 @@ TAboutBox1::TAboutBox1() {
     Memo1->setBackgroundRole(QPalette::Button);
     Memo1->viewport()->setBackgroundRole(QPalette::Button);
     Memo1->document()->setDocumentMargin(1);
+    Memo1->setFont(helpTextFont());
     Memo1->setPlainText(helpText());
     ScrollBox1->setWidget(content);
 
     setTabOrder(OKButton, ScrollBox1);
     setTabOrder(ScrollBox1, Memo1);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(OKButton); });
-    move(589, 215);
+    vcl::placeWindow(*this, QPoint(589, 215));
 }
 
 void TAboutBox1::showInFront() {

@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,6 +57,9 @@ void reportMovedNotes(const RtttlTune& tune) {
     }
 }
 
+// Starts playback, and stops it while it plays, as media players do.
+constexpr Qt::Key playbackKey = Qt::Key_Space;
+
 // A toolbar separator 8 pixels wide: a thin etched line in the middle.
 QWidget* makeSeparator() {
     auto* line = new QFrame;
@@ -81,7 +85,7 @@ TForm1::TForm1() : vcl::TComponent(nullptr) {
     createToolBar();
     connectHandlers();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(403, 215);
+    vcl::placeWindow(*this, QPoint(403, 215));
     vcl::runGuarded([this] { FormCreate(this); });
 }
 
@@ -138,30 +142,42 @@ void TForm1::createComponents() {
 
 void TForm1::createMenu() {
     MainMenu1 = menuBar();
-    // The hints of menu items are kept as status tips, which nothing here displays.
-    const auto item = [this](QMenu* menu, const char* caption, const char* hint, int image) {
+    // The hints of menu items are kept as status tips, which nothing here displays. The items
+    // carry the desktop's standard keys; a menu shows the first beside the caption.
+    const auto item = [this](QMenu* menu, const char* caption, const char* hint, int image,
+                             const QList<QKeySequence>& keys) {
         auto* action = menu->addAction(caption);
         action->setStatusTip(hint);
         if (image >= 0) {
             action->setIcon(ImageList1->image(image));
         }
+        action->setShortcuts(keys);
         return action;
     };
+    using Keys = QKeySequence;
     File1 = MainMenu1->addMenu("&File");
     File1->menuAction()->setStatusTip("File Options");
-    Open1 = item(File1, "&Open...", "Click here to open a MIDI file", imageOpen);
-    Save1 = item(File1, "&Save as...", "Click here to save the notes as a text-file", imageSave);
-    Print1 = item(File1, "&Print...", "Click here to print the notes", imagePrint);
+    Open1 = item(File1, "&Open...", "Click here to open a MIDI file", imageOpen,
+                 Keys::keyBindings(Keys::Open));
+    // The only way to save, so the Save key saves too; on desktops without a key of their own
+    // for Save As (KDE's, plain X11) it is the one shown.
+    Save1 = item(File1, "&Save as...", "Click here to save the notes as a text-file", imageSave,
+                 Keys::keyBindings(Keys::SaveAs) + Keys::keyBindings(Keys::Save));
+    Print1 = item(File1, "&Print...", "Click here to print the notes", imagePrint,
+                  Keys::keyBindings(Keys::Print));
     PhoneLengths1 = item(File1, "P&hone lengths only",
-                         "Click here to list only the lengths your phone offers", -1);
+                         "Click here to list only the lengths your phone offers", -1, {});
     PhoneLengths1->setCheckable(true);
     SaveRtttl1 = item(File1, "Save as &RTTTL...",
-                      "Click here to save the melody as RTTTL text for buzzers and ring tones", -1);
-    CopyRtttl1 = item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1);
+                      "Click here to save the melody as RTTTL text for buzzers and ring tones", -1,
+                      {});
+    CopyRtttl1 =
+        item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1, {});
     Help1 = MainMenu1->addMenu("&Help");
     Help1->menuAction()->setStatusTip("Click here for help on Ringscribe");
-    Help2 = item(Help1, "How to &use...", "Click here to learn how to use Ringscribe", -1);
-    About1 = item(Help1, "&About...", "Click here to learn more about this program", -1);
+    Help2 = item(Help1, "How to &use...", "Click here to learn how to use Ringscribe", -1,
+                 Keys::keyBindings(Keys::HelpContents));
+    About1 = item(Help1, "&About...", "Click here to learn more about this program", -1, {});
 }
 
 void TForm1::createToolBar() {
@@ -174,21 +190,28 @@ void TForm1::createToolBar() {
     ToolBar1->setContentsMargins(0, 0, 0, 0);
     ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
     ToolBar1->layout()->setSpacing(0);
-    const auto button = [this](int image, const char* hint) {
+    // A button's tooltip names the key that gives the same command: the menu item's, or for
+    // Play and Stop the one key that starts and stops playback, held by whichever of the two
+    // is enabled.
+    const auto button = [this](int image, const char* hint, const QKeySequence& key) {
         auto* action = ToolBar1->addAction(ImageList1->image(image), hint);
-        action->setToolTip(hint);
+        action->setToolTip(
+            key.isEmpty() ? QString(hint)
+                          : QString("%1 (%2)").arg(hint, key.toString(QKeySequence::NativeText)));
         ToolBar1->widgetForAction(action)->setFixedSize(23, 22);
         return action;
     };
-    TlBttnOpen = button(imageOpen, "Open a MIDI file");
-    TlBttnSave = button(imageSave, "Save notes to file");
-    TlBttnPrint = button(imagePrint, "Print notes");
+    TlBttnOpen = button(imageOpen, "Open a MIDI file", Open1->shortcut());
+    TlBttnSave = button(imageSave, "Save notes to file", Save1->shortcut());
+    TlBttnPrint = button(imagePrint, "Print notes", Print1->shortcut());
     ToolButton6 = ToolBar1->addWidget(makeSeparator());
-    TlBttnPlay = button(imagePlay, "Start Playing MIDI");
-    TlBttnStop = button(imageStop, "Stop playing MIDI");
+    TlBttnPlay = button(imagePlay, "Start Playing MIDI", playbackKey);
+    TlBttnPlay->setShortcut(playbackKey);
+    TlBttnStop = button(imageStop, "Stop playing MIDI", playbackKey);
+    TlBttnStop->setShortcut(playbackKey);
     TlBttnStop->setEnabled(false);
     ToolButton7 = ToolBar1->addWidget(makeSeparator());
-    TlBttnHelp = button(imageHelp, "Help");
+    TlBttnHelp = button(imageHelp, "Help", Help2->shortcut());
 }
 
 // Every command is connected here, one handler for a menu item and its toolbar button alike.

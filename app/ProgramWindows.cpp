@@ -1,8 +1,11 @@
 #include "app/ProgramWindows.h"
 
+#include "app/ProgramFonts.h"
+
 namespace ringscribe {
 
 ProgramWindows::ProgramWindows() {
+    addProgramFonts();
     mainForm_ = std::make_unique<TForm1>();
     Form1 = mainForm_.get();
     aboutBox_ = std::make_unique<TAboutBox>();

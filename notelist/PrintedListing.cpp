@@ -33,6 +33,7 @@ struct PageGeometry {
 };
 
 void drawListing(vcl::TPrinter& printer, const std::string& title, const vcl::TStringGrid& grid) {
+    printer.setFontName(listingFontName);
     printer.setFontHeight(listingFontHeight);
     const PageGeometry page(printer.pageWidth(), printer.pageHeight());
 

@@ -7,8 +7,12 @@
 
 namespace ringscribe {
 
-// Character cell height of the listing's font, in device units; made for a 300 dpi printer.
-inline constexpr int listingFontHeight = 30;
+// The listing's face, and its character cell height in device units of a 300 dpi printer
+// (6.7 points). An entry as wide as "999:   C#-1 (1/1920)" ends before the next column in this
+// face and size on Letter and A4 paper; a wider face or a larger size runs such entries into
+// the next column's numbers. The program carries the face, so that it is there to print with.
+inline constexpr const char* listingFontName = "DejaVu Sans Condensed";
+inline constexpr int listingFontHeight = 28;
 
 // Prints the note list of grid rows 1 to RowCount - 1 under title (the MIDI file's path):
 // the title at the top left, then one line per row ("001:  " " " "C#2" " " "(1/16)"), top to

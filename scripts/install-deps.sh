@@ -8,13 +8,13 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins
     libfluidsynth-dev librtmidi-dev timgm6mb-soundfont libasound2-dev libglib2.0-dev
-    fonts-dejavu-core fonts-dejavu-extra
+    fonts-dejavu-core
 )
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(
         googletest libgtest-dev libgmock-dev libbenchmark-dev
         clang libclang-rt-14-dev llvm valgrind
-        xvfb xauth poppler-utils
+        xvfb xauth x11-utils openbox poppler-utils desktop-file-utils
         pulseaudio pulseaudio-utils
         cups printer-driver-cups-pdf
     )

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QPoint>
 #include <QWidget>
 
 namespace vcl {
@@ -85,13 +86,24 @@ void onClick(QAbstractButton& button, std::function<void()> handler) {
 }
 
 QFont sansSerifFont(int pixelHeight, bool bold) {
-    // A narrow face: the help text and the window sizes are laid out for its widths.
+    // A narrow face: the window sizes are laid out for its widths. The program carries it among
+    // its resources; plain DejaVu Sans stands in where it is missing.
     QFont font;
     font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
+}
+
+void placeWindow(QWidget& window, const QPoint& frameTopLeft) {
+    // Qt takes the position given to a window not yet shown as that of its frame, but forgets
+    // that when it resizes the window as it shows it, which it does to a window never given a
+    // size: the window is given its size first.
+    if (!window.testAttribute(Qt::WA_Resized)) {
+        window.adjustSize();
+    }
+    window.move(frameTopLeft);
 }
 
 void setUpDialogForm(QWidget& window, const QString& caption, QSize clientSize) {

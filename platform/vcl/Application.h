@@ -9,6 +9,7 @@ class QAbstractButton;
 class QAction;
 class QFont;
 class QObject;
+class QPoint;
 class QSize;
 class QString;
 class QWidget;
@@ -71,6 +72,11 @@ void onClick(QAbstractButton& button, std::function<void()> handler);
 
 // The face our windows are drawn in: a sans-serif face with a character height in pixels.
 QFont sansSerifFont(int pixelHeight, bool bold = false);
+
+// Places a window that has not been shown yet with the top-left corner of its frame (the
+// window manager's border and title bar) at a screen position: the designed positions of our
+// windows are those of their frames.
+void placeWindow(QWidget& window, const QPoint& frameTopLeft);
 
 // Gives a secondary window the dialog border (fixed size, a close box, no minimise or maximise
 // box), its caption and client size, the button-face colour and our 11-pixel face, and lets it

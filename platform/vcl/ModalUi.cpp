@@ -2,10 +2,15 @@
 
 #include "platform/vcl/Application.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <utility>
 
 namespace vcl {
@@ -14,6 +19,24 @@ namespace {
 
 QString fromBytes(const std::string& text) {
     return QString::fromLocal8Bit(text);
+}
+
+// Room a title bar takes beside its caption: the window icon and up to three boxes (minimise,
+// maximise, close) with their margins, as common window managers draw them.
+constexpr int titleBarRoom = 120;
+
+// A box only as wide as a short text ("Load a File first") has a title bar too narrow for its
+// caption, which the window manager then shortens to "...". Title bars set the caption in a
+// bold face of about the desktop's size; the box is made wide enough for that and the room
+// beside it. Called once the box is set up: QMessageBox builds its layout anew on some changes.
+void makeRoomForCaption(QMessageBox& box) {
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + titleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 ModalUi*& installedUi() {
@@ -72,6 +95,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(MessageKind kind, const std::string&
     box->setStandardButtons(QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     box->setFont(sansSerifFont(11));
+    makeRoomForCaption(*box);
     return box;
 }
 

@@ -26,7 +26,10 @@ public:
     virtual int pageWidth() const = 0;
     virtual int pageHeight() const = 0;
 
-    // Character cell height of the canvas font; face and style stay the printer's defaults.
+    // Face of the canvas font, by family name; the printer's default face while none is set,
+    // and where the system has no face of that name.
+    virtual void setFontName(const std::string& name) = 0;
+    // Character cell height of the canvas font; the style stays the printer's default.
     virtual void setFontHeight(int height) = 0;
     // Draws text (bytes in the system code page) with its top-left corner at (x, y).
     virtual void textOut(int x, int y, const std::string& text) = 0;

@@ -104,6 +104,13 @@ int QtPrinter::pageHeight() const {
     return printer_->height();
 }
 
+void QtPrinter::setFontName(const std::string& name) {
+    fontName_ = name;
+    if (painter_) {
+        applyFont();
+    }
+}
+
 void QtPrinter::setFontHeight(int height) {
     fontHeight_ = height;
     if (painter_) {
@@ -118,19 +125,26 @@ void QtPrinter::textOut(int x, int y, const std::string& text) {
                        QString::fromLocal8Bit(text));
 }
 
+void QtPrinter::applyFont() {
+    painter_->setFont(canvasFont(fontName_, fontHeight_, *printer_));
+}
+
 // A font height is the height of the character cell (ascent plus descent), whereas a Qt
 // pixel size is the em height, which the cell exceeds by the font's leading; the pixel size
 // is scaled so that the cell comes out at the height asked for.
-void QtPrinter::applyFont() {
+QFont canvasFont(const std::string& name, int height, QPaintDevice& device) {
     QFont font;
-    if (fontHeight_ > 0) {
-        font.setPixelSize(fontHeight_);
-        const int cell = QFontMetrics(font, printer_.get()).height();
-        if (cell > 0 && cell != fontHeight_) {
-            font.setPixelSize(std::max(1, fontHeight_ * fontHeight_ / cell));
+    if (!name.empty()) {
+        font.setFamilies({QString::fromStdString(name)});
+    }
+    if (height > 0) {
+        font.setPixelSize(height);
+        const int cell = QFontMetrics(font, &device).height();
+        if (cell > 0 && cell != height) {
+            font.setPixelSize(std::max(1, height * height / cell));
         }
     }
-    painter_->setFont(font);
+    return font;
 }
 
 void QtPrinter::requireDocument() const {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class QFont;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -32,6 +34,7 @@ public:
     void newPage() override;
     int pageWidth() const override;
     int pageHeight() const override;
+    void setFontName(const std::string& name) override;
     void setFontHeight(int height) override;
     void textOut(int x, int y, const std::string& text) override;
 
@@ -46,12 +49,17 @@ private:
     void requireDocument() const;
 
     std::optional<PdfFile> pdfFile_;
+    std::string fontName_;
     int fontHeight_ = 0;
     // Both exist exactly while a document is open; the painter is declared last so that it
     // goes before the printer it paints on.
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
 };
+
+// The Qt font a canvas font of that face and character cell height (device units of device)
+// becomes; an empty face is the default one, a height of 0 the default size.
+QFont canvasFont(const std::string& name, int height, QPaintDevice& device);
 
 // The printer the print commands use: the one installed last, else the system's default printer
 // (a QtPrinter). Tests install a replacement, so that no test prints on paper.

@@ -193,8 +193,16 @@ void TStringGridView::setHint(std::string hint) {
 }
 
 void TStringGridView::cellsChanged() {
+    const int rowsBefore = model_->rowCount();
     model_->refresh();
     applySizes();
+    // Rows cut away take the scroll position with them at once, as they do in a grid control:
+    // a list replaced by another is first cut back to its empty rows, and the new one shows
+    // from its first entry, not where the old one was scrolled to. Qt would adjust the scroll
+    // range only later, after the new list had grown again.
+    if (model_->rowCount() < rowsBefore) {
+        updateGeometries();
+    }
     if (!currentIndex().isValid() && model_->rowCount() > 0 && model_->columnCount() > 0) {
         setCurrentIndex(model_->index(0, 0));
     }

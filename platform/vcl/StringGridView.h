@@ -11,7 +11,8 @@ namespace vcl {
 // The string grid as a window control: shows the cells of its TStringGrid, with row 0 as a
 // fixed header row and column 0 as a fixed column drawn like the header, which stay in place
 // while the other cells scroll. The user can move the current cell but can neither select a
-// range nor edit a cell. A vertical scroll bar only. It repaints whenever the cells change.
+// range nor edit a cell. A vertical scroll bar only. It repaints whenever the cells change;
+// when rows are cut away, the top row and the current cell stay among those left.
 class TStringGridView : public QTableView {
 public:
     explicit TStringGridView(QWidget* parent = nullptr);

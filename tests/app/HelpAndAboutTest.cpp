@@ -1,8 +1,11 @@
 #include "app/Authors.h"
 #include "tests/app/AppFixture.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +15,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace ringscribe::test {
@@ -60,6 +65,7 @@ TEST_F(HelpWindow, IsCreatedHiddenAndShownOnceHoweverOftenAsked) {
 TEST_F(HelpWindow, HasItsDesignedPlaceSizeAndButton) {
     EXPECT_EQ(AboutBox1->windowTitle(), "Help");
     EXPECT_EQ(AboutBox1->size(), QSize(298, 213));
+    // The position of its frame; the offscreen platform draws none.
     EXPECT_EQ(AboutBox1->pos(), QPoint(589, 215));
     EXPECT_FALSE(AboutBox1->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(AboutBox1->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -88,6 +94,56 @@ TEST_F(HelpWindow, HoldsTheHundredAndTwentyLinesOfHelp) {
     EXPECT_EQ(line(117), "31 december 1999");
     EXPECT_EQ(line(119), std::string(24, '-'));
     EXPECT_EQ(line(120), "END OF HELP");
+}
+
+// Every line of the help text is one line of the text area: a wrapped line would leave a word
+// alone on the next, and with enough of them "END OF HELP" would fall out of reach of the
+// scroll bar.
+TEST_F(HelpWindow, NoLineOfTheHelpTextWraps) {
+    Form1->TlBttnHelp->trigger();
+    QPlainTextEdit* memo = AboutBox1->Memo1;
+    QTextDocument* text = memo->document();
+    EXPECT_EQ(QFontInfo(memo->font()).family().toStdString(), "DejaVu Sans Condensed");
+    const QFontMetricsF metrics(memo->font());
+    const qreal room = memo->viewport()->width() - 2 * text->documentMargin();
+    qreal widest = 0;
+    int widestLine = 0;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        const int line = block.blockNumber() + 1;
+        text->documentLayout()->blockBoundingRect(block); // lays the line out
+        EXPECT_EQ(block.layout()->lineCount(), 1) << "line " << line << " wraps";
+        const qreal width = metrics.horizontalAdvance(block.text());
+        if (width > widest) {
+            widest = width;
+            widestLine = line;
+        }
+    }
+    EXPECT_LE(widest, room) << "line " << widestLine << " is " << widest << " pixels wide";
+}
+
+// Lines 40 to 44 explain "12: C# 3 (1/16)" in two columns made of spaces; the explanations
+// start one below the other.
+TEST_F(HelpWindow, TheExplanationTableKeepsItsColumns) {
+    Form1->TlBttnHelp->trigger();
+    QTextDocument* text = AboutBox1->Memo1->document();
+    std::vector<qreal> starts;
+    for (int line = 40; line <= 44; ++line) {
+        const QTextBlock block = text->findBlockByNumber(line - 1);
+        text->documentLayout()->blockBoundingRect(block);
+        // The explanation is the first word after the first run of spaces.
+        const QString content = block.text();
+        int column = 0;
+        while (column < content.size() && content[column] != ' ') {
+            ++column;
+        }
+        while (column < content.size() && content[column] == ' ') {
+            ++column;
+        }
+        ASSERT_LT(column, content.size()) << "line " << line;
+        starts.push_back(block.layout()->lineAt(0).cursorToX(column));
+    }
+    const auto [left, right] = std::minmax_element(starts.begin(), starts.end());
+    EXPECT_LE(*right - *left, 2.0) << "explanations start between " << *left << " and " << *right;
 }
 
 TEST_F(HelpWindow, OpensAtTheEndOfTheTextAndKeepsWhereTheUserLeftIt) {

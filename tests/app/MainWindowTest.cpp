@@ -3,9 +3,13 @@
 #include "tests/app/AppFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -46,7 +50,7 @@ TEST_F(MainWindow, PlaySaveAndPrintAnswerLoadAFileFirst) {
 struct ToolButtonRow {
     const char* name;
     QAction* TForm1::*button;
-    const char* hint;
+    const char* tooltip; // the hint, and the key that gives the same command
     bool enabled;
 };
 
@@ -58,7 +62,7 @@ class ToolBarButtons : public App, public ::testing::WithParamInterface<ToolButt
 
 TEST_P(ToolBarButtons, HaveTheirHintImageAndStartState) {
     QAction* button = Form1->*GetParam().button;
-    EXPECT_EQ(button->toolTip().toStdString(), GetParam().hint);
+    EXPECT_EQ(button->toolTip().toStdString(), GetParam().tooltip);
     EXPECT_EQ(button->isEnabled(), GetParam().enabled);
     EXPECT_FALSE(button->icon().pixmap(16, 16).isNull());
     auto* widget = qobject_cast<QToolButton*>(Form1->ToolBar1->widgetForAction(button));
@@ -69,12 +73,13 @@ TEST_P(ToolBarButtons, HaveTheirHintImageAndStartState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ToolBarButtons,
-    ::testing::Values(ToolButtonRow{"Open", &TForm1::TlBttnOpen, "Open a MIDI file", true},
-                      ToolButtonRow{"Save", &TForm1::TlBttnSave, "Save notes to file", true},
-                      ToolButtonRow{"Print", &TForm1::TlBttnPrint, "Print notes", true},
-                      ToolButtonRow{"Play", &TForm1::TlBttnPlay, "Start Playing MIDI", true},
-                      ToolButtonRow{"Stop", &TForm1::TlBttnStop, "Stop playing MIDI", false},
-                      ToolButtonRow{"Help", &TForm1::TlBttnHelp, "Help", true}),
+    ::testing::Values(
+        ToolButtonRow{"Open", &TForm1::TlBttnOpen, "Open a MIDI file (Ctrl+O)", true},
+        ToolButtonRow{"Save", &TForm1::TlBttnSave, "Save notes to file (Ctrl+S)", true},
+        ToolButtonRow{"Print", &TForm1::TlBttnPrint, "Print notes (Ctrl+P)", true},
+        ToolButtonRow{"Play", &TForm1::TlBttnPlay, "Start Playing MIDI (Space)", true},
+        ToolButtonRow{"Stop", &TForm1::TlBttnStop, "Stop playing MIDI (Space)", false},
+        ToolButtonRow{"Help", &TForm1::TlBttnHelp, "Help (F1)", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, ToolBarOrderHasSeparatorsAfterPrintAndStop) {
@@ -93,6 +98,8 @@ struct MenuRow {
     const char* caption;
     const char* hint;
     bool image;
+    // The desktop's standard keys of these kinds, in this order; the menu shows the first.
+    std::vector<QKeySequence::StandardKey> keys;
 };
 
 void PrintTo(const MenuRow& row, std::ostream* os) {
@@ -106,28 +113,113 @@ TEST_P(MenuItems, HaveTheirCaptionHintAndImage) {
     EXPECT_EQ(item->text().toStdString(), GetParam().caption);
     EXPECT_EQ(item->statusTip().toStdString(), GetParam().hint);
     EXPECT_EQ(!item->icon().isNull(), GetParam().image);
-    EXPECT_TRUE(item->shortcut().isEmpty());
+    QList<QKeySequence> keys;
+    for (const QKeySequence::StandardKey kind : GetParam().keys) {
+        keys += QKeySequence::keyBindings(kind);
+    }
+    EXPECT_EQ(item->shortcuts(), keys);
     EXPECT_TRUE(item->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Items, MenuItems,
     ::testing::Values(
-        MenuRow{"Open", &TForm1::Open1, "&Open...", "Click here to open a MIDI file", true},
+        MenuRow{"Open", &TForm1::Open1, "&Open...", "Click here to open a MIDI file", true,
+                {QKeySequence::Open}},
+        // Save As has a standard key on some desktops only; Save's is there everywhere.
         MenuRow{"Save", &TForm1::Save1, "&Save as...",
-                "Click here to save the notes as a text-file", true},
-        MenuRow{"Print", &TForm1::Print1, "&Print...", "Click here to print the notes", true},
+                "Click here to save the notes as a text-file", true,
+                {QKeySequence::SaveAs, QKeySequence::Save}},
+        MenuRow{"Print", &TForm1::Print1, "&Print...", "Click here to print the notes", true,
+                {QKeySequence::Print}},
         MenuRow{"PhoneLengths", &TForm1::PhoneLengths1, "P&hone lengths only",
-                "Click here to list only the lengths your phone offers", false},
+                "Click here to list only the lengths your phone offers", false, {}},
         MenuRow{"SaveRtttl", &TForm1::SaveRtttl1, "Save as &RTTTL...",
-                "Click here to save the melody as RTTTL text for buzzers and ring tones", false},
+                "Click here to save the melody as RTTTL text for buzzers and ring tones", false,
+                {}},
         MenuRow{"CopyRtttl", &TForm1::CopyRtttl1, "Copy as RTTTL",
-                "Click here to copy the melody as RTTTL text", false},
+                "Click here to copy the melody as RTTTL text", false, {}},
         MenuRow{"HowToUse", &TForm1::Help2, "How to &use...",
-                "Click here to learn how to use Ringscribe", false},
+                "Click here to learn how to use Ringscribe", false, {QKeySequence::HelpContents}},
         MenuRow{"About", &TForm1::About1, "&About...",
-                "Click here to learn more about this program", false}),
+                "Click here to learn more about this program", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The key each menu item shows reaches its command while the main window is active, whichever
+// of its controls has the focus.
+TEST_F(MainWindow, TheKeysTheMenusShowGiveTheirCommands) {
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    QWidget* grid = Form1->StringGrid1;
+    for (QAction* item : {Form1->Open1, Form1->Save1, Form1->Print1, Form1->Help2}) {
+        ASSERT_FALSE(item->shortcut().isEmpty()) << item->text().toStdString();
+    }
+    ui.expectOpenDialog(std::nullopt);
+    QTest::keySequence(grid, Form1->Open1->shortcut());
+    EXPECT_TRUE(ui.done()) << "Open";
+    ui.expectMessage("Load a File first");
+    QTest::keySequence(grid, Form1->Save1->shortcut());
+    EXPECT_TRUE(ui.done()) << "Save as";
+    ui.expectMessage("Load a File first");
+    QTest::keySequence(grid, Form1->Print1->shortcut());
+    EXPECT_TRUE(ui.done()) << "Print";
+    QTest::keySequence(grid, Form1->Help2->shortcut());
+    EXPECT_TRUE(AboutBox1->isVisible()) << "How to use";
+}
+
+TEST_F(MainWindow, OneKeyStartsAndStopsPlayback) {
+    openThroughDialog(writeFile("scale.mid", SmfBuilder()
+                                                 .header(0, 1, 480)
+                                                 .track(TrackBody()
+                                                            .noteOn(0, 0, 60)
+                                                            .noteOff(480, 0, 60)
+                                                            .noteOn(0, 0, 62)
+                                                            .noteOff(480, 0, 62)
+                                                            .endOfTrack())
+                                                 .bytes()));
+    ASSERT_TRUE(FileLoaded);
+    Form1->show();
+    Form1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    Form1->StringGrid1->setFocus();
+
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Space);
+    EXPECT_TRUE(Form1->MidiFile1->isPlaying());
+    EXPECT_TRUE(Form1->TlBttnStop->isEnabled());
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Space);
+    EXPECT_FALSE(Form1->MidiFile1->isPlaying());
+    EXPECT_TRUE(Form1->TlBttnPlay->isEnabled());
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Space);
+    EXPECT_TRUE(Form1->MidiFile1->isPlaying()) << "and starts it again";
+    Form1->TlBttnStop->trigger();
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+// A melody of the given number of notes, one track.
+Bytes melodyOf(int notes) {
+    TrackBody melody;
+    for (int note = 0; note < notes; ++note) {
+        melody.noteOn(0, 0, 60 + note % 12).noteOff(240, 0, 60 + note % 12);
+    }
+    return SmfBuilder().header(0, 1, 480).track(melody.endOfTrack()).bytes();
+}
+
+TEST_F(MainWindow, AnotherFileIsShownFromItsFirstEntry) {
+    Form1->show();
+    openThroughDialog(writeFile("long.mid", melodyOf(300)));
+    vcl::TStringGridView* grid = Form1->StringGrid1;
+    QApplication::processEvents();
+    grid->scrollToBottom();
+    grid->setCurrentIndex(grid->model()->index(290, 0));
+    ASSERT_GT(grid->verticalScrollBar()->value(), 250);
+
+    openThroughDialog(writeFile("other.mid", melodyOf(200)));
+    QApplication::processEvents();
+    EXPECT_EQ(row(1), "001:  |C2|(1/8)");
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->rowAt(0), 0) << "entry 1 is the top row in view";
+}
 
 TEST_F(MainWindow, MenuBarHoldsFileAndHelpOnly) {
     const QList<QAction*> menus = Form1->MainMenu1->actions();
@@ -153,6 +245,7 @@ TEST_F(MainWindow, MenuHintsNeverReachTheStatusBar) {
 TEST_F(MainWindow, IsAFixedWindowWithoutMaximiseAtItsDesignedPlace) {
     EXPECT_EQ(Form1->windowTitle(), "Ringscribe");
     EXPECT_EQ(Form1->centralWidget()->size(), QSize(176, 359));
+    // The position of its frame; the offscreen platform draws none.
     EXPECT_EQ(Form1->pos(), QPoint(403, 215));
     const Qt::WindowFlags flags = Form1->windowFlags();
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));

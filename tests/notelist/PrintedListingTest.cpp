@@ -23,7 +23,8 @@ TEST(PrintedListingTest, ShortListSitsWhereTheLayoutPutsIt) {
     RecordingPrinter printer(2400, 3150);
     ringscribe::printNoteList(printer, title, noteList(3));
 
-    EXPECT_EQ(printer.log, (std::vector<std::string>{"begin", "font 30", "end"}));
+    EXPECT_EQ(printer.log,
+              (std::vector<std::string>{"begin", "face DejaVu Sans Condensed", "font 28", "end"}));
     ASSERT_EQ(printer.texts.size(), 16u) << "title, 3 entries and the 12 empty rows";
     EXPECT_EQ(printer.texts[0].x, 240);
     EXPECT_EQ(printer.texts[0].y, 78);
@@ -43,7 +44,7 @@ TEST(PrintedListingTest, ColumnsHoldOnlyLinesThatFitAboveTheBottom) {
     ringscribe::printNoteList(printer, title, noteList(200));
 
     ASSERT_EQ(printer.texts.size(), 201u);
-    // 96 lines fit: the line with index 95 ends at 3102 + 30 = 3132, the next would be cut.
+    // 96 lines fit: the line with index 95 ends at 3102 + 28 = 3130, the next would be cut.
     EXPECT_EQ(printer.texts[96].x, 240);
     EXPECT_EQ(printer.texts[96].y, 3102);
     EXPECT_EQ(printer.texts[97].text, "097:   C#2 (1/16)");
@@ -58,7 +59,8 @@ TEST(PrintedListingTest, LongListGoesOnOnANewPageUnderTheTitle) {
     RecordingPrinter printer(2400, 3150);
     ringscribe::printNoteList(printer, title, noteList(999));
 
-    EXPECT_EQ(printer.log, (std::vector<std::string>{"begin", "font 30", "page", "end"}));
+    EXPECT_EQ(printer.log, (std::vector<std::string>{"begin", "face DejaVu Sans Condensed",
+                                                     "font 28", "page", "end"}));
     ASSERT_EQ(printer.texts.size(), 1001u) << "999 lines and the title twice";
     // Nine columns of 96 fill the first page; the tenth would start at 2292 and cross 2400.
     const auto& lastOnFirstPage = printer.texts[864];
@@ -113,8 +115,9 @@ TEST_P(PrintedListingPageTest, EveryEntryLandsOnThePaperOnce) {
         ++entry;
         ASSERT_EQ(text.text.substr(0, 6), entryNumber(entry));
         EXPECT_GE(text.y, page.height / 20) << "entry " << entry;
-        if (page.height / 20 + 30 <= page.height) {
-            EXPECT_LE(text.y + 30, page.height) << "entry " << entry << " is cut at the bottom";
+        if (page.height / 20 + ringscribe::listingFontHeight <= page.height) {
+            EXPECT_LE(text.y + ringscribe::listingFontHeight, page.height)
+                << "entry " << entry << " is cut at the bottom";
         }
         if (text.x != left) {
             EXPECT_LE(text.x + columnStep, page.width)

@@ -172,6 +172,7 @@ struct BoxCase {
     const char* name;
     vcl::MessageKind kind;
     QMessageBox::Icon icon;
+    const char* caption; // the one the program gives boxes of this kind
 };
 
 void PrintTo(const BoxCase& row, std::ostream* os) {
@@ -190,12 +191,25 @@ TEST_P(QtMessageBox, HasItsIconCaptionAndOneOkButton) {
     EXPECT_EQ(box->text(), "<b>a.mid</b>");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, QtMessageBox,
-    ::testing::Values(BoxCase{"Plain", vcl::MessageKind::Plain, QMessageBox::NoIcon},
-                      BoxCase{"Information", vcl::MessageKind::Information,
-                              QMessageBox::Information},
-                      BoxCase{"Error", vcl::MessageKind::Error, QMessageBox::Critical}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The shortest message leaves the title bar room for the whole caption, set bold in the
+// desktop's face, beside a window icon and three boxes of 24 pixels.
+TEST_P(QtMessageBox, IsWideEnoughToShowItsCaption) {
+    const auto box = vcl::makeMessageBox(GetParam().kind, GetParam().caption, "Load a File first");
+    box->show();
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int caption = QFontMetrics(titleFont).horizontalAdvance(GetParam().caption);
+    EXPECT_GE(box->width(), caption + 4 * 24) << "box " << box->width() << ", caption " << caption;
+    EXPECT_LE(box->width(), caption + 200) << "no wider than it needs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QtMessageBox,
+                         ::testing::Values(BoxCase{"Plain", vcl::MessageKind::Plain,
+                                                   QMessageBox::NoIcon, "Ringscribe"},
+                                           BoxCase{"Information", vcl::MessageKind::Information,
+                                                   QMessageBox::Information, "Information"},
+                                           BoxCase{"Error", vcl::MessageKind::Error,
+                                                   QMessageBox::Critical, "Ringscribe"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

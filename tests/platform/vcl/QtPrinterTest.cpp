@@ -68,8 +68,8 @@ TEST_F(QtPrinterPdfTest, PrintedPageHoldsTheListingWhereItWasDrawn) {
     for (const auto& page : pages) {
         for (const auto& word : page) {
             numbers += word.text.size() == 4 && word.text[3] == ':';
-            // A character cell of 30 units, as far as the font's own ascent and descent go.
-            EXPECT_NEAR(word.bottom - word.top, 30, 2) << word.text;
+            // The listing's character cell, as far as the font's own ascent and descent go.
+            EXPECT_NEAR(word.bottom - word.top, ringscribe::listingFontHeight, 2) << word.text;
             EXPECT_LE(word.bottom, 3150) << word.text << " is cut at the bottom";
         }
     }

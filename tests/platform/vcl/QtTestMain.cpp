@@ -5,9 +5,12 @@
 
 // The main of every test program that needs windows: Qt's offscreen platform (also while
 // the tests are being discovered), one application object, and our application object set
-// up as the program sets it up.
+// up as the program sets it up. A runner that provides a display with a window manager sets
+// RINGSCRIBE_TEST_DISPLAY, and the tests run on the platform it chose.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("RINGSCRIBE_TEST_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication qtApplication(argc, argv);
     vcl::Application().Initialize();

@@ -49,6 +49,10 @@ public:
         requireOpen();
         return height_;
     }
+    void setFontName(const std::string& name) override {
+        requireOpen();
+        log.push_back("face " + name);
+    }
     void setFontHeight(int height) override {
         requireOpen();
         log.push_back("font " + std::to_string(height));

@@ -4,6 +4,7 @@
 #include "platform/vcl/StatusBar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -99,6 +100,35 @@ TEST_F(GridView, OnlyAVerticalScrollBar) {
     EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_TRUE(view.verticalScrollBar()->isVisible());
     EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+}
+
+// A list replaced by another is first cut back to its empty rows, then grows again: the new
+// list shows from its first row, not at the place the old one was scrolled to.
+TEST_F(GridView, RowsCutAwayTakeTheScrollPositionWithThem) {
+    auto& cells = view.Cells();
+    cells.setRowCount(300);
+    view.show();
+    QApplication::processEvents();
+    view.scrollToBottom();
+    view.setCurrentIndex(view.model()->index(298, 0));
+    ASSERT_GT(view.verticalScrollBar()->value(), 250);
+
+    cells.setRowCount(16);
+    for (int row = 16; row < 300; ++row) {
+        cells.setRowCount(row + 1);
+        cells.setCell(1, row, "C2");
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(view.rowAt(0), 0) << "the first row is at the top";
+    EXPECT_LT(view.currentIndex().row(), 15) << "the current cell is among the rows kept";
+
+    // A grid that only grows keeps its place.
+    view.scrollToBottom();
+    const int bottom = view.verticalScrollBar()->value();
+    cells.setRowCount(400);
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), bottom);
 }
 
 TEST_F(GridView, TheHintIsTheTooltipOfEveryPart) {
