@@ -1,3 +1,4 @@
+// The printed listing of the note list: title, columns of entries and further pages.
 #include "notelist/PrintedListing.h"
 
 #include <exception>

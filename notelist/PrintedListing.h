@@ -1,3 +1,4 @@
+// The printed listing of the note list: its face, layout and pages.
 #pragma once
 
 #include "platform/vcl/Printer.h"

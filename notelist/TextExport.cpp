@@ -1,3 +1,4 @@
+// The text export of the note list, with CR LF line ends.
 #include "notelist/TextExport.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// The text export of the note list: heading lines and one line per entry.
 #pragma once
 
 #include "platform/vcl/StringGrid.h"

@@ -1,3 +1,4 @@
+// The file name proposed for the text export of a MIDI file.
 #pragma once
 
 #include <string>

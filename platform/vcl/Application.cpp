@@ -1,3 +1,5 @@
+// The application object: title, hints, message loop, the default error display, and the
+// faces and placing of windows.
 #include "platform/vcl/Application.h"
 
 #include "platform/vcl/ExceptionHandler.h"

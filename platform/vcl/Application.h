@@ -1,3 +1,4 @@
+// The application object and the default error display.
 #pragma once
 
 #include <exception>

@@ -1,3 +1,4 @@
+// The component base: ownership and the order in which owned components are freed.
 #include "platform/vcl/Component.h"
 
 #include "platform/vcl/Exceptions.h"

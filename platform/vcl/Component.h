@@ -1,3 +1,4 @@
+// The component base: owner, name, owned children freed with their owner.
 #pragma once
 
 #include <string>

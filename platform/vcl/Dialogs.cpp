@@ -1,3 +1,5 @@
+// The open and save file dialogs over Qt's file dialog: filters, options and the name last
+// confirmed.
 #include "platform/vcl/Dialogs.h"
 
 #include <algorithm>

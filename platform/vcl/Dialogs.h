@@ -1,3 +1,4 @@
+// The open and save file dialogs as components, run through the modal seam.
 #pragma once
 
 #include "platform/vcl/Component.h"

@@ -1,3 +1,4 @@
+// The system's errors and the texts of the system's input/output reasons.
 #include "platform/vcl/Exceptions.h"
 
 #include <cerrno>

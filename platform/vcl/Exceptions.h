@@ -1,3 +1,4 @@
+// The system's errors: the base with its message, list errors and input/output errors.
 #pragma once
 
 #include <exception>

@@ -1,3 +1,4 @@
+// A list of same-sized images addressed by index, over Qt icons.
 #include "platform/vcl/ImageList.h"
 
 #include "platform/vcl/Exceptions.h"

@@ -1,3 +1,4 @@
+// A list of same-sized images addressed by index.
 #pragma once
 
 #include "platform/vcl/Component.h"

@@ -1,3 +1,4 @@
+// The seam through which the system's messages reach the user.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The modal seam's real side: Qt message boxes, file dialogs and modal windows.
 #include "platform/vcl/ModalUi.h"
 
 #include "platform/vcl/Application.h"

@@ -1,3 +1,4 @@
+// The modal seam: message boxes, file dialogs and modal windows, replaced by tests.
 #pragma once
 
 #include "platform/vcl/MessageSink.h"

@@ -1,3 +1,4 @@
+// The printer canvas the printed listing draws on, and the program's printer.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The printer canvas over Qt's printer: pages, fonts and text at device units of 300 dpi.
 #include "platform/vcl/QtPrinter.h"
 
 #include "platform/vcl/Exceptions.h"

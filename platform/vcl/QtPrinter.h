@@ -1,3 +1,4 @@
+// The printer canvas over Qt's printer, on the system's default printer.
 #pragma once
 
 #include "platform/vcl/Printer.h"

@@ -1,3 +1,4 @@
+// The status bar in simple mode: a QStatusBar showing one label the program writes.
 #include "platform/vcl/StatusBar.h"
 
 #include <QLabel>

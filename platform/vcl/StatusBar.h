@@ -1,3 +1,4 @@
+// The status bar in simple mode.
 #pragma once
 
 #include <QStatusBar>

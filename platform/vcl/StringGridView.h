@@ -1,3 +1,4 @@
+// The string grid's window control over its cell store.
 #pragma once
 
 #include "platform/vcl/StringGrid.h"

@@ -1,3 +1,4 @@
+// Builds the note-list grids the export, save and print tests start from.
 #pragma once
 
 #include "platform/vcl/StringGrid.h"

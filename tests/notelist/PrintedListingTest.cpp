@@ -1,3 +1,4 @@
+// Tests of the printed listing on a recording canvas.
 #include "notelist/PrintedListing.h"
 
 #include "platform/vcl/Exceptions.h"

@@ -1,3 +1,4 @@
+// Tests of the text export, against a golden file.
 #include "notelist/TextExport.h"
 
 #include "notelist/Conversion.h"

@@ -1,3 +1,4 @@
+// Tests of the proposed name of the text export.
 #include "notelist/TextFileName.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the application object and the default error display.
 #include "platform/vcl/Application.h"
 
 #include "platform/vcl/ExceptionHandler.h"

@@ -1,3 +1,4 @@
+// Tests of the component base: ownership and the order of freeing.
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Exceptions.h"
 

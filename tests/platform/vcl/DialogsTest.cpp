@@ -1,3 +1,4 @@
+// Tests of the open and save file dialogs.
 #include "platform/vcl/Dialogs.h"
 
 #include "tests/platform/vcl/ScriptedUi.h"

@@ -1,3 +1,4 @@
+// Tests of the system's errors and their texts.
 #include "platform/vcl/Exceptions.h"
 
 #include <cerrno>

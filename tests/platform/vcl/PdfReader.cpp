@@ -1,3 +1,4 @@
+// Reads back the words of a printed PDF with pdftotext -bbox.
 #include "PdfReader.h"
 
 #include <cstdio>

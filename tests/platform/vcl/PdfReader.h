@@ -1,3 +1,4 @@
+// Reads back the words of a printed PDF with their positions, for the printer tests.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The main of the printer tests: a GUI application on the offscreen platform.
 #include <QGuiApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the printer canvas over Qt's printer, read back from PDF.
 #include "platform/vcl/QtPrinter.h"
 
 #include "PdfReader.h"

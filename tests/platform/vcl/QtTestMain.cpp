@@ -1,3 +1,4 @@
+// The main of the test programs that need windows.
 #include "platform/vcl/Application.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// A printer canvas for tests that records every call and can fail on demand.
 #pragma once
 
 #include "platform/vcl/Exceptions.h"

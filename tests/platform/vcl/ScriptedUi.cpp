@@ -1,3 +1,4 @@
+// The scripted modal seam for tests: checks each box and dialog against the script.
 #include "tests/platform/vcl/ScriptedUi.h"
 
 #include "platform/vcl/Application.h"

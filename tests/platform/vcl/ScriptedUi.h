@@ -1,3 +1,4 @@
+// The scripted modal seam for tests: expected boxes and dialogs with their answers.
 #pragma once
 
 #include "platform/vcl/ModalUi.h"

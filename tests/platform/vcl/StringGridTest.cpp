@@ -1,3 +1,4 @@
+// Tests of the grid's cell store.
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/StringGrid.h"
 

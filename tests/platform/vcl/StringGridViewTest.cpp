@@ -1,3 +1,4 @@
+// Tests of the grid's window control.
 #include "platform/vcl/StringGridView.h"
 
 #include "platform/vcl/Exceptions.h"
