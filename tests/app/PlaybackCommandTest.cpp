@@ -4,6 +4,7 @@
 #include "platform/winapi/Kernel.h"
 #include "platform/winmm/SynthDevice.h"
 #include "tests/app/AppFixture.h"
+#include "tests/platform/winmm/SynthLoad.h"
 
 #include <QAction>
 #include <algorithm>
@@ -247,10 +248,13 @@ protected:
     void SetUp() override {
         Playing::SetUp();
         winmm::DeviceTable table;
-        table.mapper = std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio);
+        table.mapper =
+            std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio, load.options());
         winmm::installDeviceTable(std::move(table));
         restart();
-        ASSERT_TRUE(audio->connected());
+        ASSERT_EQ(Form1->MidiOutput1->portState(), TPortState::open);
+        // The soundfont loads in the background; what is sent from now on sounds at once.
+        ASSERT_EQ(load.wait(), winmm::MMSYSERR_NOERROR);
     }
 
     // The loudest sample of the next milliseconds of sound, full scale 1.
@@ -264,6 +268,7 @@ protected:
     }
 
     std::shared_ptr<winmm::MemoryAudio> audio = std::make_shared<winmm::MemoryAudio>();
+    winmm::test::LoadWatch load;
 };
 
 // An organ holds its note for as long as it is not ended: a note left sounding would go on
