@@ -16,9 +16,13 @@
 # default soundfont back to what it was before.
 #
 # The window's time is that of build/app/ringscribe, from the moment it is started to the X
-# server's MapNotify of its window. The other figures come from ringscribe_scripted_session
+# server's MapNotify of its window; the same without any soundfont comes first, as the
+# machine's reference. The other figures come from ringscribe_scripted_session
 # (bench/ScriptedSession.cpp): the same window on the same devices, with a melody opened and
-# played through its own commands.
+# played through its own commands. Idle is measured once the soundfont has loaded, with the
+# file opened and nothing played yet, and again after playing and stopping; the program's
+# figure includes the window's playback timer, which ticks every 10 ms from the start until
+# the first Stop.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -77,13 +81,17 @@ export XDG_RUNTIME_DIR=$work/pulse/runtime HOME=$work/pulse/home
 server_pid=$(pgrep -P "$(cat "$work/pulse/server.pid")" pulseaudio)
 
 # Becomes a command that sees soundfont $1 as the default one, in a mount namespace of its own
-# (run it in the background: its process is then the command's); the moment just before the
-# command starts goes to file $2, in microseconds since the epoch.
+# (run it in the background: its process is then the command's); /dev/null hides both
+# soundfonts the mapper looks for. The moment just before the command starts goes to file $2,
+# in microseconds since the epoch.
 with_soundfont() {
     local soundfont=$1 started=$2
     shift 2
     exec unshare --mount --propagation private -- bash -c '
         mount --bind "$1" '"$default_link"' || exit 1
+        if [[ $1 == /dev/null ]]; then
+            mount --bind /dev/null '"$tim"' || exit 1
+        fi
         echo "${EPOCHREALTIME/./}" >"$2"
         shift 2
         exec "$@"' with_soundfont "$soundfont" "$started" "$@"
@@ -201,7 +209,7 @@ cpu_line() {
 }
 
 measure() {
-    local soundfont=$1 times=() latencies=() first=() i idle playing rss
+    local soundfont=$1 times=() latencies=() first=() i idle playing after rss
     echo "$(basename "$soundfont") ($(($(stat -c %s "$soundfont") / 1000000)) MB)"
 
     for ((i = 0; i < starts; ++i)); do
@@ -223,8 +231,12 @@ measure() {
     playing=$(measure_cpu)
     tell stop
     expect stopped >/dev/null
+    # The notes die away and the output falls silent.
+    sleep 5
+    after=$(measure_cpu)
     echo "  idle with a file loaded:       $(cpu_line $idle)"
     echo "  playing:                       $(cpu_line $playing)"
+    echo "  idle after playing:            $(cpu_line $after)"
     echo "  resident memory idle:          $rss MB"
 
     start_recording
@@ -253,5 +265,14 @@ measure() {
 }
 
 echo "Xvfb display $DISPLAY, sound server with a null sink; figures over $seconds s"
+# No soundfont at all: the mapper's open fails at once and the window comes up without a
+# synthesizer. The figure to read the others against, on this machine and at this moment.
+reference=()
+for ((i = 0; i < starts; ++i)); do
+    reference+=("$(window_time /dev/null)")
+done
+echo "no soundfont (reference)"
+echo "  start to window mapped:        median $(median "${reference[*]}") ms of $starts" \
+    "(${reference[*]})"
 measure "$fluid_r3"
 measure "$tim"

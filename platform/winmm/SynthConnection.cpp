@@ -81,16 +81,11 @@ MMRESULT SynthConnection::longMsg(MIDIHDR& header) {
     return result;
 }
 
+// Always succeeds: nothing is queued that a reset would have to hand back, and a synthesizer
+// without a soundfont or an output is silent already.
 MMRESULT SynthConnection::reset() {
-    {
-        std::lock_guard lock(mutex_);
-        if (failure_ != MMSYSERR_NOERROR) {
-            return MMSYSERR_NOERROR;
-        }
-    }
-    const MMRESULT result = send({Message::Kind::reset, 0, {}});
-    // Nothing is queued that a reset would have to hand back, and silence needs no output.
-    return result == MIDIERR_NOAUDIO ? MMSYSERR_NOERROR : result;
+    static_cast<void>(send({Message::Kind::reset, 0, {}}));
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT SynthConnection::close() {

@@ -31,6 +31,10 @@ struct SynthOptions {
     std::function<void(MMRESULT result)> loaded;
 };
 
+// Threads: the caller sends; a worker of the connection loads, plays the kept messages and
+// closes the output once silent; the output's own thread renders. mutex_ guards the state;
+// renderMutex_ guards what the rendering reads, and is never held while an output opens or
+// closes, nor while mutex_ is taken.
 class SynthConnection final : public MidiOutConnection {
 public:
     SynthConnection(DriverNotices& notices, std::shared_ptr<AudioOutput> audio,
