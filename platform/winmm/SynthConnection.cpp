@@ -82,7 +82,7 @@ MMRESULT SynthConnection::longMsg(MIDIHDR& header) {
 }
 
 // Always succeeds: nothing is queued that a reset would have to hand back, and a synthesizer
-// without a soundfont or an output is silent already.
+// without a soundfont or an output is silent already. Opens no output.
 MMRESULT SynthConnection::reset() {
     static_cast<void>(send({Message::Kind::reset, 0, {}}));
     return MMSYSERR_NOERROR;
@@ -110,6 +110,10 @@ MMRESULT SynthConnection::send(Message message) {
         return MMSYSERR_NOERROR;
     }
     apply(message);
+    if (message.kind == Message::Kind::reset) {
+        // Silence needs no output: a closed one has nothing sounding.
+        return MMSYSERR_NOERROR;
+    }
     const bool wasOpen = output_ != nullptr;
     const MMRESULT result = openOutputLocked();
     if (!wasOpen && output_ != nullptr) {

@@ -52,7 +52,8 @@ public:
 
     // Messages never wait for the load: until it is done, and while messages taken then still
     // wait, they are kept and played once it is done, with the spacing they came with. A
-    // message reopens a closed audio output; MIDIERR_NOAUDIO when it does not open.
+    // message other than a reset reopens a closed audio output; MIDIERR_NOAUDIO when it does
+    // not open.
     MMRESULT shortMsg(DWORD message) override;
     MMRESULT longMsg(MIDIHDR& header) override;
     MMRESULT reset() override;

@@ -189,6 +189,14 @@ TEST_F(QuietOutput, StaysOpenWhileANoteSoundsAndClosesOnceItHasDiedAway) {
     EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR);
 }
 
+// Silence needs no output: a reset leaves a closed one closed.
+TEST_F(QuietOutput, AResetLeavesTheClosedOutputClosed) {
+    EXPECT_EQ(midiOutReset(device), MMSYSERR_NOERROR);
+    EXPECT_FALSE(audio->connected());
+    EXPECT_EQ(audio->openings(), 1);
+    EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR);
+}
+
 // Another synthesizer took the output while this one was silent: the message that would
 // reopen it answers MIDIERR_NOAUDIO, and once the output is free again the next one plays.
 TEST_F(QuietOutput, AMessageWhileTheOutputCannotReopenAnswersNoAudio) {
