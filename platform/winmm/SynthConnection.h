@@ -33,8 +33,8 @@ struct SynthOptions {
 
 // Threads: the caller sends; a worker of the connection loads, plays the kept messages and
 // closes the output once silent; the output's own thread renders. mutex_ guards the state;
-// renderMutex_ guards what the rendering reads, and is never held while an output opens or
-// closes, nor while mutex_ is taken.
+// renderMutex_ guards what the rendering reads. renderMutex_ is taken after mutex_, never
+// before it, and is not held while an output opens or closes.
 class SynthConnection final : public MidiOutConnection {
 public:
     SynthConnection(DriverNotices& notices, std::shared_ptr<AudioOutput> audio,
@@ -83,7 +83,7 @@ private:
     void apply(const Message& message);
     MMRESULT openOutputLocked();
     void closeOutput(std::unique_lock<std::mutex>& lock);
-    void render(std::uint64_t stream, float* left, float* right, int frames);
+    void render(std::uint64_t output, float* left, float* right, int frames);
     int soundingVoicesLocked() const;
     void run(std::vector<std::string> soundfonts);
     MMRESULT finishLoading(fluid_synth_t* synth, bool loaded);
