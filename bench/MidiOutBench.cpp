@@ -1,5 +1,6 @@
 #include "midi/MidiOut.h"
 #include "platform/winmm/SynthDevice.h"
+#include "tests/platform/winmm/SynthLoad.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -14,10 +15,13 @@ class SynthOutput {
 public:
     SynthOutput() {
         winmm::DeviceTable table;
-        table.mapper = std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio_);
+        table.mapper = std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio_,
+                                                            load_.options());
         previous_ = winmm::installDeviceTable(std::move(table));
         output_.setDeviceID(-1);
-        opened_ = output_.OpenDevice();
+        // The soundfont loads in the background: measured from the end of the load, the
+        // messages reach the synthesizer at once.
+        opened_ = output_.OpenDevice() && load_.wait() == winmm::MMSYSERR_NOERROR;
     }
 
     ~SynthOutput() {
@@ -31,6 +35,7 @@ public:
 
 private:
     std::shared_ptr<winmm::MemoryAudio> audio_ = std::make_shared<winmm::MemoryAudio>();
+    winmm::test::LoadWatch load_;
     winmm::DeviceTable previous_;
     TMidiOutput output_{nullptr};
     bool opened_ = false;

@@ -1,10 +1,13 @@
+#include "midi/MidiOut.h"
 #include "platform/vcl/Timer.h"
 #include "platform/winapi/Kernel.h"
 #include "platform/winmm/SynthDevice.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/Melody.h"
+#include "tests/platform/winmm/SynthLoad.h"
 
 #include <QAction>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -136,11 +139,19 @@ class PlayingOnTheSynth : public Playing {
 protected:
     void SetUp() override {
         Playing::SetUp();
+        useSynth(load.options());
+        // The soundfont loads in the background; what is sent from now on sounds at once.
+        ASSERT_EQ(load.wait(), winmm::MMSYSERR_NOERROR);
+    }
+
+    // Puts the synthesizer in the recording driver's place and starts the program again.
+    void useSynth(winmm::SynthOptions options) {
         winmm::DeviceTable table;
-        table.mapper = std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio);
+        table.mapper = std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio,
+                                                            std::move(options));
         winmm::installDeviceTable(std::move(table));
         restart();
-        ASSERT_TRUE(audio->connected());
+        ASSERT_EQ(Form1->MidiOutput1->portState(), TPortState::open);
     }
 
     // The loudest sample of the next milliseconds of sound, full scale 1.
@@ -154,6 +165,27 @@ protected:
     }
 
     std::shared_ptr<winmm::MemoryAudio> audio = std::make_shared<winmm::MemoryAudio>();
+    winmm::test::LoadWatch load;
+};
+
+// The window is up while the soundfont still loads (the load is held until the test lets it
+// go).
+class PlayingWhileTheSoundfontLoads : public PlayingOnTheSynth {
+protected:
+    void SetUp() override {
+        Playing::SetUp();
+        winmm::SynthOptions options;
+        options.loadSoundfont = held.loader();
+        useSynth(options);
+        ASSERT_TRUE(held.waitUntilEntered());
+    }
+
+    void TearDown() override {
+        held.release();
+        PlayingOnTheSynth::TearDown();
+    }
+
+    winmm::test::HeldLoader held;
 };
 
 TEST_F(PlayingOnTheSynth, SoundsWhilePlayingAndFallsSilentAfterStop) {
@@ -191,6 +223,21 @@ TEST_F(PlayingOnTheSynth, FallsSilentAfterStoppingByItself) {
     expectControls(false);
     peakOfNext(2000);
     EXPECT_LT(peakOfNext(500), 1e-4f);
+}
+
+// Play pressed before the soundfont is ready: nothing is refused or lost, the melody starts
+// once the load is done.
+TEST_F(PlayingWhileTheSoundfontLoads, PlayPlaysOnceTheLoadIsDone) {
+    open(Melody().program(organ).note(60, 240).note(67, 9600).bytes());
+    play();
+    fireAt(10);
+    expectControls(true);
+    EXPECT_EQ(peakOfNext(200), 0.0f);
+
+    held.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peakOfNext(50) > 0.01f; }, 10000));
+    Form1->TlBttnStop->trigger();
+    expectControls(false);
 }
 
 } // namespace

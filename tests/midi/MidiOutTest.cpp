@@ -6,6 +6,7 @@
 #include "platform/winmm/RecordingDriver.h"
 #include "platform/winmm/SynthDevice.h"
 #include "tests/platform/winmm/OutputCapture.h"
+#include "tests/platform/winmm/SynthLoad.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -433,14 +434,17 @@ double loudness(const std::vector<float>& samples) {
 
 TEST(MidiOutputOnTheSynthesizer, NoteOnSoundsAndNoteOffFallsSilentAgain) {
     auto audio = std::make_shared<winmm::MemoryAudio>();
+    winmm::test::LoadWatch load;
     winmm::DeviceTable table;
-    table.mapper = std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio);
+    table.mapper =
+        std::make_shared<winmm::SynthDevice>(winmm::defaultSoundfonts(), audio, load.options());
     winmm::installDeviceTable(std::move(table));
 
     TMidiOutput output(nullptr);
     output.setDeviceID(-1);
     EXPECT_EQ(output.ProductName(), winmm::SynthDevice::productName);
     ASSERT_TRUE(output.OpenDevice());
+    ASSERT_EQ(load.wait(), winmm::MMSYSERR_NOERROR);
     const int tenth = audio->sampleRate() / 10;
     EXPECT_LT(loudness(audio->render(tenth)), 1e-5) << "silent before any note";
 
@@ -448,13 +452,16 @@ TEST(MidiOutputOnTheSynthesizer, NoteOnSoundsAndNoteOffFallsSilentAgain) {
     EXPECT_GT(loudness(audio->render(tenth)), 1e-3) << "silence is below 1e-5";
 
     output.SendShort(0x80, 60, 0);
-    // The note dies away within its release time; two seconds is far beyond it.
+    // The note dies away within its release time; two seconds is far beyond it. Once silent,
+    // the output may close: nothing more is rendered then.
     std::vector<float> last;
     for (int step = 0; step < 20; ++step) {
         last = audio->render(tenth);
     }
-    const float peak = std::abs(*std::max_element(
-        last.begin(), last.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    float peak = 0;
+    for (float sample : last) {
+        peak = std::max(peak, std::abs(sample));
+    }
     EXPECT_LT(peak, 1e-4);
 
     EXPECT_TRUE(output.CloseDevice());

@@ -1,11 +1,12 @@
-// Tests of the synthesizer mapper (rendering into memory) and of the ports on this machine.
+// The mapper's row of the device table: its capabilities, what its open checks and reports,
+// and the messages it takes.
 #include "platform/winmm/SynthDevice.h"
 
 #include "platform/winmm/Mmsystem.h"
 #include "platform/winmm/PortDevice.h"
 #include "tests/platform/winmm/OutputCapture.h"
+#include "tests/platform/winmm/SynthMapperFixture.h"
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,22 +14,29 @@
 namespace {
 
 using namespace winmm;
+using winmm::test::LoadWatch;
+using winmm::test::peak;
+using winmm::test::SynthMapper;
 
-class SynthMapper : public testing::Test {
-protected:
-    void TearDown() override { installDeviceTable({}); }
+// E above middle C at velocity 100, channel 1.
+constexpr DWORD noteOn = 0x644090;
 
-    // Installs a table whose only device is a mapper of these soundfonts and this output.
-    static void installMapper(std::vector<std::string> soundfonts,
-                              std::shared_ptr<AudioOutput> audio) {
-        DeviceTable table;
-        table.mapper = std::make_shared<SynthDevice>(std::move(soundfonts), std::move(audio));
-        installDeviceTable(std::move(table));
+// A file that carries a soundfont's header over bytes that are none: it passes the open's
+// check, and only the load finds it broken.
+class BrokenSoundfont {
+public:
+    BrokenSoundfont() {
+        std::ofstream(path_, std::ios::binary)
+            << std::string("RIFF\x40\0\0\0sfbkLIST", 16) << std::string(60, '\x7F');
     }
+    ~BrokenSoundfont() { std::filesystem::remove(path_); }
+    BrokenSoundfont(const BrokenSoundfont&) = delete;
+    BrokenSoundfont& operator=(const BrokenSoundfont&) = delete;
 
-    static MMRESULT openMapper(HMIDIOUT& device) {
-        return midiOutOpen(&device, MIDI_MAPPER, 0, 0, CALLBACK_NULL);
-    }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_ = std::filesystem::temp_directory_path() / "ringscribe-broken.sf2";
 };
 
 TEST_F(SynthMapper, SystemTableHasTheMapperAndNoPortsAndStaysQuiet) {
@@ -78,31 +86,71 @@ TEST_F(SynthMapper, WithoutAnAudioOutputOpeningFailsPlainlyAndQuietly) {
     EXPECT_EQ(device, nullptr);
 }
 
-TEST_F(SynthMapper, MissingOrBrokenSoundfontFailsWithItsOwnCode) {
+// The open finds out at once, without loading anything, when the output does not open.
+TEST_F(SynthMapper, AnOutputThatDoesNotOpenFailsTheOpenBeforeAnyLoad) {
+    int loads = 0;
+    SynthOptions options;
+    options.loadSoundfont = [&loads](fluid_synth_t*, const std::string&) {
+        ++loads;
+        return FLUID_FAILED;
+    };
+    installMapper(defaultSoundfonts(), std::make_shared<MemoryAudio>(false), options);
+    HMIDIOUT device = nullptr;
+    EXPECT_EQ(openMapper(device), MIDIERR_NOAUDIO);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(loads, 0);
+}
+
+TEST_F(SynthMapper, NoFileWithASoundfontHeaderFailsTheOpenAtOnce) {
     OutputCapture capture;
     auto audio = std::make_shared<MemoryAudio>();
     const auto notSoundfont = std::filesystem::temp_directory_path() / "ringscribe-text.sf2";
     std::ofstream(notSoundfont) << "plain text";
-    installMapper({"/nonexistent/a.sf2", notSoundfont.string()}, audio);
+    installMapper({"/nonexistent/a.sf2", notSoundfont.string(), "/tmp"}, audio);
     HMIDIOUT device = nullptr;
-    const MMRESULT missing = openMapper(device);
-
-    const auto broken = std::filesystem::temp_directory_path() / "ringscribe-broken.sf2";
-    // A soundfont's header over bytes that are none.
-    std::ofstream(broken, std::ios::binary)
-        << std::string("RIFF\x40\0\0\0sfbkLIST", 16) << std::string(60, '\x7F');
-    installMapper({broken.string()}, audio);
-    const MMRESULT unreadable = openMapper(device);
-    std::filesystem::remove(broken);
+    const MMRESULT result = openMapper(device);
     std::filesystem::remove(notSoundfont);
 
     EXPECT_EQ(capture.text(), "");
-    EXPECT_EQ(missing, MIDIERR_NOSOUNDFONT);
-    EXPECT_EQ(unreadable, MIDIERR_NOSOUNDFONT);
-    EXPECT_FALSE(audio->connected());
+    EXPECT_EQ(result, MIDIERR_NOSOUNDFONT);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(audio->openings(), 0);
 }
 
-TEST_F(SynthMapper, ConnectsItsOutputWhileOpenAndReleasesItOnClose) {
+// A soundfont that only the load finds broken: the open succeeds, and once the load has
+// failed every message answers with the soundfont's code, printing nothing.
+TEST_F(SynthMapper, SoundfontThatDoesNotLoadFailsTheMessagesQuietly) {
+    OutputCapture capture;
+    BrokenSoundfont broken;
+    LoadWatch load;
+    installMapper({broken.path()}, std::make_shared<MemoryAudio>(), load.options());
+    HMIDIOUT device = nullptr;
+    ASSERT_EQ(openMapper(device), MMSYSERR_NOERROR);
+    EXPECT_EQ(load.wait(), MIDIERR_NOSOUNDFONT);
+    EXPECT_EQ(midiOutShortMsg(device, noteOn), MIDIERR_NOSOUNDFONT);
+    EXPECT_EQ(midiOutReset(device), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR);
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST_F(SynthMapper, ABrokenSoundfontGivesWayToTheNextOfTheList) {
+    BrokenSoundfont broken;
+    LoadWatch load;
+    auto audio = std::make_shared<MemoryAudio>();
+    std::vector<std::string> soundfonts{broken.path()};
+    for (const std::string& path : defaultSoundfonts()) {
+        soundfonts.push_back(path);
+    }
+    installMapper(soundfonts, audio, load.options());
+    HMIDIOUT device = nullptr;
+    ASSERT_EQ(openMapper(device), MMSYSERR_NOERROR);
+    ASSERT_EQ(load.wait(), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutShortMsg(device, noteOn), MMSYSERR_NOERROR);
+    EXPECT_GT(peak(audio->render(4096)), 0.01F);
+    EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR);
+}
+
+TEST_F(SynthMapper, OpensItsOutputWithTheOpenAndReleasesItOnClose) {
     auto audio = std::make_shared<MemoryAudio>();
     installMapper(defaultSoundfonts(), audio);
     HMIDIOUT device = nullptr;

@@ -1,0 +1,325 @@
+// One open MIDI mapper: loading the soundfont in the background, keeping the messages that
+// come meanwhile, and closing the audio output while nothing sounds.
+#include "platform/winmm/SynthConnection.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace winmm {
+
+namespace {
+
+// How often the voices are counted while the output is open.
+constexpr std::chrono::milliseconds voiceCountInterval{100};
+
+} // namespace
+
+SynthConnection::SynthConnection(DriverNotices& notices, std::shared_ptr<AudioOutput> audio,
+                                 SynthOptions options)
+    : notices_(notices), audio_(std::move(audio)), options_(std::move(options)) {}
+
+SynthConnection::~SynthConnection() {
+    stop();
+    if (synth_ != nullptr) {
+        delete_fluid_synth(synth_);
+    }
+    if (settings_ != nullptr) {
+        delete_fluid_settings(settings_);
+    }
+}
+
+MMRESULT SynthConnection::start(std::vector<std::string> soundfonts) {
+    settings_ = new_fluid_settings();
+    if (settings_ == nullptr) {
+        return MMSYSERR_NOMEM;
+    }
+    // The samples of an instrument are read when a channel selects it: with a large
+    // soundfont the load takes a fraction of the time and the memory, and only what the
+    // melody plays is read.
+    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    // 512 frames (11.6 ms at 44.1 kHz) a period instead of 64: the output's thread and the
+    // sound server wake 86 times a second instead of 690, for a latency still far below what
+    // a listener notices; ALSA's buffer of two periods keeps its former size.
+    fluid_settings_setint(settings_, "audio.period-size", 512);
+    fluid_settings_setint(settings_, "audio.periods", 2);
+
+    std::unique_lock lock(mutex_);
+    quietSince_ = Clock::now();
+    if (openOutputLocked() != MMSYSERR_NOERROR) {
+        return MIDIERR_NOAUDIO;
+    }
+    try {
+        worker_ = std::thread(
+            [this, soundfonts = std::move(soundfonts)]() mutable { run(std::move(soundfonts)); });
+    } catch (const std::system_error&) {
+        closeOutput(lock);
+        return MMSYSERR_NOMEM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+// FluidSynth's answers are not passed on: a note-off for a note no longer sounding is "failed"
+// there, and playback must not stop for it.
+MMRESULT SynthConnection::shortMsg(DWORD message) {
+    return send({Message::Kind::shortMessage, message, {}});
+}
+
+// Takes system-exclusive messages (F0 ... F7); other bytes in a long message are dropped.
+MMRESULT SynthConnection::longMsg(MIDIHDR& header) {
+    const auto* bytes = header.lpData;
+    const DWORD length = header.dwBufferLength;
+    MMRESULT result = MMSYSERR_NOERROR;
+    if (length >= 2 && static_cast<unsigned char>(bytes[0]) == 0xF0 &&
+        static_cast<unsigned char>(bytes[length - 1]) == 0xF7) {
+        result = send(
+            {Message::Kind::systemExclusive, 0, std::vector<char>(bytes + 1, bytes + length - 1)});
+    }
+    if (result == MMSYSERR_NOERROR) {
+        // The bytes have been taken or copied: the header is free again.
+        notices_.done(header);
+    }
+    return result;
+}
+
+// Always succeeds: nothing is queued that a reset would have to hand back, and a synthesizer
+// without a soundfont or an output is silent already. Opens no output.
+MMRESULT SynthConnection::reset() {
+    static_cast<void>(send({Message::Kind::reset, 0, {}}));
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SynthConnection::close() {
+    stop();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SynthConnection::send(Message message) {
+    std::unique_lock lock(mutex_);
+    if (failure_ != MMSYSERR_NOERROR) {
+        return failure_;
+    }
+    if (outputFailed_) {
+        outputFailed_ = false;
+        return MIDIERR_NOAUDIO;
+    }
+    const Clock::time_point now = Clock::now();
+    quietSince_ = now;
+    if (loading_ == Loading::running || keeping_) {
+        kept_.push_back({now, std::move(message)});
+        wake_.notify_all();
+        return MMSYSERR_NOERROR;
+    }
+    apply(message);
+    if (message.kind == Message::Kind::reset) {
+        // Silence needs no output: a closed one has nothing sounding.
+        return MMSYSERR_NOERROR;
+    }
+    const bool wasOpen = output_ != nullptr;
+    const MMRESULT result = openOutputLocked();
+    if (!wasOpen && output_ != nullptr) {
+        // The worker counts the voices again.
+        wake_.notify_all();
+    }
+    return result;
+}
+
+void SynthConnection::apply(const Message& message) {
+    if (message.kind == Message::Kind::systemExclusive) {
+        fluid_synth_sysex(synth_, message.bytes.data(), static_cast<int>(message.bytes.size()),
+                          nullptr, nullptr, nullptr, 0);
+        return;
+    }
+    if (message.kind == Message::Kind::reset) {
+        fluid_synth_all_notes_off(synth_, -1);
+        return;
+    }
+    const DWORD data = message.data;
+    const int status = data & 0xFF;
+    const int data1 = (data >> 8) & 0x7F;
+    const int data2 = (data >> 16) & 0x7F;
+    const int channel = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80:
+        fluid_synth_noteoff(synth_, channel, data1);
+        break;
+    case 0x90:
+        fluid_synth_noteon(synth_, channel, data1, data2);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth_, channel, data1, data2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth_, channel, data1, data2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(synth_, channel, data1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth_, channel, data1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7));
+        break;
+    default:
+        if (status == 0xFF) {
+            fluid_synth_system_reset(synth_);
+        }
+        break;
+    }
+}
+
+// Opens the output unless it is open. The synthesizer does not advance while it is closed,
+// so the messages applied meanwhile sound from their beginning once it opens.
+MMRESULT SynthConnection::openOutputLocked() {
+    if (output_ != nullptr) {
+        return MMSYSERR_NOERROR;
+    }
+    const std::uint64_t id = ++outputsOpened_;
+    {
+        std::lock_guard renderLock(renderMutex_);
+        renderingOutput_ = id;
+    }
+    output_ = audio_->open(settings_, [this, id](float* left, float* right, int frames) {
+        render(id, left, right, frames);
+    });
+    return output_ != nullptr ? MMSYSERR_NOERROR : MIDIERR_NOAUDIO;
+}
+
+// From the moment this takes the output, it renders silence without touching the
+// synthesizer, so that the next output may open while this one still closes; the closing
+// itself waits for the sound server, and happens without the lock.
+void SynthConnection::closeOutput(std::unique_lock<std::mutex>& lock) {
+    {
+        std::lock_guard renderLock(renderMutex_);
+        renderingOutput_ = 0;
+    }
+    std::unique_ptr<AudioStream> closing = std::move(output_);
+    lock.unlock();
+    closing.reset();
+    lock.lock();
+}
+
+void SynthConnection::render(std::uint64_t output, float* left, float* right, int frames) {
+    std::lock_guard renderLock(renderMutex_);
+    if (output == renderingOutput_ && rendered_ != nullptr) {
+        fluid_synth_write_float(rendered_, frames, left, 0, 1, right, 0, 1);
+        return;
+    }
+    std::fill_n(left, frames, 0.0F);
+    std::fill_n(right, frames, 0.0F);
+}
+
+int SynthConnection::soundingVoicesLocked() const {
+    return synth_ != nullptr ? fluid_synth_get_active_voice_count(synth_) : 0;
+}
+
+// The worker: creates the synthesizer and loads the soundfont, plays the messages kept
+// meanwhile, then closes the output whenever the synthesizer has been silent for the quiet
+// time. Sleeps without a timeout while the output is closed.
+void SynthConnection::run(std::vector<std::string> soundfonts) {
+    // Creating the first synthesizer of the process takes tens of milliseconds too.
+    fluid_synth_t* synth = new_fluid_synth(settings_);
+    bool loaded = false;
+    if (synth != nullptr) {
+        const auto& load = options_.loadSoundfont;
+        for (const std::string& path : soundfonts) {
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) {
+                    break;
+                }
+            }
+            const int id = load ? load(synth, path) : fluid_synth_sfload(synth, path.c_str(), 1);
+            if (id != FLUID_FAILED) {
+                loaded = true;
+                break;
+            }
+        }
+    }
+    const MMRESULT result = finishLoading(synth, loaded);
+    if (options_.loaded) {
+        options_.loaded(result);
+    }
+
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        const Clock::time_point now = Clock::now();
+        if (keeping_ && !kept_.empty()) {
+            const Clock::time_point due = kept_.front().at + delay_;
+            if (now < due) {
+                wake_.wait_until(lock, due);
+                continue;
+            }
+            Message message = std::move(kept_.front().message);
+            kept_.pop_front();
+            quietSince_ = now;
+            if (openOutputLocked() != MMSYSERR_NOERROR) {
+                outputFailed_ = true;
+                kept_.clear();
+                keeping_ = false;
+                continue;
+            }
+            // Only this thread sends while messages are kept.
+            lock.unlock();
+            apply(message);
+            lock.lock();
+            continue;
+        }
+        const int voices = soundingVoicesLocked();
+        if (keeping_ && voices == 0) {
+            // The delay ends in a silence, where it shortens nothing that sounds.
+            keeping_ = false;
+        }
+        if (output_ == nullptr) {
+            wake_.wait(lock);
+            continue;
+        }
+        if (voices > 0) {
+            quietSince_ = now;
+        } else if (now - quietSince_ >= options_.quietTime) {
+            closeOutput(lock);
+            continue;
+        }
+        wake_.wait_until(
+            lock, std::min(now + std::min<Clock::duration>(voiceCountInterval, options_.quietTime),
+                           quietSince_ + options_.quietTime));
+    }
+}
+
+MMRESULT SynthConnection::finishLoading(fluid_synth_t* synth, bool loaded) {
+    std::lock_guard lock(mutex_);
+    synth_ = synth;
+    if (!loaded) {
+        loading_ = Loading::failed;
+        failure_ = synth == nullptr ? MMSYSERR_NOMEM : MIDIERR_NOSOUNDFONT;
+        kept_.clear();
+        return failure_;
+    }
+    loading_ = Loading::done;
+    {
+        std::lock_guard renderLock(renderMutex_);
+        rendered_ = synth;
+    }
+    if (!kept_.empty()) {
+        keeping_ = true;
+        delay_ = Clock::now() - kept_.front().at;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+void SynthConnection::stop() {
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    kept_.clear();
+    wake_.notify_all();
+    // Silent at once; a load in progress is waited for afterwards.
+    if (output_ != nullptr) {
+        closeOutput(lock);
+    }
+    lock.unlock();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+} // namespace winmm
