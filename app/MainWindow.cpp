@@ -178,11 +178,11 @@ void TForm1::createMenu() {
     File1->menuAction()->setStatusTip("File Options");
     Open1 = item(File1, "&Open...", "Click here to open a MIDI file", imageOpen,
                  Keys::keyBindings(Keys::Open));
-    // The only way to save, so the Save key saves too; on desktops without a key of their own
-    // for Save As (KDE's, plain X11) it is the one shown.
     ChooseMelody1 = item(File1, "&Choose melody...",
                          "Click here to choose the part of the file to convert", -1, {});
     ChooseMelody1->setEnabled(false);
+    // The only way to save, so the Save key saves too; on desktops without a key of their own
+    // for Save As (KDE's, plain X11) it is the one shown.
     Save1 = item(File1, "&Save as...", "Click here to save the notes as a text-file", imageSave,
                  Keys::keyBindings(Keys::SaveAs) + Keys::keyBindings(Keys::Save));
     Print1 = item(File1, "&Print...", "Click here to print the notes", imagePrint,
@@ -190,9 +190,9 @@ void TForm1::createMenu() {
     PhoneLengths1 = item(File1, "P&hone lengths only",
                          "Click here to list only the lengths your phone offers", -1, {});
     PhoneLengths1->setCheckable(true);
-    SaveRtttl1 =
-        item(File1, "Save as &RTTTL...",
-             "Click here to save the melody as RTTTL text for buzzers and ring tones", -1, {});
+    SaveRtttl1 = item(File1, "Save as &RTTTL...",
+                      "Click here to save the melody as RTTTL text for buzzers and ring tones", -1,
+                      {});
     CopyRtttl1 =
         item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1, {});
     PlayMelody1 = item(File1, "Play &melody only",
@@ -259,8 +259,7 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::ConvertTrack(std::int32_t trackIndex, ChannelFilter channel) {
-    // Remembered first: the limit message shows while the list is written, and the list in the
-    // grid is this part's from its first row on.
+    // Phone lengths, RTTTL and melody-only playback take the same part.
     chosenPart_ = ChosenPart{trackIndex, channel};
     ringscribe::ConvertTrack(
         MidiFile1->TrackAt(trackIndex), MidiFile1->TicksPerQuarter(), StringGrid1->Cells(),

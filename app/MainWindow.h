@@ -146,7 +146,7 @@ private:
     std::optional<ChosenPart> askForPart();
     // Converts the part and names the file and the part in the status bar.
     void convertChosenPart(const ChosenPart& part);
-    // The file's name dropped, or a local path of it; the first MIDI file of a drop, if any.
+    // The path of the first local file of a drop, if any; its load says whether it is MIDI.
     static std::optional<std::string> droppedFile(const QMimeData* data);
 
     // Converted again when PhoneLengths1 is toggled; played alone under PlayMelody1.
