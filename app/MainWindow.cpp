@@ -2,10 +2,13 @@
 
 #include "app/AboutBox.h"
 #include "app/HelpWindow.h"
+#include "app/PartChooser.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
 #include "notelist/Conversion.h"
+#include "notelist/MelodySuggestion.h"
 #include "notelist/MelodyTrack.h"
+#include "notelist/Parts.h"
 #include "notelist/PrintedListing.h"
 #include "notelist/Rtttl.h"
 #include "notelist/SaveNoteList.h"
@@ -23,14 +26,19 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
+#include <vector>
 
 namespace ringscribe {
 
@@ -44,11 +52,21 @@ namespace {
 enum Image { imageOpen, imageSave, imagePrint, imagePlay, imageStop, imageHelp };
 
 const char* const loadFirst = "Load a File first";
+const char* const noNotes = "The MIDI file holds no notes.";
 
-// The phone-lengths list of a track of the loaded file as RTTTL, named after the file.
-RtttlTune rtttlOfLoadedTrack(const TMidiFile& midiFile, std::int32_t track) {
+// The phone-lengths list of a part of the loaded file as RTTTL, named after the file.
+RtttlTune rtttlOfLoadedTrack(const TMidiFile& midiFile, std::int32_t track, ChannelFilter channel) {
     return rtttlOfTrack(rtttlName(midiFile.Filename()), midiFile.TrackAt(track),
-                        midiFile.TicksPerQuarter(), rtttlBeatsPerMinute(midiFile));
+                        midiFile.TicksPerQuarter(), rtttlBeatsPerMinute(midiFile), channel);
+}
+
+// The tracks of the loaded file in file order, as its parts are listed from them.
+std::vector<const TMidiTrack*> tracksOf(const TMidiFile& midiFile) {
+    std::vector<const TMidiTrack*> tracks;
+    for (std::int32_t index = 0; index < midiFile.NumberOfTracks(); ++index) {
+        tracks.push_back(&midiFile.TrackAt(index));
+    }
+    return tracks;
 }
 
 void reportMovedNotes(const RtttlTune& tune) {
@@ -80,6 +98,7 @@ TForm1::TForm1() : vcl::TComponent(nullptr) {
                    Qt::WindowCloseButtonHint);
     setFont(vcl::sansSerifFont(11));
     setBackgroundRole(QPalette::Button);
+    setAcceptDrops(true);
     createComponents();
     createMenu();
     createToolBar();
@@ -159,6 +178,9 @@ void TForm1::createMenu() {
     File1->menuAction()->setStatusTip("File Options");
     Open1 = item(File1, "&Open...", "Click here to open a MIDI file", imageOpen,
                  Keys::keyBindings(Keys::Open));
+    ChooseMelody1 = item(File1, "&Choose melody...",
+                         "Click here to choose the part of the file to convert", -1, {});
+    ChooseMelody1->setEnabled(false);
     // The only way to save, so the Save key saves too; on desktops without a key of their own
     // for Save As (KDE's, plain X11) it is the one shown.
     Save1 = item(File1, "&Save as...", "Click here to save the notes as a text-file", imageSave,
@@ -173,6 +195,9 @@ void TForm1::createMenu() {
                       {});
     CopyRtttl1 =
         item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1, {});
+    PlayMelody1 = item(File1, "Play &melody only",
+                       "Click here to hear only the part the note list is made of", -1, {});
+    PlayMelody1->setCheckable(true);
     Help1 = MainMenu1->addMenu("&Help");
     Help1->menuAction()->setStatusTip("Click here for help on Ringscribe");
     Help2 = item(Help1, "How to &use...", "Click here to learn how to use Ringscribe", -1,
@@ -222,6 +247,7 @@ void TForm1::connectHandlers() {
     vcl::onClick(*Save1, [this] { Save1Click(Save1); });
     vcl::onClick(*TlBttnPrint, [this] { Print1Click(TlBttnPrint); });
     vcl::onClick(*Print1, [this] { Print1Click(Print1); });
+    vcl::onClick(*ChooseMelody1, [this] { ChooseMelody1Click(ChooseMelody1); });
     vcl::onClick(*PhoneLengths1, [this] { PhoneLengths1Click(PhoneLengths1); });
     vcl::onClick(*SaveRtttl1, [this] { SaveRtttl1Click(SaveRtttl1); });
     vcl::onClick(*CopyRtttl1, [this] { CopyRtttl1Click(CopyRtttl1); });
@@ -232,12 +258,37 @@ void TForm1::connectHandlers() {
     vcl::onClick(*About1, [this] { About1Click(About1); });
 }
 
-void TForm1::ConvertTrack(std::int32_t trackIndex) {
-    ringscribe::ConvertTrack(MidiFile1->TrackAt(trackIndex), MidiFile1->TicksPerQuarter(),
-                             StringGrid1->Cells(), LastNoteTime, vcl::modalUi(),
-                             PhoneLengths1->isChecked() ? ListLengths::phone
-                                                        : ListLengths::standard);
-    convertedTrack_ = trackIndex;
+void TForm1::ConvertTrack(std::int32_t trackIndex, ChannelFilter channel) {
+    // Phone lengths, RTTTL and melody-only playback take the same part.
+    chosenPart_ = ChosenPart{trackIndex, channel};
+    ringscribe::ConvertTrack(
+        MidiFile1->TrackAt(trackIndex), MidiFile1->TicksPerQuarter(), StringGrid1->Cells(),
+        LastNoteTime, vcl::modalUi(),
+        PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard, channel);
+}
+
+void TForm1::convertChosenPart(const ChosenPart& part) {
+    ConvertTrack(part.track, part.channel);
+    std::string text = ExtractFileName(openedPath_);
+    if (part.channel) {
+        text +=
+            " - track " + std::to_string(part.track) + ", channel " + std::to_string(*part.channel);
+    }
+    StatusBar1->setSimpleText(text);
+}
+
+std::optional<TForm1::ChosenPart> TForm1::askForPart() {
+    const std::vector<const TMidiTrack*> tracks = tracksOf(*MidiFile1);
+    const std::vector<Part> parts = listParts(tracks);
+    if (parts.empty()) {
+        vcl::modalUi().showInformation(noNotes);
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> chosen = choosePart(parts, suggestMelody(tracks, parts), this);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return ChosenPart{parts[*chosen].track, parts[*chosen].channel};
 }
 
 void TForm1::ClearGrid() {
@@ -287,17 +338,35 @@ void TForm1::loadMidiFile(const std::string& path) {
     MidiFile1->setFilename(path);
     // Counts as loaded only once the load has succeeded: after a failed load, Save would
     // otherwise write the previous list under this file's name.
+    // The part belongs to the previous file's list: no command may convert it from this one.
     FileLoaded = false;
+    chosenPart_.reset();
+    updateChooseMelody();
     MidiFile1->LoadFile();
-    FileLoaded = true;
-    const std::optional<std::int32_t> melodyTrack = melodyTrackIndex(MidiFile1->NumberOfTracks());
-    if (!melodyTrack) {
-        FileLoaded = false;
-        vcl::modalUi().showInformation(multipleChannelsText);
+    std::optional<ChosenPart> part;
+    if (const std::optional<std::int32_t> melodyTrack =
+            melodyTrackIndex(MidiFile1->NumberOfTracks())) {
+        part = ChosenPart{*melodyTrack, std::nullopt};
+    } else {
+        part = askForPart();
+    }
+    if (!part) {
         return;
     }
-    ConvertTrack(*melodyTrack);
-    StatusBar1->setSimpleText(ExtractFileName(openedPath_));
+    FileLoaded = true;
+    convertChosenPart(*part);
+    updateChooseMelody();
+}
+
+// The list changes only once a part is taken; cancelling leaves list, file and status as they
+// are.
+void TForm1::ChooseMelody1Click(QObject* /*Sender*/) {
+    if (!FileLoaded || MidiFile1->isPlaying()) {
+        return;
+    }
+    if (const std::optional<ChosenPart> part = askForPart()) {
+        convertChosenPart(*part);
+    }
 }
 
 void TForm1::Save1Click(QObject* /*Sender*/) {
@@ -322,8 +391,8 @@ void TForm1::Print1Click(QObject* /*Sender*/) {
 
 // Only the list changes: the file, LastNoteTime and so playback stay as they are.
 void TForm1::PhoneLengths1Click(QObject* /*Sender*/) {
-    if (FileLoaded && convertedTrack_) {
-        ConvertTrack(*convertedTrack_);
+    if (FileLoaded && chosenPart_) {
+        ConvertTrack(chosenPart_->track, chosenPart_->channel);
     }
 }
 
@@ -331,11 +400,11 @@ void TForm1::PhoneLengths1Click(QObject* /*Sender*/) {
 // the default error display) before the user chooses a file; notes moved by octaves are told
 // once the text is saved.
 void TForm1::SaveRtttl1Click(QObject* /*Sender*/) {
-    if (!FileLoaded || !convertedTrack_) {
+    if (!FileLoaded || !chosenPart_) {
         vcl::modalUi().showMessage(loadFirst);
         return;
     }
-    const RtttlTune tune = rtttlOfLoadedTrack(*MidiFile1, *convertedTrack_);
+    const RtttlTune tune = rtttlOfLoadedTrack(*MidiFile1, chosenPart_->track, chosenPart_->channel);
     SaveDialog1->setFileName(proposedTextFileName(MidiFile1->Filename()));
     if (!SaveDialog1->Execute()) {
         return;
@@ -346,11 +415,11 @@ void TForm1::SaveRtttl1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::CopyRtttl1Click(QObject* /*Sender*/) {
-    if (!FileLoaded || !convertedTrack_) {
+    if (!FileLoaded || !chosenPart_) {
         vcl::modalUi().showMessage(loadFirst);
         return;
     }
-    const RtttlTune tune = rtttlOfLoadedTrack(*MidiFile1, *convertedTrack_);
+    const RtttlTune tune = rtttlOfLoadedTrack(*MidiFile1, chosenPart_->track, chosenPart_->channel);
     QGuiApplication::clipboard()->setText(QString::fromStdString(tune.text));
     reportMovedNotes(tune);
 }
@@ -360,6 +429,9 @@ void TForm1::Playtune1Click(QObject* /*Sender*/) {
         vcl::modalUi().showMessage(loadFirst);
         return;
     }
+    // A whole track has no channel of its own: the whole file plays then.
+    player_->setChannel(PlayMelody1->isChecked() && chosenPart_ ? chosenPart_->channel
+                                                                : std::nullopt);
     player_->play(LastNoteTime);
     showPlaying(true);
 }
@@ -379,6 +451,41 @@ void TForm1::showPlaying(bool playing) {
     TlBttnPlay->setEnabled(!playing);
     TlBttnStop->setEnabled(playing);
     Open1->setEnabled(!playing);
+    updateChooseMelody();
+}
+
+void TForm1::updateChooseMelody() {
+    ChooseMelody1->setEnabled(FileLoaded && !MidiFile1->isPlaying());
+}
+
+std::optional<std::string> TForm1::droppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile().toLocal8Bit().toStdString();
+        }
+    }
+    return std::nullopt;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!MidiFile1->isPlaying() && droppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (MidiFile1->isPlaying()) {
+        return;
+    }
+    const std::optional<std::string> path = droppedFile(event->mimeData());
+    if (!path) {
+        return;
+    }
+    event->acceptProposedAction();
+    vcl::runGuarded([this, &path] { loadMidiFile(*path); });
 }
 
 void TForm1::About1Click(QObject* /*Sender*/) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/MidiFile.h"
+#include "notelist/ListedNotes.h"
 #include "platform/vcl/Component.h"
 
 #include <QMainWindow>
@@ -10,6 +11,9 @@
 #include <string>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QFrame;
 class QMenu;
 class QMenuBar;
@@ -58,6 +62,9 @@ public:
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* Open1;
+    // Opens the melody chooser for the loaded file. Enabled while a file is loaded and not
+    // playing.
+    QAction* ChooseMelody1;
     QAction* Save1;
     QAction* Print1;
     // Checked: the note list gives only the lengths a phone's composer offers. Off at start.
@@ -65,6 +72,8 @@ public:
     // The converted track's phone-lengths list as RTTTL text: into a file, or onto the clipboard.
     QAction* SaveRtttl1;
     QAction* CopyRtttl1;
+    // Checked: Play plays only the channel of the chosen part. Off at start.
+    QAction* PlayMelody1;
     QMenu* Help1;
     QAction* Help2;
     QAction* About1;
@@ -74,16 +83,17 @@ public:
     vcl::TSaveDialog* SaveDialog1;
     vcl::TImageList* ImageList1;
 
-    // The note list: a conversion of one track of MidiFile1, in the lengths PhoneLengths1
-    // chooses, and emptying it.
-    void ConvertTrack(std::int32_t trackIndex);
+    // The note list: a conversion of one track of MidiFile1, or of its part on one channel, in
+    // the lengths PhoneLengths1 chooses, and emptying it.
+    void ConvertTrack(std::int32_t trackIndex, ChannelFilter channel = std::nullopt);
     void ClearGrid();
 
     // Loads the MIDI file at path into MidiFile1 and lists its melody track, the file's name in
     // the status bar; Save and Print then work on it. What the Open command does once its dialog
     // is confirmed. An error of the load is thrown (the Open command leaves it to the default
-    // error display); a file of neither one nor two tracks is refused with a message box. Either
-    // leaves FileLoaded false and the previous list in the grid.
+    // error display). A file of neither one nor two tracks asks for the part to convert in the
+    // melody chooser; cancelling it, or a file without notes (said in a message box), leaves
+    // FileLoaded false and the previous list in the grid, as does an error.
     void loadMidiFile(const std::string& path);
 
     // Handlers; Sender is the control clicked and is not used.
@@ -92,6 +102,7 @@ public:
     void Open1Click(QObject* Sender);
     void Save1Click(QObject* Sender);
     void Print1Click(QObject* Sender);
+    void ChooseMelody1Click(QObject* Sender);
     void PhoneLengths1Click(QObject* Sender);
     void SaveRtttl1Click(QObject* Sender);
     void CopyRtttl1Click(QObject* Sender);
@@ -105,6 +116,10 @@ public:
 protected:
     // Runs FormClose; when it raises, the error is shown and the window stays open.
     void closeEvent(QCloseEvent* event) override;
+    // A MIDI file dropped on the window is opened as the Open command would, the first of
+    // several; nothing is taken while playing.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The file last opened, whether its load succeeded or not: the status bar names it again
@@ -118,10 +133,24 @@ private:
 
     // Playback: the Open, Play and Stop controls of the Idle or the Playing state.
     void showPlaying(bool playing);
+    // Enables ChooseMelody1 while a file is loaded and not playing.
+    void updateChooseMelody();
 
-    // The track the note list was last converted from, converted again when PhoneLengths1
-    // is toggled.
-    std::optional<std::int32_t> convertedTrack_;
+    // The part the note list was last converted from: a whole track, or one channel of it.
+    struct ChosenPart {
+        std::int32_t track = 0;
+        ChannelFilter channel;
+    };
+    // The part the user takes in the melody chooser for MidiFile1; nothing when the file has no
+    // notes (said in a message box) or the user cancels.
+    std::optional<ChosenPart> askForPart();
+    // Converts the part and names the file and the part in the status bar.
+    void convertChosenPart(const ChosenPart& part);
+    // The path of the first local file of a drop, if any; its load says whether it is MIDI.
+    static std::optional<std::string> droppedFile(const QMimeData* data);
+
+    // Converted again when PhoneLengths1 is toggled; played alone under PlayMelody1.
+    std::optional<ChosenPart> chosenPart_;
     // Plays MidiFile1 on MidiOutput1 and tells the window when playback has ended.
     std::unique_ptr<MidiPlayer> player_;
 };

@@ -1,6 +1,8 @@
+// The program's windows in the order of start-up, and the file opened at start.
 #include "app/ProgramWindows.h"
 
 #include "app/ProgramFonts.h"
+#include "platform/vcl/ExceptionHandler.h"
 
 namespace ringscribe {
 
@@ -21,6 +23,13 @@ ProgramWindows::~ProgramWindows() {
     AboutBox = nullptr;
     mainForm_.reset();
     Form1 = nullptr;
+}
+
+void openStartFile(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
+        return;
+    }
+    vcl::runGuarded([&arguments] { Form1->loadMidiFile(arguments.front()); });
 }
 
 } // namespace ringscribe

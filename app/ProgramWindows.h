@@ -1,10 +1,12 @@
 #pragma once
 
-#include "app/MainWindow.h"
-#include "app/HelpWindow.h"
 #include "app/AboutBox.h"
+#include "app/HelpWindow.h"
+#include "app/MainWindow.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ringscribe {
 
@@ -25,5 +27,10 @@ private:
     std::unique_ptr<TAboutBox> aboutBox_;
     std::unique_ptr<TAboutBox1> helpWindow_;
 };
+
+// Opens the first of the program's arguments (after its name) in the main window, as the Open
+// command opens a confirmed file: the same rules and messages, an error of the load going to
+// the default error display. Nothing without arguments.
+void openStartFile(const std::vector<std::string>& arguments);
 
 } // namespace ringscribe

@@ -1,15 +1,21 @@
+// The program's entry: the application, its windows, and the file named on the command line.
 #include "app/ProgramWindows.h"
 #include "platform/vcl/Application.h"
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <string>
+#include <vector>
 
-// The program reads no command line.
-int main() {
+// The program's only argument is a MIDI file to open at start (the desktop entry passes the
+// file the user opened with it).
+int main(int argc, char** argv) {
     using namespace ringscribe;
     vcl::Application().Initialize();
     vcl::Application().setTitle("Ringscribe");
     // Lets desktops match the running window with its menu entry and icon.
     QGuiApplication::setDesktopFileName("ringscribe");
     const ProgramWindows windows;
+    openStartFile(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     return vcl::Application().Run(*Form1);
 }

@@ -30,7 +30,7 @@ void MidiPlayer::stop() {
 }
 
 void MidiPlayer::deliver(PMidiEvent event) {
-    if (event->status != status::meta) {
+    if (plays(*event)) {
         send(*event);
     }
     if (!file_.isPlaying()) {
@@ -38,6 +38,14 @@ void MidiPlayer::deliver(PMidiEvent event) {
     } else if (event->time > lastNoteTime_) {
         end(StopReason::finished);
     }
+}
+
+bool MidiPlayer::plays(const TMidiEvent& event) const {
+    if (event.status == status::meta) {
+        return false;
+    }
+    return !channel_ || !status::isChannelMessage(event.status) ||
+           status::channelOf(event.status) + 1 == *channel_;
 }
 
 void MidiPlayer::end(StopReason reason) {

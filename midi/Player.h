@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace ringscribe {
 
@@ -34,6 +35,11 @@ public:
     // sounding are ended.
     void setOnStopped(std::function<void(StopReason)> handler) { onStopped_ = std::move(handler); }
 
+    // With a channel (1 to 16), plays only the channel messages of that channel: the others are
+    // not sent; meta and system messages are as without. Nothing plays every channel. Taken
+    // by the next play.
+    void setChannel(std::optional<int> channel) { channel_ = channel; }
+
     // Plays the file from its start. Playback ends by itself at the first event later than
     // lastNoteTime (ticks), once that event has been sent.
     void play(std::int32_t lastNoteTime);
@@ -49,6 +55,7 @@ public:
 
 private:
     void end(StopReason reason);
+    bool plays(const TMidiEvent& event) const;
     void send(const TMidiEvent& event);
     void countSent(const TMidiEvent& event);
     void silence();
@@ -57,6 +64,7 @@ private:
     TMidiOutput& output_;
     std::function<void(StopReason)> onStopped_;
     std::int32_t lastNoteTime_ = 0;
+    std::optional<int> channel_;
     // Note-ons sent and not yet ended, by channel and key.
     std::array<std::array<std::uint16_t, 128>, 16> soundingNotes_{};
     // Channels whose sustain pedal the tune left down: their ended notes would ring on.

@@ -52,11 +52,11 @@ private:
 // next one becomes a pause entry; a note that starts before the previous one ended (a chord or
 // an overlap) gets none, and its own end becomes the previous end. `lastNoteTime` follows the
 // notes written.
-void standardEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add,
-                     std::int32_t& lastNoteTime) {
+void standardEntries(const TMidiTrack& track, ChannelFilter channel, std::int32_t ticksPerQuarter,
+                     const AddEntry& add, std::int32_t& lastNoteTime) {
     // 64-bit so that a note ending past the largest tick count cannot wrap into a bogus pause.
     std::int64_t previousEnd = 0;
-    ListedNotes notes(track);
+    ListedNotes notes(track, channel);
     while (const std::optional<ListedNote> note = notes.next()) {
         if (previousEnd < note->time &&
             !add({std::nullopt, lengthDenominator(ticksPerQuarter, note->time - previousEnd)})) {
@@ -94,21 +94,22 @@ std::int64_t lengthDenominator(std::int32_t ticksPerQuarter, std::int64_t ticks)
 }
 
 void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
-                  std::int32_t& lastNoteTime, vcl::MessageSink& messages, ListLengths lengths) {
+                  std::int32_t& lastNoteTime, vcl::MessageSink& messages, ListLengths lengths,
+                  ChannelFilter channel) {
     ClearGrid(grid);
     GridEntries entries(grid, messages);
     const AddEntry addToGrid = [&entries](const ListEntry& entry) { return entries.add(entry); };
     if (lengths == ListLengths::standard || ticksPerQuarter <= 0) {
-        standardEntries(track, ticksPerQuarter, addToGrid, lastNoteTime);
+        standardEntries(track, channel, ticksPerQuarter, addToGrid, lastNoteTime);
         return;
     }
     // Playback ends after the last note of the standard list, whichever list is shown: the
     // standard rule runs as well, writing nothing, only to set lastNoteTime as it would.
     int standardCount = 0;
     standardEntries(
-        track, ticksPerQuarter,
+        track, channel, ticksPerQuarter,
         [&standardCount](const ListEntry&) { return ++standardCount < maxEntries; }, lastNoteTime);
-    phoneEntries(track, ticksPerQuarter, addToGrid);
+    phoneEntries(track, ticksPerQuarter, addToGrid, channel);
 }
 
 } // namespace ringscribe

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/MidiTrack.h"
+#include "notelist/ListedNotes.h"
 #include "platform/vcl/MessageSink.h"
 #include "platform/vcl/StringGrid.h"
 
@@ -34,8 +35,11 @@ enum class ListLengths { standard, phone };
 // of the standard list, in either case (left as it was when the track has no note). Once the
 // 999th entry is written, shows the limit message through `messages` and stops. Without a
 // division (`ticksPerQuarter` 0) there is no grid, and the phone list is the standard list.
+// With a channel, only the track's part on that channel is converted, by the same rules: the
+// events of other channels are as if absent.
 void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
                   std::int32_t& lastNoteTime, vcl::MessageSink& messages,
-                  ListLengths lengths = ListLengths::standard);
+                  ListLengths lengths = ListLengths::standard,
+                  ChannelFilter channel = std::nullopt);
 
 } // namespace ringscribe

@@ -1,16 +1,26 @@
 // The walk over the notes of a track that the note lists are made of.
 #include "notelist/ListedNotes.h"
 
+#include "midi/StatusBytes.h"
+
 namespace ringscribe {
 
 std::optional<ListedNote> ListedNotes::next() {
     while (index_ < track_.EventCount()) {
         const TMidiEvent& event = *track_.EventAt(index_++);
-        if (event.duration != -1 && event.duration != 0 && event.status != 0xFF) {
+        if (lists(event, channel_)) {
             return ListedNote{event.time, event.duration, event.data1};
         }
     }
     return std::nullopt;
+}
+
+bool ListedNotes::lists(const TMidiEvent& event, ChannelFilter channel) {
+    if (event.duration == -1 || event.duration == 0 || event.status == status::meta) {
+        return false;
+    }
+    // Only note-ons receive a duration, so a listed note always has a channel.
+    return !channel || status::channelOf(event.status) + 1 == *channel;
 }
 
 } // namespace ringscribe

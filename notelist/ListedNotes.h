@@ -9,6 +9,10 @@
 
 namespace ringscribe {
 
+// Which notes of a track a list takes: those of one channel (1 to 16), a part of the track, or
+// with nothing, the whole track.
+using ChannelFilter = std::optional<int>;
+
 // A note of a track as the lists see it. Times in ticks.
 struct ListedNote {
     std::int32_t time = 0;     // start, counted from the start of the track
@@ -18,17 +22,24 @@ struct ListedNote {
 
 // Walks the notes of a track that every note list is made of, in track order: the events that
 // pairing gave a length, that is neither 0 (nothing closed them) nor -1 (they closed a note).
-// Meta events are never notes. Both listing rules take their notes from here, so that they can
-// never list different notes.
+// Meta events are never notes. With a channel, the notes of other channels are passed over:
+// pairing only ever matches a note-off with a note-on of its own channel and key, so the part
+// lists as if the other channels were absent. Every listing rule, and the parts' counts, take
+// their notes from here, so that they can never list different notes.
 class ListedNotes {
 public:
-    explicit ListedNotes(const TMidiTrack& track) : track_(track) {}
+    explicit ListedNotes(const TMidiTrack& track, ChannelFilter channel = std::nullopt)
+        : track_(track), channel_(channel) {}
 
     // The next note, or nothing once the track has no more.
     std::optional<ListedNote> next();
 
+    // Whether the walk takes the event as a note.
+    static bool lists(const TMidiEvent& event, ChannelFilter channel = std::nullopt);
+
 private:
     const TMidiTrack& track_;
+    ChannelFilter channel_;
     std::int32_t index_ = 0;
 };
 

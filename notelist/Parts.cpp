@@ -3,6 +3,7 @@
 
 #include "midi/StatusBytes.h"
 #include "notelist/GeneralMidi.h"
+#include "notelist/ListedNotes.h"
 
 #include <algorithm>
 #include <array>
@@ -32,15 +33,14 @@ std::string instrumentName(int channel, const std::optional<int>& program) {
 } // namespace
 
 bool isListedNote(const TMidiEvent& event) {
-    return event.status != status::meta && event.duration != 0 && event.duration != -1;
+    return ListedNotes::lists(event);
 }
 
 std::vector<const TMidiEvent*> partNotes(const TMidiTrack& track, int channel) {
     std::vector<const TMidiEvent*> notes;
     for (std::int32_t index = 0; index < track.EventCount(); ++index) {
         const TMidiEvent& event = *track.EventAt(index);
-        // Only note-ons receive a duration, so a listed note always has a channel.
-        if (isListedNote(event) && status::channelOf(event.status) + 1 == channel) {
+        if (ListedNotes::lists(event, channel)) {
             notes.push_back(&event);
         }
     }

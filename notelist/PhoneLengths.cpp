@@ -46,8 +46,9 @@ std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter) {
     return floorDivide(16 * ticks + ticksPerQuarter, std::int64_t{2} * ticksPerQuarter);
 }
 
-void phoneEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add) {
-    ListedNotes notes(track);
+void phoneEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add,
+                  ChannelFilter channel) {
+    ListedNotes notes(track, channel);
     // In units: where the previous written length ended.
     std::int64_t writtenEnd = 0;
     std::optional<ListedNote> note = notes.next();

@@ -22,6 +22,8 @@ std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter);
 // 1/32 that fits in it, the rest of it becoming silence; the silence before a note, from the
 // end of the previous written length (from tick 0 for the first), is written as pauses,
 // longest first. Nothing follows the last note. `ticksPerQuarter` must be above 0.
-void phoneEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add);
+// With a channel, only that part of the track is listed.
+void phoneEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add,
+                  ChannelFilter channel = std::nullopt);
 
 } // namespace ringscribe

@@ -123,16 +123,20 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
 }
 
 RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track,
-                       std::int32_t ticksPerQuarter, std::int64_t beatsPerMinute) {
+                       std::int32_t ticksPerQuarter, std::int64_t beatsPerMinute,
+                       ChannelFilter channel) {
     if (ticksPerQuarter <= 0) {
         throw ERtttlError(rtttlWithoutDivisionText);
     }
     std::vector<ListEntry> entries;
     // One entry past the most is enough to know the text would be too long.
-    phoneEntries(track, ticksPerQuarter, [&entries](const ListEntry& entry) {
-        entries.push_back(entry);
-        return entries.size() <= rtttlMaxEntries;
-    });
+    phoneEntries(
+        track, ticksPerQuarter,
+        [&entries](const ListEntry& entry) {
+            entries.push_back(entry);
+            return entries.size() <= rtttlMaxEntries;
+        },
+        channel);
     if (entries.size() > rtttlMaxEntries) {
         throw ERtttlError(rtttlTooLongText());
     }

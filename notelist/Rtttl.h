@@ -57,9 +57,10 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
 // The RTTTL text of the track's phone-lengths list (see PhoneLengths.h), whose times count
 // `ticksPerQuarter` ticks a quarter note. Throws ERtttlError without a division (there is no
 // phone grid then), when the list has no note, and when it would hold more than
-// rtttlMaxEntries entries.
+// rtttlMaxEntries entries. With a channel, the text is that of the track's part on it.
 RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track,
-                       std::int32_t ticksPerQuarter, std::int64_t beatsPerMinute);
+                       std::int32_t ticksPerQuarter, std::int64_t beatsPerMinute,
+                       ChannelFilter channel = std::nullopt);
 
 // How the window and the converter report notes moved by octaves; empty when none was.
 std::string rtttlMovedNotesText(int movedNotes);

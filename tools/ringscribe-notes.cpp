@@ -3,6 +3,8 @@
 
 #include "midi/MidiFile.h"
 #include "notelist/Conversion.h"
+#include "notelist/MelodySuggestion.h"
+#include "notelist/Parts.h"
 #include "notelist/Rtttl.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,16 +29,26 @@ const char* const programName = "ringscribe-notes";
 enum ExitCode { success = 0, cannotConvert = 1, failure = 2 };
 
 const char* const usage =
-    R"(Usage: ringscribe-notes [-o OUT] [--track N] [--phone | --rtttl] FILE.mid
+    R"(Usage: ringscribe-notes [-o OUT] [--track N] [--channel C | --melody] [--phone | --rtttl]
+                        FILE.mid
+       ringscribe-notes [-o OUT] --list FILE.mid
 
 Writes the note list of the melody track of FILE.mid as text (CR LF line ends) to standard
 output. The melody track is the only track of a one-track file and the second track of a
-two-track file; other files need --track.
+two-track file; other files need --track or --melody.
 
 Options:
   -o OUT, --output OUT   write the text to OUT instead of standard output, as a whole or
                          not at all: a failed write leaves an existing OUT as it was
   --track N              convert track N (counted from 0)
+  --channel C            convert only channel C (1 to 16) of the track: the notes of the
+                         other channels are left out as if absent
+  --melody               convert the part (one channel of one track) that sounds most like
+                         the tune: the one the window's "Choose the melody" dialog suggests
+  --list                 write the parts of the file instead, one line each, the fields
+                         separated by a tab: a mark ("*" on the part --melody converts,
+                         otherwise empty), track, channel, notes, lowest and highest note,
+                         track name, instrument
   --phone                list only the lengths a phone's composer offers (1/1 to 1/32): the
                          notes on a grid of 1/32 notes, one at a time
   --rtttl                write the phone-lengths list as one line of RTTTL (ring tone text
@@ -47,7 +60,8 @@ Options:
 
 Exit status: 0 when the list was written (also when it was cut at 999 entries; RTTTL has no
 such limit), 1 when the file has no track to convert (for --rtttl also: no ticks per quarter
-note, no notes, or more than 100000 notes and pauses), 2 when a file cannot be read or written
+note, no notes, or more than 100000 notes and pauses; for --list and --melody also: no
+notes at all, or for --melody only percussion), 2 when a file cannot be read or written
 or the command line is wrong.
 )";
 
@@ -67,6 +81,9 @@ struct Options {
     std::string input;
     std::optional<std::string> output;
     std::optional<std::int32_t> track;
+    ChannelFilter channel;
+    bool melody = false;
+    bool list = false;
     ListLengths lengths = ListLengths::standard;
     bool rtttl = false;
 };
@@ -85,6 +102,16 @@ std::int32_t parseTrack(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
         throw UsageError("invalid track number '" + std::string(text) + "'");
+    }
+    return value;
+}
+
+int parseChannel(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1 ||
+        value > 16) {
+        throw UsageError("invalid channel '" + std::string(text) + "' (1 to 16)");
     }
     return value;
 }
@@ -115,6 +142,14 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                 options.track = parseTrack(value(arg));
             } else if (arg.starts_with("--track=")) {
                 options.track = parseTrack(arg.substr(8));
+            } else if (arg == "--channel") {
+                options.channel = parseChannel(value(arg));
+            } else if (arg.starts_with("--channel=")) {
+                options.channel = parseChannel(arg.substr(10));
+            } else if (arg == "--melody") {
+                options.melody = true;
+            } else if (arg == "--list") {
+                options.list = true;
             } else if (arg == "--phone") {
                 options.lengths = ListLengths::phone;
             } else if (arg == "--rtttl") {
@@ -132,12 +167,28 @@ std::optional<Options> parseArguments(int argc, char** argv) {
     if (!haveInput) {
         throw UsageError("no input file");
     }
+    if (options.melody && (options.track || options.channel)) {
+        throw UsageError("--melody chooses the track and channel itself");
+    }
+    if (options.list && (options.melody || options.track || options.channel || options.rtttl ||
+                         options.lengths == ListLengths::phone)) {
+        throw UsageError("--list takes no other option than -o");
+    }
     return options;
 }
 
+// The file's tracks in file order, as the parts are listed from them.
+std::vector<const TMidiTrack*> tracksOf(const TMidiFile& midiFile) {
+    std::vector<const TMidiTrack*> tracks;
+    for (std::int32_t index = 0; index < midiFile.NumberOfTracks(); ++index) {
+        tracks.push_back(&midiFile.TrackAt(index));
+    }
+    return tracks;
+}
+
 // The main window's rule: the only track of a one-track file, the second of a two-track one.
-std::optional<std::int32_t> melodyTrack(const TMidiFile& midiFile) {
-    switch (midiFile.NumberOfTracks()) {
+std::optional<std::int32_t> melodyTrack(std::size_t trackCount) {
+    switch (trackCount) {
     case 1:
         return 0;
     case 2:
@@ -172,12 +223,34 @@ int writeOutput(const Options& options, const std::function<void(std::ostream&)>
     return success;
 }
 
-// The track's phone-lengths list as one line of RTTTL text.
-int writeRtttlText(const Options& options, const TMidiFile& midiFile, std::int32_t track) {
+const char* const noNotesText = "The MIDI file holds no notes.";
+
+// One line per part, the suggested one marked.
+int writePartList(const Options& options, TrackList tracks) {
+    const std::vector<Part> parts = listParts(tracks);
+    if (parts.empty()) {
+        std::cerr << programName << ": " << noNotesText << '\n';
+        return cannotConvert;
+    }
+    const std::optional<std::size_t> suggestion = suggestMelody(tracks, parts);
+    return writeOutput(options, [&](std::ostream& out) {
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            const Part& part = parts[index];
+            out << (suggestion == index ? "*" : "") << '\t' << part.track << '\t' << part.channel
+                << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey) << '\t'
+                << NoteName(part.highestKey) << '\t' << part.trackName << '\t'
+                << part.instrumentName << '\n';
+        }
+    });
+}
+
+// The part's phone-lengths list as one line of RTTTL text.
+int writeRtttlText(const Options& options, const TMidiFile& midiFile, const TMidiTrack& track,
+                   ChannelFilter channel) {
     RtttlTune tune;
     try {
-        tune = rtttlOfTrack(rtttlName(options.input), midiFile.TrackAt(track),
-                            midiFile.TicksPerQuarter(), rtttlBeatsPerMinute(midiFile));
+        tune = rtttlOfTrack(rtttlName(options.input), track, midiFile.TicksPerQuarter(),
+                            rtttlBeatsPerMinute(midiFile), channel);
     } catch (const ERtttlError& error) {
         std::cerr << programName << ": " << error.message() << '\n';
         return cannotConvert;
@@ -198,33 +271,51 @@ int run(const Options& options) {
         return failure;
     }
 
-    const std::optional<std::int32_t> track = options.track ? options.track : melodyTrack(midiFile);
+    const std::vector<const TMidiTrack*> tracks = tracksOf(midiFile);
+    if (options.list) {
+        return writePartList(options, tracks);
+    }
+    std::optional<std::int32_t> track = options.track ? options.track : melodyTrack(tracks.size());
+    ChannelFilter channel = options.channel;
+    if (options.melody) {
+        const std::vector<Part> parts = listParts(tracks);
+        const std::optional<std::size_t> suggestion = suggestMelody(tracks, parts);
+        if (!suggestion) {
+            std::cerr << programName << ": "
+                      << (parts.empty() ? noNotesText : "The MIDI file holds only percussion.")
+                      << '\n';
+            return cannotConvert;
+        }
+        track = parts[*suggestion].track;
+        channel = parts[*suggestion].channel;
+    }
     if (!track) {
         std::cerr << programName << ": "
-                  << "MIDI file consists of multiple channels. Cannot convert the MIDI file.\n";
+                  << "MIDI file consists of multiple channels. Cannot convert the MIDI file.\n"
+                  << programName << ": use --list and --track, or --melody\n";
         return cannotConvert;
     }
-    if (*track >= midiFile.NumberOfTracks()) {
-        const std::int32_t count = midiFile.NumberOfTracks();
+    if (static_cast<std::size_t>(*track) >= tracks.size()) {
+        const auto count = tracks.size();
         std::cerr << programName << ": " << options.input << " has " << count
                   << (count == 1 ? " track" : " tracks") << "; there is no track " << *track
                   << '\n';
         return cannotConvert;
     }
     if (options.rtttl) {
-        return writeRtttlText(options, midiFile, *track);
+        return writeRtttlText(options, midiFile, *tracks[static_cast<std::size_t>(*track)],
+                              channel);
     }
 
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
     std::int32_t lastNoteTime = 0;
     StderrSink messages;
-    ConvertTrack(midiFile.TrackAt(*track), midiFile.TicksPerQuarter(), grid, lastNoteTime, messages,
-                 options.lengths);
+    ConvertTrack(*tracks[static_cast<std::size_t>(*track)], midiFile.TicksPerQuarter(), grid,
+                 lastNoteTime, messages, options.lengths, channel);
 
-    return writeOutput(options, [&](std::ostream& out) {
-        writeNoteListText(out, options.input, grid);
-    });
+    return writeOutput(options,
+                       [&](std::ostream& out) { writeNoteListText(out, options.input, grid); });
 }
 
 } // namespace

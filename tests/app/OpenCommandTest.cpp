@@ -5,14 +5,12 @@
 #include "tests/app/Melody.h"
 
 #include <QAction>
+#include <QDialog>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace ringscribe::test {
 namespace {
-
-const char* const refusal =
-    "MIDI file consists of multiple channels. Cannot convert the MIDI file.";
 
 // Two tracks with notes in both: the first a G3 whole note, the second an eighth rest and E2
 // for a half.
@@ -103,10 +101,10 @@ TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndNamesItAgain) {
     EXPECT_EQ(ui.fileDialogs().back().fileName, path);
 }
 
-TEST_F(OpenCommand, AThreeTrackFileIsRefusedAndTheGoodListStays) {
+TEST_F(OpenCommand, AThreeTrackFileWhoseChoiceIsCancelledLeavesTheGoodList) {
     openThroughDialog(writeFile("one.mid", shortMelody()));
     ui.expectOpenDialog(writeFile("three.mid", threeTrackFile()));
-    ui.expectInformation(refusal);
+    ui.expectModal("Choose the melody", [](QDialog& chooser) { chooser.reject(); });
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(ui.done());
     EXPECT_FALSE(FileLoaded);
@@ -117,16 +115,16 @@ TEST_F(OpenCommand, AThreeTrackFileIsRefusedAndTheGoodListStays) {
     ui.expectMessage("Load a File first");
     Form1->TlBttnSave->trigger();
 
-    // The refused file is the dialog's last confirmed name.
+    // The file not loaded is the dialog's last confirmed name.
     ui.expectOpenDialog(std::nullopt);
     Form1->TlBttnOpen->trigger();
     EXPECT_EQ(statusText(), "three.mid");
     EXPECT_FALSE(FileLoaded);
 }
 
-TEST_F(OpenCommand, AnEmptyFileHasNoTrackAndIsRefused) {
+TEST_F(OpenCommand, AnEmptyFileHasNoNotesAndIsNotLoaded) {
     ui.expectOpenDialog(writeFile("empty.mid", {}));
-    ui.expectInformation(refusal);
+    ui.expectInformation("The MIDI file holds no notes.");
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(ui.done());
     EXPECT_FALSE(FileLoaded);

@@ -5,6 +5,7 @@
 #include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -101,10 +102,10 @@ TEST_F(PhoneLengthsCommand, CheckedBeforeOpeningListsTheNextFileInPhoneLengths) 
     EXPECT_EQ(LastNoteTime, 480);
 }
 
-TEST_F(PhoneLengthsCommand, AfterARefusedFileTogglingConvertsNothing) {
+TEST_F(PhoneLengthsCommand, AfterACancelledChoiceTogglingConvertsNothing) {
     openThroughDialog(writeFile("two.mid", twoTrackFile()));
     ui.expectOpenDialog(writeFile("three.mid", threeTrackFile()));
-    ui.expectInformation("MIDI file consists of multiple channels. Cannot convert the MIDI file.");
+    ui.expectModal("Choose the melody", [](QDialog& chooser) { chooser.reject(); });
     Form1->TlBttnOpen->trigger();
     ASSERT_FALSE(FileLoaded);
 

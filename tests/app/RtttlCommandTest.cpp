@@ -157,14 +157,14 @@ TEST_F(RtttlCommands, NothingLoadedAsksForAFileFirst) {
     }
     EXPECT_TRUE(ui.done());
 
-    // After a file the window refused, as before any.
+    // After a file the window did not load, as before any.
     ui.expectOpenDialog(writeFile("three.mid", SmfBuilder()
                                                    .header(1, 3, 480)
                                                    .track(TrackBody().endOfTrack())
                                                    .track(TrackBody().endOfTrack())
                                                    .track(TrackBody().endOfTrack())
                                                    .bytes()));
-    ui.expectInformation("MIDI file consists of multiple channels. Cannot convert the MIDI file.");
+    ui.expectInformation("The MIDI file holds no notes.");
     Form1->TlBttnOpen->trigger();
     for (QAction* item : {Form1->SaveRtttl1, Form1->CopyRtttl1}) {
         ui.expectMessage("Load a File first");

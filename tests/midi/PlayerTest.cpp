@@ -10,6 +10,7 @@
 #include "tests/midi/SmfBuilder.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -137,6 +138,41 @@ TEST_F(Player, MetaEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
     EXPECT_EQ(fireAt(2), (std::vector{packed(0x90, 60, 0x64)}));
     EXPECT_EQ(fireAt(200), (std::vector{packed(0x80, 60, 0)}));
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
+}
+
+// Melody only: channel 2's messages are not sent, channel 1's are, the tempo not either; a
+// channel 2 controller after the last listed note (tick 720) still ends playback, unsent, and
+// the melody's note sounding is ended. Without a channel, all is played again.
+TEST_F(Player, AChannelPlaysOnlyItsOwnChannelMessages) {
+    load(SmfBuilder().header(0, 1, 480).track(TrackBody()
+                                                  .tempo(0, 500000)
+                                                  .delta(0)
+                                                  .raw({0xC0, 73})
+                                                  .noteOn(0, 1, 36)
+                                                  .noteOn(0, 0, 72)
+                                                  .noteOff(480, 0, 72)
+                                                  .noteOff(0, 1, 36)
+                                                  .delta(0)
+                                                  .raw({0xB1, 7, 100})
+                                                  .noteOn(0, 0, 74)
+                                                  .delta(240)
+                                                  .raw({0xB1, 10, 64})
+                                                  .noteOff(240, 0, 74)
+                                                  .endOfTrack()));
+    player.setChannel(1);
+    play(480);
+    EXPECT_EQ(fireAt(800),
+              (std::vector{packed(0xC0, 73, 0), packed(0x90, 72, 0x64), packed(0x80, 72, 0x40),
+                           packed(0x90, 74, 0x64), packed(0x80, 74, 0)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::finished}));
+
+    player.setChannel(std::nullopt);
+    play(480);
+    const auto all = fireAt(800);
+    for (const winmm::DWORD message :
+         {packed(0x81, 36, 0x40), packed(0xB1, 7, 100), packed(0xB1, 10, 64)}) {
+        EXPECT_NE(std::find(all.begin(), all.end(), message), all.end()) << message;
+    }
 }
 
 TEST_F(Player, ANoteStartedAfterTheStopInTheSameFiringIsEndedAtOnce) {

@@ -71,7 +71,8 @@ protected:
 
     // The export the window would save for `path` converted at `track`.
     static std::string expectedExport(const std::string& path, std::int32_t track,
-                                      ListLengths lengths = ListLengths::standard) {
+                                      ListLengths lengths = ListLengths::standard,
+                                      ChannelFilter channel = std::nullopt) {
         TMidiFile midiFile(nullptr);
         midiFile.setFilename(path);
         midiFile.LoadFile();
@@ -83,7 +84,7 @@ protected:
             void showInformation(const std::string&) override {}
         } silent;
         ConvertTrack(midiFile.TrackAt(track), midiFile.TicksPerQuarter(), grid, lastNoteTime,
-                     silent, lengths);
+                     silent, lengths, channel);
         std::ostringstream out;
         writeNoteListText(out, path, grid);
         return out.str();
@@ -193,7 +194,8 @@ TEST_F(RingscribeNotesTest, OtherTrackCountsAreRefused) {
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, "ringscribe-notes: MIDI file consists of multiple channels. Cannot "
-                               "convert the MIDI file.\n");
+                               "convert the MIDI file.\n"
+                               "ringscribe-notes: use --list and --track, or --melody\n");
     }
 }
 
@@ -297,7 +299,8 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     const Outcome refused = run({"--rtttl", path});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "ringscribe-notes: MIDI file consists of multiple channels. Cannot "
-                           "convert the MIDI file.\n");
+                           "convert the MIDI file.\n"
+                           "ringscribe-notes: use --list and --track, or --melody\n");
 }
 
 TEST_F(RingscribeNotesTest, RtttlOptionHasNoLimitOfEntries) {
@@ -385,18 +388,21 @@ TEST_P(UsageErrorTest, ExplainsOnStandardError) {
     EXPECT_NE(outcome.err.find("Try 'ringscribe-notes --help'"), std::string::npos) << outcome.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest,
-                         testing::Values(UsageCase{"NoInput", {}},
-                                         UsageCase{"UnknownOption", {"--bogus", "a.mid"}},
-                                         UsageCase{"TwoInputs", {"a.mid", "b.mid"}},
-                                         UsageCase{"OutputWithoutValue", {"a.mid", "-o"}},
-                                         UsageCase{"NegativeTrack", {"--track", "-1", "a.mid"}},
-                                         UsageCase{"TrackNotANumber", {"--track", "2x", "a.mid"}},
-                                         UsageCase{"PhoneTakesNoValue", {"--phone=yes", "a.mid"}},
-                                         UsageCase{"RtttlTakesNoValue", {"--rtttl=yes", "a.mid"}}),
-                         [](const testing::TestParamInfo<UsageCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrorTest,
+    testing::Values(UsageCase{"NoInput", {}}, UsageCase{"UnknownOption", {"--bogus", "a.mid"}},
+                    UsageCase{"TwoInputs", {"a.mid", "b.mid"}},
+                    UsageCase{"OutputWithoutValue", {"a.mid", "-o"}},
+                    UsageCase{"NegativeTrack", {"--track", "-1", "a.mid"}},
+                    UsageCase{"TrackNotANumber", {"--track", "2x", "a.mid"}},
+                    UsageCase{"PhoneTakesNoValue", {"--phone=yes", "a.mid"}},
+                    UsageCase{"RtttlTakesNoValue", {"--rtttl=yes", "a.mid"}},
+                    UsageCase{"ChannelZero", {"--channel", "0", "a.mid"}},
+                    UsageCase{"ChannelAbove16", {"--channel=17", "a.mid"}},
+                    UsageCase{"MelodyWithTrack", {"--melody", "--track", "1", "a.mid"}},
+                    UsageCase{"MelodyWithChannel", {"--melody", "--channel", "2", "a.mid"}},
+                    UsageCase{"ListWithRtttl", {"--list", "--rtttl", "a.mid"}}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 TEST_F(RingscribeNotesTest, DoubleDashEndsOptions) {
     const std::string path = write("-dash.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1)));
@@ -406,6 +412,109 @@ TEST_F(RingscribeNotesTest, DoubleDashEndsOptions) {
     std::filesystem::current_path(cwdBefore);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("\r\n-dash.mid\r\n"), std::string::npos);
+}
+
+// Chords on channel 1 with a bass on channel 2, the bass's program set.
+TrackBody pianoTrack() {
+    TrackBody piano;
+    piano.text(0, 3, "Piano").delta(0).raw({0xC1, 33});
+    for (int bar = 0; bar < 4; ++bar) {
+        piano.noteOn(0, 0, 60)
+            .noteOn(0, 0, 64)
+            .noteOn(0, 0, 67)
+            .noteOn(0, 1, 36)
+            .noteOff(384, 0, 60)
+            .noteOff(0, 0, 64)
+            .noteOff(0, 0, 67)
+            .noteOff(0, 1, 36);
+    }
+    return piano.endOfTrack();
+}
+
+// A song of four tracks: a tempo track, the piano track, a lead on channel 4 named "Lead" and
+// drums on channel 10.
+SmfBuilder fourTrackSong() {
+    TrackBody lead;
+    lead.text(0, 3, "Lead").delta(0).raw({0xC3, 73});
+    for (int i = 0; i < 16; ++i) {
+        lead.noteOn(0, 3, 72 + i % 5).noteOff(96, 3, 72 + i % 5);
+    }
+    TrackBody drums;
+    for (int i = 0; i < 32; ++i) {
+        drums.noteOn(0, 9, 42).noteOff(48, 9, 42);
+    }
+    return SmfBuilder()
+        .header(1, 4, 96)
+        .track(TrackBody().tempo(0, 500000).endOfTrack())
+        .track(pianoTrack())
+        .track(lead.endOfTrack())
+        .track(drums.endOfTrack());
+}
+
+TEST_F(RingscribeNotesTest, ListOptionWritesOneLinePerPartTheSuggestionMarked) {
+    const std::string path = write("four.mid", fourTrackSong());
+    const Outcome outcome = run({"--list", path});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, "\t1\t1\t12\tC2\tG2\tPiano\tAcoustic Grand Piano\n"
+                           "\t1\t2\t4\tC0\tC0\tPiano\tElectric Bass (finger)\n"
+                           "*\t2\t4\t16\tC3\tE3\tLead\tFlute\n"
+                           "\t3\t10\t32\tF#0\tF#0\t\tPercussion\n");
+}
+
+TEST_F(RingscribeNotesTest, ListAndMelodyOptionsRefuseAFileWithoutNotes) {
+    const std::string path = write(
+        "silent.mid",
+        SmfBuilder().header(1, 3, 96).track(TrackBody()).track(TrackBody()).track(TrackBody()));
+    for (const char* option : {"--list", "--melody"}) {
+        const Outcome outcome = run({option, path});
+        EXPECT_EQ(outcome.status, 1) << option;
+        EXPECT_EQ(outcome.out, "") << option;
+        EXPECT_EQ(outcome.err, "ringscribe-notes: The MIDI file holds no notes.\n") << option;
+    }
+}
+
+TEST_F(RingscribeNotesTest, ChannelOptionConvertsOnlyThatChannelOfTheTrack) {
+    const std::string path = write("four.mid", fourTrackSong());
+    const Outcome bass = run({"--track", "1", "--channel", "2", path});
+    EXPECT_EQ(bass.status, 0) << bass.err;
+    EXPECT_EQ(bass.out, expectedExport(path, 1, ListLengths::standard, 2));
+    EXPECT_NE(bass.out, expectedExport(path, 1));
+    EXPECT_EQ(bass.out.find("C2"), std::string::npos);
+    EXPECT_NE(bass.out.find("C0"), std::string::npos);
+
+    // Without --track, the channel is taken from the track the track count picks.
+    const std::string two =
+        write("two.mid", SmfBuilder().header(1, 2, 96).track(TrackBody()).track(pianoTrack()));
+    const Outcome phone = run({"--channel=1", "--phone", two});
+    EXPECT_EQ(phone.status, 0) << phone.err;
+    EXPECT_EQ(phone.out, expectedExport(two, 1, ListLengths::phone, 1));
+}
+
+TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
+    const std::string path = write("four.mid", fourTrackSong());
+    const Outcome list = run({"--melody", path});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, expectedExport(path, 2, ListLengths::standard, 4));
+
+    TMidiFile midiFile(nullptr);
+    midiFile.setFilename(path);
+    midiFile.LoadFile();
+    const Outcome tune = run({"--melody", "--rtttl", path});
+    EXPECT_EQ(tune.status, 0) << tune.err;
+    EXPECT_EQ(tune.out,
+              rtttlOfTrack("four", midiFile.TrackAt(2), 96, rtttlBeatsPerMinute(midiFile), 4).text +
+                  "\n");
+}
+
+TEST_F(RingscribeNotesTest, MelodyOptionRefusesAFileOfOnlyPercussion) {
+    TrackBody drums;
+    drums.noteOn(0, 9, 36).noteOff(96, 9, 36);
+    const std::string path =
+        write("drums.mid", SmfBuilder().header(0, 1, 96).track(drums.endOfTrack()));
+    const Outcome outcome = run({"--melody", path});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "ringscribe-notes: The MIDI file holds only percussion.\n");
 }
 
 } // namespace

@@ -1,0 +1,321 @@
+// Tests of choosing the melody in the window: the chooser in the open flow and in the File
+// menu, the part in the status bar, playing the melody only, and opening at start and by drop.
+#include "app/PartChooser.h"
+#include "platform/vcl/Timer.h"
+#include "platform/winapi/Kernel.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/BandSong.h"
+#include "tests/app/Melody.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace ringscribe::test {
+namespace {
+
+// A short message as the driver receives it packed: status, then data1, then data2.
+winmm::DWORD packed(int status, int data1, int data2) {
+    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
+}
+
+PartChooser& chooserOf(QDialog& window) {
+    auto* chooser = dynamic_cast<PartChooser*>(&window);
+    if (chooser == nullptr) {
+        throw std::logic_error("the modal window is not the part chooser");
+    }
+    return *chooser;
+}
+
+// The chooser's row of the part on `track` and `channel`, as its first two columns show them.
+int rowOf(const PartChooser& chooser, int track, int channel) {
+    for (int row = 0; row < chooser.partTable->rowCount(); ++row) {
+        if (chooser.partTable->item(row, 0)->text().toInt() == track &&
+            chooser.partTable->item(row, 1)->text().toInt() == channel) {
+            return row;
+        }
+    }
+    throw std::logic_error("no such part in the chooser");
+}
+
+// Answers the chooser by taking the part on `track` and `channel` with OK.
+std::function<void(QDialog&)> take(int track, int channel) {
+    return [track, channel](QDialog& window) {
+        PartChooser& chooser = chooserOf(window);
+        chooser.partTable->selectRow(rowOf(chooser, track, channel));
+        chooser.okButton->click();
+    };
+}
+
+// One track on two channels, as a format 0 file mixes its instruments: C4 quarters on
+// channel 1 over G1 halves on channel 2.
+Bytes formatZeroFile() {
+    TrackBody body;
+    for (int i = 0; i < 4; ++i) {
+        body.noteOn(0, 0, 72)
+            .noteOn(0, 1, 43)
+            .noteOff(480, 0, 72)
+            .noteOn(0, 0, 72)
+            .noteOff(480, 0, 72);
+        body.noteOff(0, 1, 43);
+    }
+    return SmfBuilder().header(0, 1, 480).track(body.endOfTrack()).bytes();
+}
+
+// Three tracks: a tempo track, 1200 notes on channel 3, two notes on channel 1.
+Bytes longPartFile() {
+    TrackBody longPart;
+    for (int i = 0; i < 1200; ++i) {
+        longPart.noteOn(0, 2, 60 + i % 12).noteOff(120, 2, 60 + i % 12);
+    }
+    return SmfBuilder()
+        .header(1, 3, 480)
+        .track(TrackBody().tempo(0, 500000).endOfTrack())
+        .track(longPart.endOfTrack())
+        .track(TrackBody()
+                   .noteOn(0, 0, 84)
+                   .noteOff(960, 0, 84)
+                   .noteOn(0, 0, 86)
+                   .noteOff(960, 0, 86)
+                   .endOfTrack())
+        .bytes();
+}
+
+class ChooseMelody : public App {
+protected:
+    void SetUp() override {
+        winapi::hooks::setTickSource([this] { return now; });
+        App::SetUp();
+    }
+    void TearDown() override {
+        App::TearDown();
+        winapi::hooks::setTickSource({});
+    }
+
+    void openChoosing(const std::string& path, std::function<void(QDialog&)> answer) {
+        ui.expectOpenDialog(path);
+        ui.expectModal("Choose the melody", std::move(answer));
+        Form1->TlBttnOpen->trigger();
+        EXPECT_TRUE(ui.done());
+    }
+
+    winapi::DWORD now = 1000;
+};
+
+TEST_F(ChooseMelody, OpeningASongOfManyTracksOffersItsPartsWithTheTuneSelected) {
+    const std::string path = writeFile("band.mid", bandSong());
+    openChoosing(path, [](QDialog& window) {
+        PartChooser& chooser = chooserOf(window);
+        EXPECT_EQ(chooser.partTable->rowCount(), 8);
+        ASSERT_TRUE(chooser.selectedPart());
+        EXPECT_EQ(static_cast<int>(*chooser.selectedPart()), rowOf(chooser, 3, 4));
+        chooser.okButton->click();
+    });
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
+    EXPECT_EQ(row(1), "001:  |G3|(1/8)");
+    EXPECT_EQ(row(2), "002:  |A3|(1/8)");
+}
+
+TEST_F(ChooseMelody, AnotherPartTakenIsTheOneConverted) {
+    openChoosing(writeFile("band.mid", bandSong()), take(2, 2));
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "band.mid - track 2, channel 2");
+    EXPECT_EQ(row(1), "001:  |C0|(1/2)");
+    EXPECT_EQ(row(2), "002:  |G0|(1/2)");
+    EXPECT_EQ(LastNoteTime, 15 * 960);
+}
+
+TEST_F(ChooseMelody, TheMenuItemIsEnabledWhileAFileIsLoadedAndNotPlaying) {
+    EXPECT_FALSE(Form1->ChooseMelody1->isEnabled());
+    openThroughDialog(writeFile("one.mid", shortMelody()));
+    EXPECT_TRUE(Form1->ChooseMelody1->isEnabled());
+
+    Form1->TlBttnPlay->trigger();
+    EXPECT_FALSE(Form1->ChooseMelody1->isEnabled());
+    Form1->TlBttnStop->trigger();
+    EXPECT_TRUE(Form1->ChooseMelody1->isEnabled());
+
+    // A file whose choice is cancelled is not loaded.
+    openChoosing(writeFile("band.mid", bandSong()), [](QDialog& chooser) { chooser.reject(); });
+    EXPECT_FALSE(Form1->ChooseMelody1->isEnabled());
+    openChoosing(writeFile("band.mid", bandSong()), take(1, 1));
+    EXPECT_TRUE(Form1->ChooseMelody1->isEnabled());
+}
+
+TEST_F(ChooseMelody, TheMenuItemPicksOneChannelOfAOneTrackFile) {
+    openThroughDialog(writeFile("mixed.mid", formatZeroFile()));
+    // Opened as always: the whole track, named alone.
+    EXPECT_EQ(statusText(), "mixed.mid");
+    EXPECT_EQ(row(1), "001:  |C3|(1/4)");
+    EXPECT_EQ(row(2), "002:  |G0|(1/2)");
+
+    ui.expectModal("Choose the melody", take(0, 2));
+    Form1->ChooseMelody1->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 2");
+    EXPECT_EQ(row(1), "001:  |G0|(1/2)");
+    EXPECT_EQ(row(2), "002:  |G0|(1/2)");
+
+    // Phone lengths convert the part taken again; cancelling changes nothing.
+    Form1->PhoneLengths1->trigger();
+    EXPECT_EQ(row(1), "001:  |G0|(1/2)");
+    ui.expectModal("Choose the melody", [](QDialog& chooser) { chooser.reject(); });
+    Form1->ChooseMelody1->trigger();
+    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 2");
+    EXPECT_EQ(row(1), "001:  |G0|(1/2)");
+    EXPECT_TRUE(FileLoaded);
+}
+
+TEST_F(ChooseMelody, AFileWithoutNotesSaysSo) {
+    ui.expectOpenDialog(writeFile("silent.mid", SmfBuilder()
+                                                    .header(1, 3, 480)
+                                                    .track(TrackBody().endOfTrack())
+                                                    .track(TrackBody().endOfTrack())
+                                                    .track(TrackBody().endOfTrack())
+                                                    .bytes()));
+    ui.expectInformation("The MIDI file holds no notes.");
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+
+    // A one-track file without notes opens as always; the chooser then says so.
+    openThroughDialog(writeFile(
+        "empty-track.mid", SmfBuilder().header(0, 1, 480).track(TrackBody().endOfTrack()).bytes()));
+    EXPECT_TRUE(FileLoaded);
+    ui.expectInformation("The MIDI file holds no notes.");
+    Form1->ChooseMelody1->trigger();
+    EXPECT_TRUE(ui.done());
+}
+
+// The list in the grid and the status bar always belong to the same file and part.
+TEST_F(ChooseMelody, ALongPartThenACancelledOpenThenAnotherKeepListAndNameTogether) {
+    const std::string path = writeFile("long.mid", longPartFile());
+    ui.expectOpenDialog(path);
+    ui.expectModal("Choose the melody", take(1, 3));
+    ui.expectInformation("Size of MIDI file exceeds limit of 999 notes");
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(statusText(), "long.mid - track 1, channel 3");
+    EXPECT_EQ(Form1->StringGrid1->Cells().RowCount(), 1000);
+    EXPECT_EQ(row(999), "999:  |D2|(1/16)");
+
+    openChoosing(path, [](QDialog& chooser) { chooser.reject(); });
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(statusText(), "long.mid - track 1, channel 3");
+    EXPECT_EQ(row(999), "999:  |D2|(1/16)");
+    // Nothing loaded: toggling the lengths converts nothing.
+    Form1->PhoneLengths1->trigger();
+    EXPECT_EQ(Form1->StringGrid1->Cells().RowCount(), 1000);
+    Form1->PhoneLengths1->trigger();
+
+    openChoosing(path, take(2, 1));
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "long.mid - track 2, channel 1");
+    EXPECT_EQ(Form1->StringGrid1->Cells().RowCount(), 16);
+    EXPECT_EQ(row(1), "001:  |C4|(1/2)");
+    EXPECT_EQ(row(2), "002:  |D4|(1/2)");
+    EXPECT_EQ(row(3), "||");
+    EXPECT_EQ(row(16), "||");
+}
+
+TEST_F(ChooseMelody, PlayMelodyOnlyPlaysOnlyTheChosenChannel) {
+    EXPECT_FALSE(Form1->PlayMelody1->isChecked());
+    openThroughDialog(writeFile("mixed.mid", formatZeroFile()));
+    ui.expectModal("Choose the melody", take(0, 1));
+    Form1->ChooseMelody1->trigger();
+
+    Form1->PlayMelody1->trigger();
+    driver->clearRecords();
+    const winapi::DWORD started = now;
+    Form1->TlBttnPlay->trigger();
+    now = started + 300;
+    Form1->MidiFile1->playTimer().fire();
+    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x90, 72, 0x64)}));
+    Form1->TlBttnStop->trigger();
+
+    // Unchecked, the whole file plays again: channel 2's first note ends at tick 960.
+    Form1->PlayMelody1->trigger();
+    now += 1000;
+    const winapi::DWORD again = now;
+    Form1->TlBttnPlay->trigger();
+    driver->clearRecords();
+    now = again + 1100;
+    Form1->MidiFile1->playTimer().fire();
+    const std::vector<winmm::DWORD> sent = driver->shortMessages();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), packed(0x81, 43, 0x40)), sent.end());
+    Form1->TlBttnStop->trigger();
+}
+
+TEST_F(ChooseMelody, AFileNamedAtStartOpensAsTheOpenCommandWould) {
+    openStartFile({});
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_TRUE(ui.boxes().empty());
+
+    openStartFile({writeFile("one.mid", shortMelody()), "ignored.mid"});
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+
+    // The same rules: a song of many tracks asks for its part.
+    restart();
+    ui.expectModal("Choose the melody", take(3, 4));
+    openStartFile({writeFile("band.mid", bandSong())});
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
+}
+
+TEST_F(ChooseMelody, AFileNamedAtStartThatCannotBeReadShowsItsErrorAndAnEmptyList) {
+    ui.expectError("File not found.");
+    openStartFile({folder.filePath("gone.mid")});
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(1), "||");
+}
+
+// A drop of these files as a file manager sends it.
+void drop(const std::vector<std::string>& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const std::string& path : paths) {
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+    data->setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Form1, &enter);
+    QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Form1, &dropped);
+}
+
+TEST_F(ChooseMelody, ADroppedFileOpensTheFirstOfSeveral) {
+    drop({writeFile("one.mid", shortMelody()), writeFile("mixed.mid", formatZeroFile())});
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+
+    ui.expectError("File not found.");
+    drop({folder.filePath("gone.mid")});
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+}
+
+TEST_F(ChooseMelody, NothingIsTakenFromADropWhilePlaying) {
+    openThroughDialog(writeFile("one.mid", shortMelody()));
+    Form1->TlBttnPlay->trigger();
+    drop({writeFile("mixed.mid", formatZeroFile())});
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    Form1->TlBttnStop->trigger();
+}
+
+} // namespace
+} // namespace ringscribe::test
