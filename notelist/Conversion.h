@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ringscribe {
 
@@ -34,8 +35,17 @@ enum class ListLengths { standard, phone };
 // of the standard list, in either case (left as it was when the track has no note). Once the
 // 999th entry is written, shows the limit message through `messages` and stops. Without a
 // division (`ticksPerQuarter` 0) there is no grid, and the phone list is the standard list.
+// When `startTicks` is given, it is replaced by the tick at which each entry written begins,
+// entry k at index k - 1: for the phone list the entry's grid start in ticks.
 void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
                   std::int32_t& lastNoteTime, vcl::MessageSink& messages,
-                  ListLengths lengths = ListLengths::standard);
+                  ListLengths lengths = ListLengths::standard,
+                  std::vector<std::int64_t>* startTicks = nullptr);
+
+// The entry sounding at a playback position (ticks): the last one whose start tick, of those
+// ConvertTrack gave, lies before it, as the events before the position have been played; a
+// chord's entries share a start, and the last of them is the one. The first entry while none
+// has begun; 0 for an empty list.
+int soundingEntry(const std::vector<std::int64_t>& startTicks, std::int32_t position);
 
 } // namespace ringscribe
