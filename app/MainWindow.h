@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -118,10 +119,14 @@ private:
 
     // Playback: the Open, Play and Stop controls of the Idle or the Playing state.
     void showPlaying(bool playing);
+    // After each playback timer firing: selects the entry sounding and keeps it in view.
+    void followPlayback();
 
     // The track the note list was last converted from, converted again when PhoneLengths1
     // is toggled.
     std::optional<std::int32_t> convertedTrack_;
+    // The tick at which each entry of the note list begins, entry k at index k - 1.
+    std::vector<std::int64_t> entryStartTicks_;
     // Plays MidiFile1 on MidiOutput1 and tells the window when playback has ended.
     std::unique_ptr<MidiPlayer> player_;
 };
