@@ -140,6 +140,7 @@ void TForm1::createComponents() {
     MidiFile1->setName("MidiFile1");
     MidiFile1->setBpm(0);
     MidiFile1->setOnMidiEvent([this](PMidiEvent event) { MidiFile1MidiEvent(event); });
+    MidiFile1->setOnUpdateEvent([this](vcl::TComponent*) { followPlayback(); });
     MidiOutput1 = new TMidiOutput(this);
     MidiOutput1->setName("MidiOutput1");
     player_ = std::make_unique<MidiPlayer>(*MidiFile1, *MidiOutput1);
@@ -190,9 +191,9 @@ void TForm1::createMenu() {
     PhoneLengths1 = item(File1, "P&hone lengths only",
                          "Click here to list only the lengths your phone offers", -1, {});
     PhoneLengths1->setCheckable(true);
-    SaveRtttl1 = item(File1, "Save as &RTTTL...",
-                      "Click here to save the melody as RTTTL text for buzzers and ring tones", -1,
-                      {});
+    SaveRtttl1 =
+        item(File1, "Save as &RTTTL...",
+             "Click here to save the melody as RTTTL text for buzzers and ring tones", -1, {});
     CopyRtttl1 =
         item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1, {});
     PlayMelody1 = item(File1, "Play &melody only",
@@ -264,7 +265,8 @@ void TForm1::ConvertTrack(std::int32_t trackIndex, ChannelFilter channel) {
     ringscribe::ConvertTrack(
         MidiFile1->TrackAt(trackIndex), MidiFile1->TicksPerQuarter(), StringGrid1->Cells(),
         LastNoteTime, vcl::modalUi(),
-        PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard, channel);
+        PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard, channel,
+        &entryStartTicks_);
 }
 
 void TForm1::convertChosenPart(const ChosenPart& part) {
@@ -293,6 +295,7 @@ std::optional<TForm1::ChosenPart> TForm1::askForPart() {
 
 void TForm1::ClearGrid() {
     ringscribe::ClearGrid(StringGrid1->Cells());
+    entryStartTicks_.clear();
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
@@ -444,6 +447,14 @@ void TForm1::TlBttnStopClick(QObject* /*Sender*/) {
 // rules and the window hears of it.
 void TForm1::MidiFile1MidiEvent(PMidiEvent event) {
     player_->deliver(event);
+}
+
+// Only a change of entry touches the grid, so a firing redraws at most one selection.
+void TForm1::followPlayback() {
+    const int row = soundingEntry(entryStartTicks_, MidiFile1->playPosition());
+    if (row > 0 && row != StringGrid1->Row()) {
+        StringGrid1->setRow(row);
+    }
 }
 
 void TForm1::showPlaying(bool playing) {

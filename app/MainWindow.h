@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDragEnterEvent;
@@ -135,6 +136,8 @@ private:
     void showPlaying(bool playing);
     // Enables ChooseMelody1 while a file is loaded and not playing.
     void updateChooseMelody();
+    // After each playback timer firing: selects the entry sounding and keeps it in view.
+    void followPlayback();
 
     // The part the note list was last converted from: a whole track, or one channel of it.
     struct ChosenPart {
@@ -151,6 +154,8 @@ private:
 
     // Converted again when PhoneLengths1 is toggled; played alone under PlayMelody1.
     std::optional<ChosenPart> chosenPart_;
+    // The tick at which each entry of the note list begins, entry k at index k - 1.
+    std::vector<std::int64_t> entryStartTicks_;
     // Plays MidiFile1 on MidiOutput1 and tells the window when playback has ended.
     std::unique_ptr<MidiPlayer> player_;
 };

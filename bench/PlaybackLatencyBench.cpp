@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <numeric>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -46,6 +47,17 @@ test::Bytes generatedTune(int seconds) {
     return test::SmfBuilder().header(0, 1, 480).track(body.endOfTrack(7)).bytes();
 }
 
+// The CPU time this process has used, user and system, in milliseconds.
+double processCpuMillis() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto millis = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1000.0 +
+               static_cast<double>(time.tv_usec) / 1000.0;
+    };
+    return millis(usage.ru_utime) + millis(usage.ru_stime);
+}
+
 double percentile(std::vector<double> sorted, double fraction) {
     const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
     return sorted[index];
@@ -60,7 +72,8 @@ double mean(std::vector<double>::const_iterator first, std::vector<double>::cons
 // its ideal time (its tick times the tick length, from the moment playback began). Reported in
 // milliseconds: median, 99th percentile and maximum lateness; drift, the mean lateness of the
 // last tenth of the events less that of the first tenth (a clock that lost time would make it
-// grow); and the lateness of the last event.
+// grow); the lateness of the last event; and the CPU the process took while playing, user and
+// system time over wall time, in percent of one core.
 void BM_PlaybackLateness(benchmark::State& state) {
     ensureApplication();
     const auto driver = winmm::RecordingDriver::install("Recorder Mapper", {});
@@ -79,6 +92,8 @@ void BM_PlaybackLateness(benchmark::State& state) {
     MidiPlayer player(*midiFile, *output);
 
     std::vector<double> lateness;
+    double cpuMillis = 0.0;
+    double wallMillis = 0.0;
     lateness.reserve(static_cast<std::size_t>(track.EventCount()));
     for (auto _ : state) {
         lateness.clear();
@@ -90,9 +105,12 @@ void BM_PlaybackLateness(benchmark::State& state) {
             player.deliver(event);
         });
         player.setOnStopped([&](StopReason) { loop.quit(); });
+        const double cpuBefore = processCpuMillis();
         began = Clock::now();
         player.play(lastNoteTime);
         loop.exec();
+        wallMillis = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+        cpuMillis = processCpuMillis() - cpuBefore;
     }
     output->CloseDevice();
     winmm::installDeviceTable({});
@@ -107,8 +125,13 @@ void BM_PlaybackLateness(benchmark::State& state) {
     state.counters["drift_ms"] = mean(lateness.end() - tenth, lateness.end()) -
                                  mean(lateness.begin(), lateness.begin() + tenth);
     state.counters["last_ms"] = lateness.back();
+    state.counters["cpu_percent"] = 100.0 * cpuMillis / wallMillis;
     state.counters["sent"] = static_cast<double>(driver->shortMessages().size());
 }
-BENCHMARK(BM_PlaybackLateness)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaybackLateness)
+    ->Arg(60)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -29,7 +29,7 @@ constexpr std::uint32_t defaultMicrosPerQuarter = 500000;
 // at most, and a tempo of 0 would have no tick length at all.
 constexpr std::int32_t microsPerMinute = 60000000;
 
-// Playback's timer interval in milliseconds.
+// Playback's longest wait between firings, in milliseconds.
 constexpr int playInterval = 10;
 
 // Runs an action as the scope ends, by an exception too.
@@ -350,11 +350,17 @@ void TMidiFile::BeginPlayback() {
     startMillis_ = winapi::GetTickCount();
     isPlaying_ = true;
     playTimer_->setEnabled(true);
+    // Restarts the timer from now.
+    playTimer_->setInterval(nextWait(0));
 }
 
 void TMidiFile::EndPlayback() {
     isPlaying_ = false;
     playTimer_->setEnabled(false);
+}
+
+std::int32_t TMidiFile::playPosition() const noexcept {
+    return nearestTick(tickClock_);
 }
 
 // The position comes from the millisecond counter, not from a count of firings: a late or
@@ -365,10 +371,48 @@ void TMidiFile::TimerTick() {
     }
     // A 32-bit difference stays right when the counter wraps.
     const auto elapsed = static_cast<std::int32_t>(winapi::GetTickCount() - startMillis_);
+    // A firing that a handler's error ends waits the longest before trying again.
+    int wait = playInterval;
+    const ScopeExit schedule([this, &wait] {
+        if (isPlaying_) {
+            playTimer_->setInterval(wait);
+        }
+    });
     AdvanceClock(elapsed);
-    if (onUpdateEvent_) {
-        onUpdateEvent_(this);
+    const std::shared_ptr<const TOnUpdateEvent> running = onUpdateEvent_;
+    if (*running) {
+        (*running)(this);
     }
+    wait = nextWait(elapsed);
+}
+
+// The milliseconds from now until the position passes the time of the next event any track
+// has to deliver, as AdvanceClock will compute it; the time the handlers took since the
+// firing read the counter at `elapsed` counts as waited. Between 1 and the longest wait.
+int TMidiFile::nextWait(std::int32_t elapsed) const {
+    std::int32_t next = std::numeric_limits<std::int32_t>::max();
+    for (const auto& track : trackList_) {
+        if (const PMidiEvent event = track->EventAt(track->playIndex())) {
+            next = std::min(next, event->time);
+        }
+    }
+    if (microsPerTick_ <= 0.0 || next == std::numeric_limits<std::int32_t>::max()) {
+        return playInterval;
+    }
+    const auto spent = static_cast<std::int32_t>(winapi::GetTickCount() - startMillis_) - elapsed;
+    const auto positionAfter = [this](int millis) {
+        return nearestTick(tickClock_ +
+                           static_cast<double>(std::int64_t{millis} * 1000) / microsPerTick_);
+    };
+    // The estimate from the tick length, then the first whole millisecond whose position,
+    // rounded as AdvanceClock rounds it, lies beyond the event.
+    const double ticks = static_cast<double>(next) + 0.5 - tickClock_;
+    int millis = static_cast<int>(std::clamp(std::floor(ticks * microsPerTick_ / 1000.0), 0.0,
+                                             static_cast<double>(playInterval) + spent));
+    while (millis < playInterval + spent && positionAfter(millis) <= next) {
+        ++millis;
+    }
+    return std::clamp(millis - spent, 1, playInterval);
 }
 
 // Adds the milliseconds since the last firing at the tick length of now, so that a tempo
@@ -381,6 +425,9 @@ void TMidiFile::AdvanceClock(std::int32_t elapsed) {
         tickClock_ += static_cast<double>(std::int64_t{step} * 1000) / microsPerTick_;
     }
     const std::int32_t position = nearestTick(tickClock_);
+    // Counted as reached before anything is delivered: a handler that raises must not make
+    // the next firing add this stretch again.
+    prevElapsed_ = elapsed;
     // A handler that loads a file ends the firing: the tracks after it are the new file's.
     ++firingDepth_;
     const ScopeExit endFiring([this] {
@@ -392,7 +439,6 @@ void TMidiFile::AdvanceClock(std::int32_t elapsed) {
     for (std::size_t index = 0; index < trackList_.size() && loads_ == loads; ++index) {
         trackList_[index]->DeliverBefore(position);
     }
-    prevElapsed_ = elapsed;
 }
 
 // During a firing, the tracks a load replaces include the one whose handler is loading: they

@@ -59,24 +59,30 @@ public:
     // Stores the handler and gives every track a copy of it. A handler may replace itself
     // while it runs: the events after it go to the new one.
     void setOnMidiEvent(TOnMidiEvent handler);
-    // Called with this component at the end of every timer firing while playing.
+    // Called with this component at the end of every timer firing while playing. A handler
+    // may replace itself while it runs: the next firing calls the new one.
     const std::function<void(vcl::TComponent* sender)>& OnUpdateEvent() const noexcept {
-        return onUpdateEvent_;
+        return *onUpdateEvent_;
     }
     void setOnUpdateEvent(std::function<void(vcl::TComponent* sender)> handler) {
-        onUpdateEvent_ = std::move(handler);
+        onUpdateEvent_ = std::make_shared<const TOnUpdateEvent>(std::move(handler));
     }
 
     // Starts playback, or starts it again, from tick 0 (the tracks rewound by SeekBackTo):
-    // every 10 ms the timer turns the milliseconds since this call (GetTickCount) into a tick
-    // position and hands each event of each track whose time lies before it to OnMidiEvent,
-    // track by track. Without a tick length the position stays at 0. An error a handler
-    // raises ends that firing and goes to the default error display; the timer goes on. A
-    // handler that loads a file ends the firing too: the next one delivers the new tracks.
+    // each firing of the timer turns the milliseconds since this call (GetTickCount) into a
+    // tick position and hands each event of each track whose time lies before it to
+    // OnMidiEvent, track by track. The timer is set to fire when the next event falls due,
+    // 1 to 10 ms ahead. Without a tick length the position stays at 0. An error a handler
+    // raises ends that firing and goes to the default error display; the timer goes on, 10 ms
+    // later. A handler that loads a file ends the firing too: the next one delivers the new
+    // tracks.
     void BeginPlayback();
     // Stops the delivery of events; a firing under way still delivers what it found due.
     void EndPlayback();
     bool isPlaying() const noexcept { return isPlaying_; }
+    // The tick position the last firing reached: the events before it have been handed out.
+    // 0 from BeginPlayback until the first firing; it stays where it was when playback ends.
+    std::int32_t playPosition() const noexcept;
     // The timer that drives playback; tests fire it by hand.
     vcl::TTimer& playTimer() const noexcept { return *playTimer_; }
 
@@ -87,6 +93,7 @@ private:
     void applyTempo(std::span<const std::uint8_t> payload);
     void TimerTick();
     void AdvanceClock(std::int32_t elapsed);
+    int nextWait(std::int32_t elapsed) const;
     void releaseTracks();
 
     std::string filename_;
@@ -100,7 +107,9 @@ private:
     // Whether the load in progress has met a Set Tempo event that took effect.
     bool tempoRead_ = false;
 
-    std::function<void(vcl::TComponent* sender)> onUpdateEvent_;
+    using TOnUpdateEvent = std::function<void(vcl::TComponent* sender)>;
+    // Shared so that a firing holds the handler it runs, which may replace it.
+    std::shared_ptr<const TOnUpdateEvent> onUpdateEvent_ = std::make_shared<const TOnUpdateEvent>();
     vcl::TTimer* playTimer_; // owned as a component
     bool isPlaying_ = false;
     winapi::DWORD startMillis_ = 0;

@@ -5,7 +5,9 @@
 #include "notelist/ListedNotes.h"
 #include "notelist/PhoneLengths.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace ringscribe {
 
@@ -24,10 +26,14 @@ std::string numberText(int entry) {
 // the limit message once the 999th is written. Rows past the 16th are added one by one.
 class GridEntries {
 public:
-    GridEntries(vcl::TStringGrid& grid, vcl::MessageSink& messages)
-        : grid_(grid), messages_(messages) {}
+    GridEntries(vcl::TStringGrid& grid, vcl::MessageSink& messages,
+                std::vector<std::int64_t>& startTicks)
+        : grid_(grid), messages_(messages), startTicks_(startTicks) {
+        startTicks_.clear();
+    }
 
     bool add(const ListEntry& listed) {
+        startTicks_.push_back(listed.startTick);
         grid_.setCell(0, entry_, numberText(entry_));
         grid_.setCell(1, entry_, listed.key ? NoteName(*listed.key) : "p");
         grid_.setCell(2, entry_, "(1/" + std::to_string(listed.denominator) + ")");
@@ -45,6 +51,7 @@ public:
 private:
     vcl::TStringGrid& grid_;
     vcl::MessageSink& messages_;
+    std::vector<std::int64_t>& startTicks_;
     int entry_ = 1;
 };
 
@@ -59,12 +66,13 @@ void standardEntries(const TMidiTrack& track, ChannelFilter channel, std::int32_
     ListedNotes notes(track, channel);
     while (const std::optional<ListedNote> note = notes.next()) {
         if (previousEnd < note->time &&
-            !add({std::nullopt, lengthDenominator(ticksPerQuarter, note->time - previousEnd)})) {
+            !add({std::nullopt, lengthDenominator(ticksPerQuarter, note->time - previousEnd),
+                  previousEnd})) {
             return;
         }
         previousEnd = std::int64_t{note->time} + note->duration;
         lastNoteTime = note->time;
-        if (!add({note->key, lengthDenominator(ticksPerQuarter, note->duration)})) {
+        if (!add({note->key, lengthDenominator(ticksPerQuarter, note->duration), note->time})) {
             return;
         }
     }
@@ -95,9 +103,10 @@ std::int64_t lengthDenominator(std::int32_t ticksPerQuarter, std::int64_t ticks)
 
 void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
                   std::int32_t& lastNoteTime, vcl::MessageSink& messages, ListLengths lengths,
-                  ChannelFilter channel) {
+                  ChannelFilter channel, std::vector<std::int64_t>* startTicks) {
     ClearGrid(grid);
-    GridEntries entries(grid, messages);
+    std::vector<std::int64_t> unwanted;
+    GridEntries entries(grid, messages, startTicks ? *startTicks : unwanted);
     const AddEntry addToGrid = [&entries](const ListEntry& entry) { return entries.add(entry); };
     if (lengths == ListLengths::standard || ticksPerQuarter <= 0) {
         standardEntries(track, channel, ticksPerQuarter, addToGrid, lastNoteTime);
@@ -110,6 +119,15 @@ void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TS
         track, channel, ticksPerQuarter,
         [&standardCount](const ListEntry&) { return ++standardCount < maxEntries; }, lastNoteTime);
     phoneEntries(track, ticksPerQuarter, addToGrid, channel);
+}
+
+int soundingEntry(const std::vector<std::int64_t>& startTicks, std::int32_t position) {
+    if (startTicks.empty()) {
+        return 0;
+    }
+    // Start ticks never fall from one entry to the next.
+    const auto begun = std::lower_bound(startTicks.begin(), startTicks.end(), position);
+    return std::max(static_cast<int>(begun - startTicks.begin()), 1);
 }
 
 } // namespace ringscribe

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ringscribe {
 
@@ -36,10 +37,19 @@ enum class ListLengths { standard, phone };
 // 999th entry is written, shows the limit message through `messages` and stops. Without a
 // division (`ticksPerQuarter` 0) there is no grid, and the phone list is the standard list.
 // With a channel, only the track's part on that channel is converted, by the same rules: the
-// events of other channels are as if absent.
+// events of other channels are as if absent. When `startTicks` is given, it is replaced by the
+// tick at which each entry written begins, entry k at index k - 1: for the phone list the
+// entry's grid start in ticks.
 void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
                   std::int32_t& lastNoteTime, vcl::MessageSink& messages,
                   ListLengths lengths = ListLengths::standard,
-                  ChannelFilter channel = std::nullopt);
+                  ChannelFilter channel = std::nullopt,
+                  std::vector<std::int64_t>* startTicks = nullptr);
+
+// The entry sounding at a playback position (ticks): the last one whose start tick, of those
+// ConvertTrack gave, lies before it, as the events before the position have been played; a
+// chord's entries share a start, and the last of them is the one. The first entry while none
+// has begun; 0 for an empty list.
+int soundingEntry(const std::vector<std::int64_t>& startTicks, std::int32_t position);
 
 } // namespace ringscribe

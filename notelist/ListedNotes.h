@@ -43,11 +43,13 @@ private:
     std::int32_t index_ = 0;
 };
 
-// One entry of a note list: a note, or a pause when `key` is empty, and its length as the
-// denominator of a fraction of a whole note.
+// One entry of a note list: a note, or a pause when `key` is empty, its length as the
+// denominator of a fraction of a whole note, and the tick at which it begins, by which playback
+// finds the entry sounding.
 struct ListEntry {
     std::optional<std::uint8_t> key;
     std::int64_t denominator = 0;
+    std::int64_t startTick = 0;
 };
 
 // Takes the next entry of a list; false once the list is full, when the rule must stop.

@@ -22,18 +22,23 @@ std::int64_t longestFitting(std::int64_t units) {
     return length;
 }
 
-ListEntry entryOf(std::optional<std::uint8_t> key, std::int64_t units) {
-    return ListEntry{key, phoneWholeNoteUnits / units};
+// An entry of `units` length beginning at grid unit `start`, 8 units a quarter.
+ListEntry entryOf(std::optional<std::uint8_t> key, std::int64_t units, std::int64_t start,
+                  std::int32_t ticksPerQuarter) {
+    return ListEntry{key, phoneWholeNoteUnits / units, start * ticksPerQuarter / 8};
 }
 
-// Writes `units` of silence as pauses, longest first. False once the list is full, which also
-// ends a silence of millions of units after at most a list's worth of entries.
-bool addPauses(std::int64_t units, const AddEntry& add) {
+// Writes `units` of silence from grid unit `start` as pauses, longest first. False once the
+// list is full, which also ends a silence of millions of units after at most a list's worth
+// of entries.
+bool addPauses(std::int64_t start, std::int64_t units, std::int32_t ticksPerQuarter,
+               const AddEntry& add) {
     while (units > 0) {
         const std::int64_t length = longestFitting(units);
-        if (!add(entryOf(std::nullopt, length))) {
+        if (!add(entryOf(std::nullopt, length, start, ticksPerQuarter))) {
             return false;
         }
+        start += length;
         units -= length;
     }
     return true;
@@ -62,7 +67,8 @@ void phoneEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const A
         }
         if (end > start) {
             const std::int64_t length = longestFitting(end - start);
-            if (!addPauses(start - writtenEnd, add) || !add(entryOf(note->key, length))) {
+            if (!addPauses(writtenEnd, start - writtenEnd, ticksPerQuarter, add) ||
+                !add(entryOf(note->key, length, start, ticksPerQuarter))) {
                 return;
             }
             writtenEnd = start + length;

@@ -211,6 +211,20 @@ void TStringGridView::cellsChanged() {
     }
 }
 
+int TStringGridView::Row() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TStringGridView::setRow(int row) {
+    if (row < 0 || row >= model_->rowCount() || model_->columnCount() < 2) {
+        return;
+    }
+    const int col = std::max(currentIndex().isValid() ? currentIndex().column() : 1, 1);
+    const QModelIndex cell = model_->index(row, col);
+    setCurrentIndex(cell);
+    scrollTo(cell);
+}
+
 void TStringGridView::applySizes() {
     // Setting the default row height walks every row, so only a change is applied.
     if (verticalHeader()->defaultSectionSize() != rowHeight_) {

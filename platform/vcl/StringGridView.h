@@ -30,6 +30,12 @@ public:
     int ColWidth(int col) const;
     void setColWidth(int col, int width);
 
+    // The row of the current cell; setting it moves the current cell there in its column (the
+    // first column after the fixed one when it stood in the fixed one), selects that cell and
+    // scrolls it into view. A row outside the grid is ignored.
+    int Row() const;
+    void setRow(int row);
+
     // The tooltip of the whole grid.
     const std::string& Hint() const noexcept { return hint_; }
     void setHint(std::string hint);

@@ -23,6 +23,8 @@ public:
     bool Enabled() const noexcept { return enabled_; }
     void setEnabled(bool enabled);
     // Milliseconds between firings; 0 stops the timer. A negative interval is taken as 0.
+    // Setting it restarts a running timer from now, so that the next firing comes that long
+    // after the call.
     int Interval() const noexcept { return interval_; }
     void setInterval(int milliseconds);
     void setOnTimer(std::function<void()> onTimer);

@@ -7,6 +7,7 @@
 #include "tests/platform/winmm/SynthLoad.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -238,6 +239,106 @@ TEST_F(PlayingWhileTheSoundfontLoads, PlayPlaysOnceTheLoadIsDone) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return peakOfNext(50) > 0.01f; }, 10000));
     Form1->TlBttnStop->trigger();
     expectControls(false);
+}
+
+// A tune at 500 ticks a quarter, one tick a millisecond: a leading pause to tick 250, C2
+// 250-500, a pause, the chord E2+G2 1000-1500, and A2 from tick 1530, off the phone's grid.
+// Listed as p, C2, p, E2, G2, p, A2; with phone lengths as p, C2, p, G2, A2, with A2 on the
+// grid from tick 1500.
+Bytes followedTune() {
+    TrackBody body;
+    body.noteOn(250, 0, 60).noteOff(250, 0, 60);
+    body.noteOn(500, 0, 64).noteOn(0, 0, 67).noteOff(500, 0, 64).noteOff(0, 0, 67);
+    body.noteOn(30, 0, 69).noteOff(500, 0, 69);
+    return SmfBuilder().header(0, 1, 500).track(body.endOfTrack()).bytes();
+}
+
+struct FollowCase {
+    const char* name;
+    bool phoneLengths;
+    winmm::DWORD elapsed; // the position in ticks
+    int row;
+};
+
+void PrintTo(const FollowCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FollowingTheTune : public Playing, public testing::WithParamInterface<FollowCase> {};
+
+TEST_P(FollowingTheTune, SelectsTheEntrySoundingAtThePosition) {
+    const FollowCase& param = GetParam();
+    open(followedTune());
+    if (param.phoneLengths) {
+        Form1->PhoneLengths1->trigger();
+    }
+    play();
+    fireAt(param.elapsed);
+    EXPECT_EQ(Form1->StringGrid1->Row(), param.row) << row(param.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FollowingTheTune,
+                         testing::Values(
+                             // An entry sounds once the position has passed its start, as its
+                             // note-on has then been played.
+                             FollowCase{"TheLeadingPauseFromTheStart", false, 1, 1},
+                             FollowCase{"TheLeadingPauseUpToTheNotesStart", false, 250, 1},
+                             FollowCase{"TheNoteOnceItsStartIsPassed", false, 251, 2},
+                             FollowCase{"APauseBetweenNotes", false, 600, 3},
+                             FollowCase{"AChordSelectsItsLastNote", false, 1001, 5},
+                             FollowCase{"TheShortPauseAfterTheChord", false, 1520, 6},
+                             FollowCase{"TheLastNote", false, 1531, 7},
+                             FollowCase{"PhoneLengthsTheChordsListedNote", true, 1001, 4},
+                             // The grid start of A2 lies before its start in the file.
+                             FollowCase{"PhoneLengthsTheGridStartOfANote", true, 1501, 5}),
+                         [](const testing::TestParamInfo<FollowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PlayCommand, TheSelectionChangesOnlyWithTheEntryAndStaysWhenPlaybackStops) {
+    open(followedTune());
+    int changes = 0;
+    QObject::connect(Form1->StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged,
+                     [&changes] { ++changes; });
+    play();
+    fireAt(300);
+    fireAt(310);
+    fireAt(320);
+    EXPECT_EQ(changes, 1);
+    fireAt(600);
+    EXPECT_EQ(changes, 2);
+    Form1->TlBttnStop->trigger();
+    EXPECT_EQ(Form1->StringGrid1->Row(), 3);
+    // Playing again starts from the top, and to the end, where it stops by itself.
+    play();
+    fireAt(1);
+    EXPECT_EQ(Form1->StringGrid1->Row(), 1);
+    fireAt(5000);
+    EXPECT_FALSE(Form1->MidiFile1->isPlaying());
+    EXPECT_EQ(Form1->StringGrid1->Row(), 7);
+}
+
+TEST_F(PlayCommand, TheSoundingEntryIsScrolledIntoView) {
+    // 60 quarter notes: far more entries than the grid shows.
+    Melody tune;
+    for (int i = 0; i < 60; ++i) {
+        tune.note(48 + i % 24, 480);
+    }
+    open(tune.bytes());
+    Form1->show();
+    play();
+    auto& grid = *Form1->StringGrid1;
+    for (const int entry : {45, 59, 3}) {
+        if (entry == 3) {
+            Form1->TlBttnStop->trigger();
+            play();
+        }
+        // Inside the entry's quarter note, 500 ms each at 120 beats a minute.
+        fireAt(static_cast<winmm::DWORD>((entry - 1) * 500 + 250));
+        ASSERT_EQ(grid.Row(), entry);
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        EXPECT_TRUE(grid.viewport()->rect().contains(cell)) << entry;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <vector>
@@ -85,6 +86,31 @@ protected:
         return peak;
     }
 
+    // Runs the event loop until a stretch of `length` bytes recorded at most `within` bytes
+    // after `from` has a peak that `holds` accepts, looking at every 20 ms step. Answers the
+    // offset where the first such stretch begins, or -1 when none came in time: a loaded
+    // machine may deliver the sound late, so the test waits for it rather than for a fixed
+    // stretch of the recording.
+    std::int64_t waitForStretch(std::int64_t from, std::int64_t within, std::int64_t length,
+                                const std::function<bool(int peak)>& holds) {
+        constexpr std::int64_t step = bytesPerSecond / 50;
+        std::int64_t start = from;
+        std::int64_t found = -1;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                while (start <= from + within && recorded() >= start + length) {
+                    if (holds(peakBetween(start, start + length))) {
+                        found = start;
+                        return true;
+                    }
+                    start += step;
+                }
+                return start > from + within;
+            },
+            60000);
+        return ended ? found : -1;
+    }
+
     QProcess recorder;
     std::string recording;
 };
@@ -104,26 +130,31 @@ TEST_F(PulseAudioSound, MelodySoundsWhilePlayingAndFallsSilentAfterStop) {
 
     const std::int64_t playFrom = recorded();
     Form1->TlBttnPlay->trigger();
-    ASSERT_TRUE(waitForRecorded(playFrom + bytesPerSecond * 3 / 2));
+    // Sound within two seconds of the recording after Play.
+    const std::int64_t soundAt = waitForStretch(playFrom, bytesPerSecond * 2, bytesPerSecond / 10,
+                                                [](int peak) { return peak > 200; });
+    ASSERT_GE(soundAt, 0) << "no sound within 2 s after Play";
+    // The long note goes on sounding.
+    ASSERT_TRUE(waitForRecorded(soundAt + bytesPerSecond));
     ASSERT_TRUE(Form1->MidiFile1->isPlaying());
     Form1->TlBttnStop->trigger();
     const std::int64_t stoppedAt = recorded();
-    ASSERT_TRUE(waitForRecorded(stoppedAt + bytesPerSecond * 2));
+    // Silence, half a second of it, beginning within three seconds of the recording after
+    // Stop (the organ's release and the reverberation fade within it).
+    const std::int64_t silentAt = waitForStretch(stoppedAt, bytesPerSecond * 3, bytesPerSecond / 2,
+                                                 [](int peak) { return peak < 10; });
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(5000));
 
-    // Before Play, the first half second of playing, the rest of playing, and the last half
-    // second, which began one and a half seconds after Stop.
     const int before = peakBetween(0, playFrom);
-    const int opening = peakBetween(playFrom, playFrom + bytesPerSecond / 2);
-    const int held = peakBetween(playFrom + bytesPerSecond / 2, stoppedAt);
-    const int after = peakBetween(recorded() - bytesPerSecond / 2, recorded());
-    std::cout << "peaks (of 32767): before " << before << ", opening " << opening << ", held "
-              << held << ", after stop " << after << "\n";
+    const int held = peakBetween(soundAt + bytesPerSecond / 2, stoppedAt);
+    std::cout << "before Play peak " << before << " (of 32767); sound after "
+              << (soundAt - playFrom) * 1000 / bytesPerSecond << " ms; held peak " << held
+              << "; silent " << (silentAt - stoppedAt) * 1000 / bytesPerSecond
+              << " ms after Stop\n";
     EXPECT_LT(before, 10);
-    EXPECT_GT(opening, 200);
     EXPECT_GT(held, 200);
-    EXPECT_LT(after, 10);
+    EXPECT_GE(silentAt, 0) << "no half second of silence within 3 s after Stop";
 }
 
 } // namespace

@@ -1,9 +1,12 @@
-// Takes the README's picture of the main window: builds the program's windows, opens a short
-// melody made in code through the Open command, and saves the window as a PNG file.
+// Takes the README's pictures of the main window: builds the program's windows, opens a melody
+// made in code through the Open command, and saves the window as a PNG file; with --playing,
+// a longer melody taken while it plays, the sounding entry selected.
 //
 //     xvfb-run -a app_screenshot docs/screenshot-main-window.png
+//     xvfb-run -a app_screenshot --playing docs/screenshot-playing.png
 #include "app/ProgramWindows.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/StringGridView.h"
 #include "platform/winmm/Driver.h"
 #include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
@@ -11,10 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -22,33 +27,50 @@ using ringscribe::test::SmfBuilder;
 using ringscribe::test::TrackBody;
 
 // The opening of the "Ode to Joy" as a two-track file: tempo map, then the melody after a
-// quarter rest.
-ringscribe::test::Bytes odeToJoy() {
+// quarter rest, `times` over at `microsPerQuarter`.
+ringscribe::test::Bytes odeToJoy(int times, std::uint32_t microsPerQuarter) {
     constexpr int quarter = 480;
     TrackBody melody;
     int rest = quarter;
-    const int keys[] = {64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64};
-    for (int key : keys) {
-        melody.noteOn(rest, 0, key).noteOff(quarter, 0, key);
-        rest = 0;
+    for (int time = 0; time < times; ++time) {
+        const int keys[] = {64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64};
+        for (int key : keys) {
+            melody.noteOn(rest, 0, key).noteOff(quarter, 0, key);
+            rest = 0;
+        }
+        melody.noteOn(0, 0, 64).noteOff(quarter * 3 / 2, 0, 64);
+        melody.noteOn(0, 0, 62).noteOff(quarter / 2, 0, 62);
+        melody.noteOn(0, 0, 62).noteOff(quarter * 2, 0, 62);
     }
-    melody.noteOn(0, 0, 64).noteOff(quarter * 3 / 2, 0, 64);
-    melody.noteOn(0, 0, 62).noteOff(quarter / 2, 0, 62);
-    melody.noteOn(0, 0, 62).noteOff(quarter * 2, 0, 62).endOfTrack();
+    melody.endOfTrack();
     return SmfBuilder()
         .header(1, 2, quarter)
-        .track(TrackBody().tempo(0, 500000).endOfTrack())
+        .track(TrackBody().tempo(0, microsPerQuarter).endOfTrack())
         .track(melody)
         .bytes();
+}
+
+// Plays the opened melody until the entry `row` sounds, or ten seconds have passed.
+bool playUntilRow(int row) {
+    using namespace ringscribe;
+    Form1->TlBttnPlay->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (Form1->StringGrid1->Row() < row && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return Form1->StringGrid1->Row() >= row;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    const bool playing = argc == 3 && std::string(argv[1]) == "--playing";
+    if (argc != 2 && !playing) {
+        std::fprintf(stderr, "usage: %s [--playing] OUTPUT.png\n", argv[0]);
         return 2;
     }
+    const char* output = argv[argc - 1];
     QApplication qtApplication(argc, argv);
     vcl::Application().Initialize();
     vcl::Application().setTitle("Ringscribe");
@@ -57,7 +79,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir folder;
     const std::string path = folder.filePath("ode-to-joy.mid").toStdString();
-    const auto bytes = odeToJoy();
+    // Playing: three times over, 48 entries, at 240 beats a minute.
+    const auto bytes = playing ? odeToJoy(3, 250000) : odeToJoy(1, 500000);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -74,8 +97,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (playing && !playUntilRow(37)) {
+        std::fprintf(stderr, "playback did not reach the entry\n");
+        return 1;
+    }
     QApplication::processEvents();
-    const bool saved = Form1->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    const bool saved = Form1->grab().save(QString::fromLocal8Bit(output), "PNG");
     winmm::installDeviceTable({});
     return saved ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Counts the allocations made while a test watches, to show that the timer path makes none.
@@ -340,6 +341,111 @@ TEST_F(Playback, AnEventWhoseHandlerRaisedStaysNext) {
     EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 1);
     fail = false;
     EXPECT_EQ(fireAt(6), (std::vector<Delivery>{{2, 0x90}}));
+    vcl::setExceptionHandler(previous);
+}
+
+TEST_F(Playback, AFiringWhoseHandlerRaisedCountsItsStretchOnce) {
+    load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(1, 0, 60).noteOn(7, 0, 62)));
+    const auto previous = vcl::setExceptionHandler([](const std::exception&) {});
+    bool fail = true;
+    onDelivery = [&](const TMidiEvent&) {
+        if (std::exchange(fail, false)) {
+            throw vcl::Exception("MIDI Output device not open");
+        }
+    };
+    begin();
+    fireAt(5);
+    // Position 7 at 7 ms: the raised firing's 5 ms are not added a second time.
+    EXPECT_EQ(fireAt(7), (std::vector<Delivery>{{1, 0x90}}));
+    EXPECT_EQ(fireAt(9), (std::vector<Delivery>{{8, 0x90}}));
+    vcl::setExceptionHandler(previous);
+}
+
+TEST_F(Playback, AnUpdateHandlerMayReplaceItselfWhileItRuns) {
+    load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(50, 0, 60)));
+    std::vector<std::string> calls;
+    midiFile.setOnUpdateEvent([&, tag = std::string("first handler")](vcl::TComponent*) {
+        midiFile.setOnUpdateEvent([&](vcl::TComponent*) { calls.emplace_back("second"); });
+        // Its captures must still be alive after replacing itself.
+        calls.push_back(tag);
+    });
+    begin();
+    fireAt(5);
+    fireAt(10);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first handler", "second"}));
+}
+
+// The timer's next interval: the whole milliseconds until the position, rounded as the
+// firing rounds it, passes the next event of any track, the time the firing's handlers took
+// counted as waited; at least 1 ms, and never more than 10 ms.
+struct WaitCase {
+    const char* name;
+    std::int32_t bpm;
+    std::vector<std::int32_t> eventTimes; // ticks, 500 a quarter
+    std::uint32_t firedAt;                // 0: the interval BeginPlayback sets
+    std::uint32_t handlerTakes;           // milliseconds each delivery takes
+    int interval;
+};
+
+void PrintTo(const WaitCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class NextWait : public Playback, public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(NextWait, FiresWhenTheNextEventFallsDue) {
+    const WaitCase& row = GetParam();
+    TrackBody body;
+    std::int32_t last = 0;
+    for (const std::int32_t time : row.eventTimes) {
+        body.noteOn(static_cast<std::uint32_t>(time - last), 0, 60);
+        last = time;
+    }
+    load(SmfBuilder().header(0, 1, 500).track(body));
+    midiFile.setBpm(row.bpm);
+    onDelivery = [&](const TMidiEvent& event) {
+        if (event.status == 0x90) {
+            now += row.handlerTakes;
+        }
+    };
+    begin();
+    if (row.firedAt > 0) {
+        fireAt(row.firedAt);
+    }
+    EXPECT_EQ(midiFile.playTimer().Interval(), row.interval);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextWait,
+    testing::Values(
+        // One tick a millisecond: the position passes tick t at t + 1 ms.
+        WaitCase{"AtTheStartTheFirstEventAtTickZero", 120, {0, 40}, 0, 0, 1},
+        WaitCase{"AtTheStartAnEventThreeTicksIn", 120, {3, 40}, 0, 0, 4},
+        WaitCase{"AfterAFiringTheNextEvent", 120, {0, 6}, 1, 0, 6},
+        WaitCase{"AnEventFarAheadWaitsTheLongest", 120, {0, 40}, 1, 0, 10},
+        WaitCase{"AnEventJustAheadOfTheLongest", 120, {0, 11}, 1, 0, 10},
+        WaitCase{"AnEventLeftBehindByALateFiring", 120, {0, 6, 7}, 7, 0, 1},
+        WaitCase{"NothingLeftWaitsTheLongest", 120, {0}, 5, 0, 10},
+        WaitCase{"TheHandlersTimeCountsAsWaited", 120, {0, 8}, 1, 3, 5},
+        WaitCase{"AHandlerSlowerThanTheWaitLeavesOneMillisecond", 120, {0, 3}, 1, 6, 1},
+        // Two milliseconds a tick: the position reaches an exact half at odd milliseconds,
+        // which rounds to the even tick: it passes tick 9 there, tick 10 only at 11.
+        WaitCase{"AnOddTickIsPassedAtItsHalf", 60, {9}, 18, 0, 1},
+        WaitCase{"AnEvenTickIsPassedBeyondItsHalf", 60, {10}, 20, 0, 2},
+        // Half a millisecond a tick: tick 11 is passed at 12 ticks, 6 ms.
+        WaitCase{"TwoTicksAMillisecond", 240, {11}, 0, 0, 6},
+        // Three milliseconds a tick: tick 2 is passed at 2.5 ticks, 7.5 ms.
+        WaitCase{"ThreeMillisecondsATick", 40, {2}, 0, 0, 8}),
+    [](const testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Playback, AFiringThatRaisedWaitsTheLongestBeforeTryingAgain) {
+    load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(1, 0, 60).noteOn(1, 0, 62)));
+    const auto previous = vcl::setExceptionHandler([](const std::exception&) {});
+    onDelivery = [](const TMidiEvent&) { throw vcl::Exception("MIDI Output device not open"); };
+    begin();
+    EXPECT_EQ(midiFile.playTimer().Interval(), 2);
+    fireAt(2);
+    EXPECT_EQ(midiFile.playTimer().Interval(), 10);
     vcl::setExceptionHandler(previous);
 }
 

@@ -68,7 +68,8 @@ protected:
                  ListLengths lengths = ListLengths::phone) {
         track = std::make_unique<TMidiTrack>();
         fill(*track, notes);
-        ConvertTrack(*track, ticksPerQuarter, grid, lastNoteTime, sink, lengths);
+        ConvertTrack(*track, ticksPerQuarter, grid, lastNoteTime, sink, lengths, std::nullopt,
+                     &startTicks);
     }
 
     // The entries as "tone (1/n)", from row 1 to the first empty row; each numbered by its row.
@@ -87,6 +88,8 @@ protected:
     vcl::TStringGrid grid;
     std::int32_t lastNoteTime = 0;
     RecordingSink sink;
+    // A value left from before, which the conversion must replace.
+    std::vector<std::int64_t> startTicks{7};
 };
 
 struct UnitCase {
@@ -237,6 +240,48 @@ std::vector<Note> tickEarlyQuarters(int count) {
     }
     return notes;
 }
+
+// The tick at which each entry begins, which playback follows the list by: in the standard
+// list a note's own start and a pause's from the end of the note before; in the phone list the
+// entry's start on the grid, 12 ticks a unit at 96 ticks a quarter.
+struct StartCase {
+    const char* name;
+    ListLengths lengths;
+    std::vector<Note> notes;
+    std::vector<std::int64_t> startTicks;
+};
+
+void PrintTo(const StartCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class EntryStarts : public PhoneList, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(EntryStarts, GivesTheTickEachEntryBeginsAt) {
+    convert(96, GetParam().notes, GetParam().lengths);
+    ASSERT_EQ(startTicks.size(), entries().size());
+    EXPECT_EQ(startTicks, GetParam().startTicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EntryStarts,
+    testing::Values(
+        StartCase{"StandardNotesAndPauses",
+                  ListLengths::standard,
+                  {{0, 95, 60}, {96, 40, 62}, {250, 300, 64}},
+                  {0, 95, 96, 136, 250}},
+        StartCase{"StandardLeadingPause", ListLengths::standard, {{100, 50, 60}}, {0, 100}},
+        StartCase{"StandardChordSharesItsStart",
+                  ListLengths::standard,
+                  {{0, 96, 60}, {0, 96, 64}, {192, 96, 67}},
+                  {0, 0, 96, 192}},
+        // C2 units 0-8, D2 from 8, then pauses of 8, 2 and 1 units from 10, E2 from unit 21.
+        StartCase{"PhoneGridStarts",
+                  ListLengths::phone,
+                  {{0, 95, 60}, {96, 40, 62}, {250, 300, 64}},
+                  {0, 96, 120, 216, 240, 252}},
+        StartCase{"NoNotesNoStarts", ListLengths::phone, {}, {}}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhoneList, LimitReachedWithANoteKeepsTheStandardLastNoteTime) {
     const std::vector<Note> notes = tickEarlyQuarters(1100);
