@@ -160,7 +160,8 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
 
 TMidiFile::TMidiFile(vcl::TComponent* owner)
     : vcl::TComponent(owner), playTimer_(new vcl::TTimer(this)) {
-    // Enabled from the start, as the platform's timers are; it delivers only while playing.
+    // Runs only while playing: an idle program wakes for nothing.
+    playTimer_->setEnabled(false);
     playTimer_->setInterval(playInterval);
     playTimer_->setOnTimer([this] { TimerTick(); });
 }

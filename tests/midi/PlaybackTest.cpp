@@ -268,7 +268,7 @@ TEST_F(Playback, UpdateEventComesOncePerFiringAfterTheDeliveriesAndOnlyWhilePlay
 
 TEST_F(Playback, TheTimerRunsOnlyWhilePlaying) {
     EXPECT_EQ(midiFile.playTimer().Interval(), 10);
-    EXPECT_TRUE(midiFile.playTimer().Enabled());
+    EXPECT_FALSE(midiFile.playTimer().Enabled());
     EXPECT_FALSE(midiFile.isPlaying());
     begin();
     EXPECT_TRUE(midiFile.isPlaying());
