@@ -185,8 +185,8 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::ConvertTrack(std::int32_t trackIndex) {
-    ringscribe::ConvertTrack(*MidiFile1, trackIndex, StringGrid1->Cells(), LastNoteTime,
-                             vcl::modalUi());
+    ringscribe::ConvertTrack(MidiFile1->TrackAt(trackIndex), MidiFile1->TicksPerQuarter(),
+                             StringGrid1->Cells(), LastNoteTime, vcl::modalUi());
 }
 
 void TForm1::ClearGrid() {

@@ -92,7 +92,7 @@ void BM_LoadAndConvertOneMegabyte(benchmark::State& state) {
     NullSink sink;
     for (auto _ : state) {
         midiFile.LoadFile();
-        ConvertTrack(midiFile, 1, grid, lastNoteTime, sink);
+        ConvertTrack(midiFile.TrackAt(1), midiFile.TicksPerQuarter(), grid, lastNoteTime, sink);
     }
     ::unlink(path);
     reportRates(state, midiFile, bytes.size());

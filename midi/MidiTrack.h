@@ -1,11 +1,16 @@
+// The events of one track chunk: their records, absolute times and note pairing, and the
+// playback position in them.
 #pragma once
 
+#include "midi/BlockList.h"
+#include "midi/NoteOnIndex.h"
+#include "midi/TextPool.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
+#include <string_view>
 
 namespace ringscribe {
 
@@ -14,12 +19,22 @@ struct TMidiEvent {
     std::uint8_t status = 0; // 0x80..0xEF channel messages, 0xFF meta, 0xF0/0xF7 system exclusive
     std::uint8_t data1 = 0;  // key of a note event, type of a meta event
     std::uint8_t data2 = 0;  // velocity of a note event
-    std::string text;        // payload of a meta event, up to its first zero byte
     std::int32_t deltaTicks = 0;
     std::int32_t time = 0;
     // On an event a later closing event matched: the ticks up to that closing event.
     // -1 on a closing event that matched; 0 otherwise.
     std::int32_t duration = 0;
+
+    // The payload of a meta event up to its first zero byte; empty for every other event.
+    std::string_view text() const noexcept {
+        return text_ != nullptr ? std::string_view(text_) : std::string_view();
+    }
+
+private:
+    friend class TMidiTrack;
+    // Zero-terminated in the text pool of the event's track; null for an empty text, so an
+    // event without text costs no more than the pointer.
+    const char* text_ = nullptr;
 };
 
 using PMidiEvent = TMidiEvent*;
@@ -35,9 +50,19 @@ public:
     TMidiTrack(const TMidiTrack&) = delete;
     TMidiTrack& operator=(const TMidiTrack&) = delete;
 
-    // Appends the event, gives it its absolute time and pairs a closing event with the note-on
-    // it ends (see the pairing rule in the source).
-    void AddEvent(std::unique_ptr<TMidiEvent> event);
+    // Appends a copy of the event with `text` as its text (which must hold no zero byte),
+    // gives it its absolute time and pairs a closing event with the note-on it ends (see the
+    // pairing rule in the source).
+    void AddEvent(const TMidiEvent& event, std::string_view text = {});
+    // Makes room for `count` events in one block, when called before the first AddEvent: the
+    // reader counts a chunk's events before it adds them.
+    void reserveEvents(std::int32_t count) {
+        eventList_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    }
+    // Frees the index that pairs notes in constant time (1 KB for each channel with notes).
+    // The reader calls it once a track is complete, so that a file of many small tracks does
+    // not keep one index per track; a later AddEvent builds it again from the events.
+    void releasePairingIndex() noexcept;
 
     std::int32_t EventCount() const noexcept {
         return static_cast<std::int32_t>(eventList_.size());
@@ -66,15 +91,21 @@ public:
     void DeliverBefore(std::int32_t position);
 
 private:
-    std::vector<std::unique_ptr<TMidiEvent>> eventList_;
+    void indexNoteOnsBefore(std::int32_t end);
+
+    // Records in a few large blocks, not one allocation per event; their texts apart in a pool
+    // of their own.
+    BlockList<TMidiEvent> eventList_;
+    TextPool texts_;
     std::string titleText_;
     std::string instrumentText_;
     std::int32_t totalTicks_ = 0;
     // Index of the next event playback delivers.
     std::int32_t playIndex_ = 0;
     TOnMidiEvent eventHandler_;
-    // Index in eventList_ of the latest event with note-on status, by (channel << 8 | data1).
-    std::unordered_map<std::uint16_t, std::int32_t> latestNoteOn_;
+    // The latest note-on per channel and key among the first indexedCount_ events.
+    NoteOnIndex latestNoteOn_;
+    std::int32_t indexedCount_ = 0;
 };
 
 } // namespace ringscribe

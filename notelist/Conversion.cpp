@@ -1,5 +1,7 @@
 #include "notelist/Conversion.h"
 
+#include "midi/NoteName.h"
+
 #include <cstdio>
 
 namespace ringscribe {
@@ -46,15 +48,13 @@ std::int64_t lengthDenominator(std::int32_t ticksPerQuarter, std::int64_t ticks)
 // in track order. A gap between the end of the previous listed note and the start of the next
 // one becomes a pause entry; a note that starts before the previous one ended (a chord or an
 // overlap) gets none, and its own end becomes the previous end.
-void ConvertTrack(const TMidiFile& midiFile, std::int32_t trackIndex, vcl::TStringGrid& grid,
+void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
                   std::int32_t& lastNoteTime, vcl::MessageSink& messages) {
     ClearGrid(grid);
     // 64-bit so that a note ending past the largest tick count cannot wrap into a bogus pause.
     std::int64_t previousStart = 0;
     std::int64_t previousDuration = 0;
     int entry = 1;
-    const std::int32_t ticksPerQuarter = midiFile.TicksPerQuarter();
-    const TMidiTrack& track = midiFile.TrackAt(trackIndex);
 
     // Moves to the next entry; false when the list is full and the conversion ends.
     const auto advance = [&] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/MidiFile.h"
+#include "midi/MidiTrack.h"
 #include "platform/vcl/MessageSink.h"
 #include "platform/vcl/StringGrid.h"
 
@@ -24,11 +24,11 @@ void ClearGrid(vcl::TStringGrid& grid);
 // truncated: 4 * ticksPerQuarter / ticks. 0 for lengths above a whole note.
 std::int64_t lengthDenominator(std::int32_t ticksPerQuarter, std::int64_t ticks);
 
-// Replaces the note list in `grid` with the notes and pauses of track `trackIndex` of
-// `midiFile`, and sets `lastNoteTime` to the start of the last note listed (left as it was
-// when the track has no note). At the 999th entry, shows the limit message through `messages`
-// and stops. Throws vcl::EListError when the track does not exist.
-void ConvertTrack(const TMidiFile& midiFile, std::int32_t trackIndex, vcl::TStringGrid& grid,
+// Replaces the note list in `grid` with the notes and pauses of `track`, its lengths counted
+// in `ticksPerQuarter`, and sets `lastNoteTime` to the start of the last note listed (left as
+// it was when the track has no note). At the 999th entry, shows the limit message through
+// `messages` and stops.
+void ConvertTrack(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid,
                   std::int32_t& lastNoteTime, vcl::MessageSink& messages);
 
 } // namespace ringscribe

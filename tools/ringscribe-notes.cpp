@@ -1,8 +1,9 @@
 // ringscribe-notes: converts the melody track of a Standard MIDI File into the note list and
 // writes its text export, for scripts and batch work.
 
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "notelist/Conversion.h"
+#include "notelist/MelodyTrack.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 
@@ -117,18 +118,6 @@ std::optional<Options> parseArguments(int argc, char** argv) {
     return options;
 }
 
-// The main window's rule: the only track of a one-track file, the second of a two-track one.
-std::optional<std::int32_t> melodyTrack(const TMidiFile& midiFile) {
-    switch (midiFile.NumberOfTracks()) {
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    default:
-        return std::nullopt;
-    }
-}
-
 // The streams leave the system's reason in errno.
 int writeFailure(const std::string& destination) {
     std::cerr << programName << ": " << destination << ": "
@@ -137,23 +126,22 @@ int writeFailure(const std::string& destination) {
 }
 
 int run(const Options& options) {
-    TMidiFile midiFile(nullptr);
-    midiFile.setFilename(options.input);
+    SmfContents midiFile;
     try {
-        midiFile.LoadFile();
+        readSmfFile(options.input, midiFile);
     } catch (const vcl::EInOutError& error) {
         std::cerr << programName << ": " << options.input << ": " << error.message() << '\n';
         return failure;
     }
 
-    const std::optional<std::int32_t> track = options.track ? options.track : melodyTrack(midiFile);
+    const std::optional<std::int32_t> track =
+        options.track ? options.track : melodyTrackIndex(midiFile.numberOfTracks);
     if (!track) {
-        std::cerr << programName << ": "
-                  << "MIDI file consists of multiple channels. Cannot convert the MIDI file.\n";
+        std::cerr << programName << ": " << multipleChannelsText << '\n';
         return cannotConvert;
     }
-    if (*track >= midiFile.NumberOfTracks()) {
-        const std::int32_t count = midiFile.NumberOfTracks();
+    if (*track >= midiFile.numberOfTracks) {
+        const std::int32_t count = midiFile.numberOfTracks;
         std::cerr << programName << ": " << options.input << " has " << count
                   << (count == 1 ? " track" : " tracks") << "; there is no track " << *track
                   << '\n';
@@ -164,7 +152,8 @@ int run(const Options& options) {
     prepareNoteGrid(grid);
     std::int32_t lastNoteTime = 0;
     StderrSink messages;
-    ConvertTrack(midiFile, *track, grid, lastNoteTime, messages);
+    ConvertTrack(*midiFile.tracks[static_cast<std::size_t>(*track)], midiFile.ticksPerQuarter, grid,
+                 lastNoteTime, messages);
 
     errno = 0;
     if (!options.output) {

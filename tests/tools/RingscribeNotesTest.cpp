@@ -1,4 +1,4 @@
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "notelist/Conversion.h"
 #include "notelist/TextExport.h"
 #include "tests/midi/SmfBuilder.h"
@@ -10,7 +10,9 @@
 #include <iterator>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <utility>
 
 extern char** environ;
 
@@ -80,9 +82,8 @@ protected:
 
     // The export the window would save for `path` converted at `track`.
     static std::string expectedExport(const std::string& path, std::int32_t track) {
-        TMidiFile midiFile(nullptr);
-        midiFile.setFilename(path);
-        midiFile.LoadFile();
+        SmfContents midiFile;
+        readSmfFile(path, midiFile);
         vcl::TStringGrid grid;
         prepareNoteGrid(grid);
         std::int32_t lastNoteTime = 0;
@@ -90,7 +91,8 @@ protected:
             void showMessage(const std::string&) override {}
             void showInformation(const std::string&) override {}
         } silent;
-        ConvertTrack(midiFile, track, grid, lastNoteTime, silent);
+        ConvertTrack(*midiFile.tracks.at(static_cast<std::size_t>(track)), midiFile.ticksPerQuarter,
+                     grid, lastNoteTime, silent);
         std::ostringstream out;
         writeNoteListText(out, path, grid);
         return out.str();
@@ -181,6 +183,22 @@ TEST_F(RingscribeNotesTest, UnreadableFilesGiveTheirError) {
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "ringscribe-notes: " + cut + ": Read beyond end of file\n");
+}
+
+// Reading a pipe would wait for a writer, and a device such as /dev/zero would never end: both
+// are refused before a byte is read, as is a directory.
+TEST_F(RingscribeNotesTest, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
+    const std::string pipe = (dir / "pipe.mid").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& [path, reason] :
+         {std::pair<std::string, std::string>{pipe, "Not a regular file"},
+          std::pair<std::string, std::string>{"/dev/zero", "Not a regular file"},
+          std::pair<std::string, std::string>{dir.string(), "File access denied"}}) {
+        const Outcome outcome = run({path});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "ringscribe-notes: " + path + ": " + reason + "\n");
+    }
 }
 
 TEST_F(RingscribeNotesTest, UnwritableOutputFails) {
