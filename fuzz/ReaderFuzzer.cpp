@@ -44,7 +44,8 @@ void checkTrack(const TMidiTrack& track) {
         require(event != nullptr, "EventAt inside the track gives an event");
         time += static_cast<std::uint32_t>(event->deltaTicks);
         require(event->time == static_cast<std::int32_t>(time), "time is the sum of the deltas");
-        require(event->status == 0xFF || event->text().empty(), "only a meta event has a text");
+        require(event->status == 0xFF || track.textOf(*event).empty(),
+                "only a meta event has a text");
         const int kind = event->status & 0xF0;
         if (kind == 0x80) {
             require(event->duration == 0 || event->duration == -1, "a note-off has no length");

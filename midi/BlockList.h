@@ -52,13 +52,16 @@ public:
         return Pointer(elements(place.block) + place.offset);
     }
 
-    // Appends a copy of `value` and returns the stored element.
-    T& push_back(const T& value) {
-        const Place place = placeOf(size_);
-        if (place.block == blocks_.size()) {
-            blocks_.push_back(allocateBlock(blockSize(place.block) * sizeof(T)));
+    // Appends a value-initialised element and returns it.
+    T& emplace_back() {
+        if (next_ == blockEnd_) {
+            const std::size_t block = blocks_.size();
+            blocks_.push_back(allocateBlock(blockSize(block) * sizeof(T)));
+            next_ = elements(block);
+            blockEnd_ = next_ + blockSize(block);
         }
-        T& stored = *std::construct_at(elements(place.block) + place.offset, value);
+        T& stored = *std::construct_at(next_);
+        ++next_;
         ++size_;
         return stored;
     }
@@ -105,6 +108,9 @@ private:
     std::vector<RawBlock> blocks_;
     std::size_t firstSize_ = 64;
     std::size_t size_ = 0;
+    // Where the next element goes, and the end of the last block.
+    T* next_ = nullptr;
+    T* blockEnd_ = nullptr;
 };
 
 } // namespace ringscribe

@@ -11,6 +11,12 @@
 
 namespace ringscribe {
 
+namespace {
+
+constexpr std::size_t windowSize = 64 * 1024;
+
+} // namespace
+
 bool ByteChunks::nextPrefix(Prefix& prefix) {
     if (pos_ == bytes_.size()) {
         return false;
@@ -29,7 +35,8 @@ std::span<const std::uint8_t> ByteChunks::body(std::uint32_t size) {
     return taken;
 }
 
-FileChunks::FileChunks(const std::string& path) {
+FileChunks::FileChunks(const std::string& path)
+    : window_(std::make_unique_for_overwrite<std::uint8_t[]>(windowSize)) {
     // Without O_NONBLOCK, opening a named pipe would wait for a writer before the check below
     // could refuse it. On a regular file the flag changes nothing.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -56,40 +63,74 @@ FileChunks::~FileChunks() {
     ::close(fd_);
 }
 
-// The file is read up to the size it had when it was opened.
 bool FileChunks::nextPrefix(Prefix& prefix) {
     if (pos_ >= size_) {
         return false;
     }
-    const std::size_t count = readUpTo(prefix.data(), prefix.size());
-    pos_ += count;
-    if (count < prefix.size()) {
+    fillWindow(prefix.size());
+    if (buffered() < prefix.size()) {
         throw vcl::EInOutError(readBeyondEndText);
     }
+    const auto bytes = consume(prefix.size());
+    std::copy(bytes.begin(), bytes.end(), prefix.begin());
     return true;
 }
 
 std::span<const std::uint8_t> FileChunks::body(std::uint32_t size) {
-    if (size > capacity_) {
-        buffer_.reset();
-        buffer_ = allocateBlock(size);
-        capacity_ = size;
+    if (size <= windowSize) {
+        fillWindow(size);
+        // The file has shrunk since it was opened.
+        if (buffered() < size) {
+            throw vcl::EInOutError(readBeyondEndText);
+        }
+        return consume(size);
     }
-    auto* const bytes = reinterpret_cast<std::uint8_t*>(buffer_.get());
-    const std::size_t count = readUpTo(bytes, size);
-    pos_ += count;
-    // The file has shrunk since it was opened.
-    if (count < size) {
+    if (size > bodyCapacity_) {
+        body_.reset();
+        body_ = allocateBlock(size);
+        bodyCapacity_ = size;
+    }
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(body_.get());
+    const std::size_t fromWindow = buffered();
+    std::copy_n(window_.get() + windowBegin_, fromWindow, bytes);
+    windowBegin_ = windowEnd_ = 0;
+    const std::size_t fromFile = readUpTo(bytes + fromWindow, size - fromWindow);
+    pos_ += fromWindow + fromFile;
+    if (fromFile < size - fromWindow) {
         throw vcl::EInOutError(readBeyondEndText);
     }
-    return {bytes, count};
+    return {bytes, size};
 }
 
 void FileChunks::skip(std::uint32_t size) {
-    if (::lseek(fd_, static_cast<off_t>(size), SEEK_CUR) < 0) {
+    if (size <= buffered()) {
+        consume(size);
+        return;
+    }
+    const std::size_t beyond = size - buffered();
+    windowBegin_ = windowEnd_ = 0;
+    if (::lseek(fd_, static_cast<off_t>(beyond), SEEK_CUR) < 0) {
         throw vcl::EInOutError(vcl::inOutErrorText(errno));
     }
     pos_ += size;
+}
+
+void FileChunks::fillWindow(std::size_t count) {
+    if (buffered() >= count) {
+        return;
+    }
+    std::copy(window_.get() + windowBegin_, window_.get() + windowEnd_, window_.get());
+    windowEnd_ = buffered();
+    windowBegin_ = 0;
+    // The whole window is filled, so small chunks cost no system call each.
+    windowEnd_ += readUpTo(window_.get() + windowEnd_, windowSize - windowEnd_);
+}
+
+std::span<const std::uint8_t> FileChunks::consume(std::size_t count) {
+    const std::span<const std::uint8_t> taken(window_.get() + windowBegin_, count);
+    windowBegin_ += count;
+    pos_ += count;
+    return taken;
 }
 
 // Fewer bytes than `count` only at the end of the file.

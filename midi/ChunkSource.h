@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -53,8 +54,9 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The chunks of a file read as they are asked for: only one chunk body is in memory at a
-// time, and skipped chunks are never read.
+// The chunks of a file read as they are asked for, through a window of 64 KB: small chunks
+// are served from the window, a larger body is read into a buffer of its own, and a skipped
+// chunk beyond the window is never read. So a load holds the window and at most one body.
 class FileChunks final : public ChunkSource {
 public:
     // Opens the file for reading only and without a lock: other programs may go on reading or
@@ -66,21 +68,31 @@ public:
     FileChunks(const FileChunks&) = delete;
     FileChunks& operator=(const FileChunks&) = delete;
 
+    // The file is read up to the size it had when it was opened.
     bool nextPrefix(Prefix& prefix) override;
-    // Counted from the file's size when it was opened.
     std::uint64_t remaining() const override { return size_ > pos_ ? size_ - pos_ : 0; }
     std::span<const std::uint8_t> body(std::uint32_t size) override;
     void skip(std::uint32_t size) override;
 
 private:
+    std::size_t buffered() const noexcept { return windowEnd_ - windowBegin_; }
+    // Reads until the window holds at least `count` bytes (at most its size), or the file has
+    // ended.
+    void fillWindow(std::size_t count);
+    // Takes `count` bytes off the front of the window.
+    std::span<const std::uint8_t> consume(std::size_t count);
     std::size_t readUpTo(std::uint8_t* into, std::size_t count);
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    // Bytes handed out or skipped so far.
     std::uint64_t pos_ = 0;
-    // The body buffer, as large as the largest body read so far.
-    RawBlock buffer_;
-    std::size_t capacity_ = 0;
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::size_t windowBegin_ = 0;
+    std::size_t windowEnd_ = 0;
+    // The buffer of a body larger than the window, as large as the largest such body so far.
+    RawBlock body_;
+    std::size_t bodyCapacity_ = 0;
 };
 
 } // namespace ringscribe

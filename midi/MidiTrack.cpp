@@ -20,9 +20,16 @@ std::int32_t wrappingSub(std::int32_t a, std::int32_t b) {
 
 } // namespace
 
-void TMidiTrack::AddEvent(const TMidiEvent& event, std::string_view text) {
-    TMidiEvent& added = eventList_.push_back(event);
-    added.text_ = text.empty() ? nullptr : texts_.add(text);
+void TMidiTrack::AddEvent(std::uint8_t statusByte, std::uint8_t data1, std::uint8_t data2,
+                          std::int32_t deltaTicks, std::string_view text) {
+    TMidiEvent& added = eventList_.emplace_back();
+    added.status = statusByte;
+    added.data1 = data1;
+    added.data2 = data2;
+    added.deltaTicks = deltaTicks;
+    if (!text.empty()) {
+        added.textNumber_ = texts_.add(text);
+    }
     if (added.status == status::meta) {
         if (added.data1 == 3) {
             titleText_ = text;
@@ -32,8 +39,6 @@ void TMidiTrack::AddEvent(const TMidiEvent& event, std::string_view text) {
     }
     totalTicks_ = wrappingAdd(totalTicks_, added.deltaTicks);
     added.time = totalTicks_;
-    added.duration = 0;
-    const std::int32_t index = EventCount() - 1;
 
     // The pairing rule: a closing event ends the latest earlier event of the same channel's
     // note-on status and the same key, whatever that event's velocity or duration. So a
@@ -46,19 +51,20 @@ void TMidiTrack::AddEvent(const TMidiEvent& event, std::string_view text) {
     if (!opens && !closes) {
         return;
     }
-    indexNoteOnsBefore(index);
+    const std::size_t before = eventList_.size() - 1;
+    if (indexedCount_ < before) {
+        indexNoteOnsBefore(before);
+    }
     if (closes) {
-        const std::int32_t found = latestNoteOn_.find(added.status, added.data1);
-        if (found != NoteOnIndex::none) {
-            TMidiEvent& opener = *eventList_[static_cast<std::size_t>(found)];
-            opener.duration = wrappingSub(totalTicks_, opener.time);
+        if (TMidiEvent* opener = latestNoteOn_.find(added.status, added.data1)) {
+            opener->duration = wrappingSub(totalTicks_, opener->time);
             added.duration = -1;
         }
     }
     if (opens) {
-        latestNoteOn_.enter(added.status, added.data1, index);
+        latestNoteOn_.enter(added.status, added.data1, &added);
     }
-    indexedCount_ = index + 1;
+    indexedCount_ = before + 1;
 }
 
 void TMidiTrack::releasePairingIndex() noexcept {
@@ -69,11 +75,11 @@ void TMidiTrack::releasePairingIndex() noexcept {
 // Enters the note-ons the index does not hold yet, among the events before `end`: the events
 // since the last note event while a track is read, every event after releasePairingIndex.
 // Each event is entered once, so the cost per event stays constant.
-void TMidiTrack::indexNoteOnsBefore(std::int32_t end) {
+void TMidiTrack::indexNoteOnsBefore(std::size_t end) {
     for (; indexedCount_ < end; ++indexedCount_) {
-        const TMidiEvent& event = *eventList_[static_cast<std::size_t>(indexedCount_)];
-        if (status::isNoteOn(event.status)) {
-            latestNoteOn_.enter(event.status, event.data1, indexedCount_);
+        TMidiEvent* event = eventList_[indexedCount_].get();
+        if (status::isNoteOn(event->status)) {
+            latestNoteOn_.enter(event->status, event->data1, event);
         }
     }
 }

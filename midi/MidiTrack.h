@@ -14,7 +14,8 @@
 
 namespace ringscribe {
 
-// One event of a track. Times are in ticks; `time` counts from the start of the track.
+// One event of a track. Times are in ticks; `time` counts from the start of the track. A meta
+// event's text lies in its track (TMidiTrack::textOf), so that an event takes 20 bytes.
 struct TMidiEvent {
     std::uint8_t status = 0; // 0x80..0xEF channel messages, 0xFF meta, 0xF0/0xF7 system exclusive
     std::uint8_t data1 = 0;  // key of a note event, type of a meta event
@@ -25,16 +26,10 @@ struct TMidiEvent {
     // -1 on a closing event that matched; 0 otherwise.
     std::int32_t duration = 0;
 
-    // The payload of a meta event up to its first zero byte; empty for every other event.
-    std::string_view text() const noexcept {
-        return text_ != nullptr ? std::string_view(text_) : std::string_view();
-    }
-
 private:
     friend class TMidiTrack;
-    // Zero-terminated in the text pool of the event's track; null for an empty text, so an
-    // event without text costs no more than the pointer.
-    const char* text_ = nullptr;
+    // The number of the text in the track's pool; 0 for an empty text.
+    std::uint32_t textNumber_ = 0;
 };
 
 using PMidiEvent = TMidiEvent*;
@@ -50,16 +45,22 @@ public:
     TMidiTrack(const TMidiTrack&) = delete;
     TMidiTrack& operator=(const TMidiTrack&) = delete;
 
-    // Appends a copy of the event with `text` as its text (which must hold no zero byte),
-    // gives it its absolute time and pairs a closing event with the note-on it ends (see the
-    // pairing rule in the source).
-    void AddEvent(const TMidiEvent& event, std::string_view text = {});
+    // Appends an event of `statusByte`, its data bytes, `deltaTicks` and `text`, gives it its
+    // absolute time and pairs a closing event with the note-on it ends (see the pairing rule in
+    // the source). The reader hands over the fields as it has them: a record it wrote byte by
+    // byte and this read back in wider pieces stalled every event and cost a tenth of a load.
+    void AddEvent(std::uint8_t statusByte, std::uint8_t data1, std::uint8_t data2,
+                  std::int32_t deltaTicks, std::string_view text = {});
+    // The same with the status, data bytes and delta time of `event`.
+    void AddEvent(const TMidiEvent& event, std::string_view text = {}) {
+        AddEvent(event.status, event.data1, event.data2, event.deltaTicks, text);
+    }
     // Makes room for `count` events in one block, when called before the first AddEvent: the
-    // reader counts a chunk's events before it adds them.
+    // reader makes room from the size of the chunk before it adds the events.
     void reserveEvents(std::int32_t count) {
         eventList_.reserve(static_cast<std::size_t>(std::max(count, 0)));
     }
-    // Frees the index that pairs notes in constant time (1 KB for each channel with notes).
+    // Frees the index that pairs notes in constant time (2 KB for each channel with notes).
     // The reader calls it once a track is complete, so that a file of many small tracks does
     // not keep one index per track; a later AddEvent builds it again from the events.
     void releasePairingIndex() noexcept;
@@ -69,6 +70,12 @@ public:
     }
     // The event at a zero-based index, or nullptr when the index is out of range.
     PMidiEvent EventAt(std::int32_t index) const noexcept;
+
+    // The text of an event of this track: the payload of a meta event up to its first zero
+    // byte; empty for every other event.
+    std::string_view textOf(const TMidiEvent& event) const noexcept {
+        return texts_.at(event.textNumber_);
+    }
 
     // Texts of the last Sequence/Track Name (type 3) and Instrument Name (type 4) meta events.
     const std::string& titleText() const noexcept { return titleText_; }
@@ -91,7 +98,7 @@ public:
     void DeliverBefore(std::int32_t position);
 
 private:
-    void indexNoteOnsBefore(std::int32_t end);
+    void indexNoteOnsBefore(std::size_t end);
 
     // Records in a few large blocks, not one allocation per event; their texts apart in a pool
     // of their own.
@@ -105,7 +112,7 @@ private:
     TOnMidiEvent eventHandler_;
     // The latest note-on per channel and key among the first indexedCount_ events.
     NoteOnIndex latestNoteOn_;
-    std::int32_t indexedCount_ = 0;
+    std::size_t indexedCount_ = 0;
 };
 
 } // namespace ringscribe

@@ -3,32 +3,30 @@
 
 #include "midi/StatusBytes.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 
 namespace ringscribe {
 
+struct TMidiEvent;
+
 // One page of 256 keys per channel (a key byte above 127 is kept as read), made when the
-// channel's first note-on is entered: 1 KB for each channel a track plays on.
+// channel's first note-on is entered: 2 KB for each channel a track plays on.
 class NoteOnIndex {
 public:
-    static constexpr std::int32_t none = -1;
-
-    // The index of the latest note-on entered for the channel of `status` and `key`, or none.
-    std::int32_t find(std::uint8_t status, std::uint8_t key) const noexcept {
+    // The latest note-on entered for the channel of `status` and `key`, or null.
+    TMidiEvent* find(std::uint8_t status, std::uint8_t key) const noexcept {
         const auto& page = pages_[static_cast<std::size_t>(status::channelOf(status))];
-        return page ? page[key] : none;
+        return page ? page[key] : nullptr;
     }
 
-    void enter(std::uint8_t status, std::uint8_t key, std::int32_t index) {
+    void enter(std::uint8_t status, std::uint8_t key, TMidiEvent* noteOn) {
         auto& page = pages_[static_cast<std::size_t>(status::channelOf(status))];
         if (!page) {
-            page = std::make_unique_for_overwrite<std::int32_t[]>(keyCount);
-            std::fill_n(page.get(), keyCount, none);
+            page = std::make_unique<TMidiEvent*[]>(keyCount);
         }
-        page[key] = index;
+        page[key] = noteOn;
     }
 
     // Frees every page.
@@ -40,7 +38,7 @@ public:
 
 private:
     static constexpr std::size_t keyCount = 256;
-    std::array<std::unique_ptr<std::int32_t[]>, 16> pages_;
+    std::array<std::unique_ptr<TMidiEvent*[]>, 16> pages_;
 };
 
 } // namespace ringscribe

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 namespace ringscribe {
@@ -134,58 +133,44 @@ void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fi
     std::uint8_t runningStatus = 0;
     // A single byte left over at the end of a chunk is ignored.
     while (cursor.remaining() >= 2) {
-        const auto delta = cursor.varQuantity();
-        const auto first = cursor.peek();
-        if (!delta || !first) {
+        std::uint32_t delta = 0;
+        if (!cursor.varQuantity(delta) || cursor.remaining() == 0) {
             return;
         }
-        if (status::isStatus(*first)) {
-            runningStatus = *first;
-            cursor.byte();
+        if (status::isStatus(cursor.peek())) {
+            cursor.byte(runningStatus);
         }
-        TMidiEvent event;
-        event.status = runningStatus;
-        event.deltaTicks = static_cast<std::int32_t>(*delta);
+        std::uint8_t data1 = 0;
+        std::uint8_t data2 = 0;
         std::string_view text;
-        std::optional<std::span<const std::uint8_t>> tempoPayload;
+        std::span<const std::uint8_t> taken;
+        bool setsTempo = false;
 
         if (status::isChannelMessage(runningStatus)) {
             const int count = status::dataBytesOf(runningStatus);
-            const auto data = cursor.take(static_cast<std::uint32_t>(count));
-            if (!data) {
+            if (!cursor.take(static_cast<std::uint32_t>(count), taken)) {
                 return;
             }
-            event.data1 = (*data)[0];
+            data1 = taken[0];
             if (count == 2) {
-                event.data2 = (*data)[1];
+                data2 = taken[1];
             }
         } else if (runningStatus == status::meta) {
-            const auto type = cursor.byte();
-            if (!type) {
+            std::uint32_t count = 0;
+            if (!cursor.byte(data1) || !cursor.varQuantity(count) || !cursor.take(count, taken)) {
                 return;
             }
-            const auto count = cursor.varQuantity();
-            if (!count) {
-                return;
-            }
-            const auto taken = cursor.take(*count);
-            if (!taken) {
-                return;
-            }
-            event.data1 = *type;
-            text = payloadText(*taken);
-            if (*type == setTempoType) {
-                tempoPayload = taken;
-            }
+            text = payloadText(taken);
+            setsTempo = data1 == setTempoType;
         } else if (status::isSystemExclusive(runningStatus)) {
-            const auto count = cursor.varQuantity();
-            if (!count || !cursor.take(*count)) {
+            std::uint32_t count = 0;
+            if (!cursor.varQuantity(count) || !cursor.take(count, taken)) {
                 return;
             }
         }
-        fillTrack.AddEvent(event, text);
-        if (tempoPayload) {
-            applyTempo(*tempoPayload);
+        fillTrack.AddEvent(runningStatus, data1, data2, static_cast<std::int32_t>(delta), text);
+        if (setsTempo) {
+            applyTempo(taken);
         }
     }
 }

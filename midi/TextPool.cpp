@@ -12,10 +12,9 @@ constexpr std::size_t largestBlock = 64 * 1024;
 
 } // namespace
 
-const char* TextPool::add(std::string_view text) {
-    const std::size_t needed = text.size() + 1;
-    if (needed > freeSize_) {
-        const std::size_t size = std::max(needed, nextBlockSize_);
+std::uint32_t TextPool::add(std::string_view text) {
+    if (text.size() > freeSize_) {
+        const std::size_t size = std::max(text.size(), nextBlockSize_);
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
         free_ = blocks_.back().get();
         freeSize_ = size;
@@ -23,10 +22,10 @@ const char* TextPool::add(std::string_view text) {
     }
     char* stored = free_;
     std::memcpy(stored, text.data(), text.size());
-    stored[text.size()] = '\0';
-    free_ += needed;
-    freeSize_ -= needed;
-    return stored;
+    free_ += text.size();
+    freeSize_ -= text.size();
+    texts_.emplace_back(stored, text.size());
+    return static_cast<std::uint32_t>(texts_.size());
 }
 
 } // namespace ringscribe

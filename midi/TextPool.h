@@ -2,22 +2,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace ringscribe {
 
-// Holds texts without zero bytes, each ended by one, at addresses that stay valid as long as
-// the pool. Blocks grow from 256 bytes by doubling up to 64 KB; a longer text gets a
-// block of its own size.
+// Texts by number, from 1 on; number 0 is the empty text. Blocks grow from 256 bytes by
+// doubling up to 64 KB, and a longer text gets a block of its own size, so a text is copied
+// once and never moved.
 class TextPool {
 public:
-    // Stores a copy of `text`, which must hold no zero byte, and returns it zero-terminated.
-    const char* add(std::string_view text);
+    // Stores a copy of `text` and returns its number.
+    std::uint32_t add(std::string_view text);
+    // The text numbered `number`, which must be 0 or a number add returned; empty for 0.
+    std::string_view at(std::uint32_t number) const noexcept {
+        return number == 0 ? std::string_view() : texts_[number - 1];
+    }
 
 private:
     std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<std::string_view> texts_;
     // Free room at the end of the last block.
     char* free_ = nullptr;
     std::size_t freeSize_ = 0;

@@ -187,7 +187,7 @@ TEST_P(TrackDecodeTest, DecodesEvents) {
         EXPECT_EQ(event.data2, expected.data2);
         EXPECT_EQ(event.deltaTicks, expected.deltaTicks);
         EXPECT_EQ(event.time, expected.time);
-        EXPECT_EQ(event.text(), expected.text);
+        EXPECT_EQ(track.textOf(event), expected.text);
     }
 }
 

@@ -89,9 +89,10 @@ TEST(MidiTrackTest, EachEventKeepsItsText) {
     }
     track.AddEvent(makeEvent({0, 0x90, 60, 100}));
     for (std::int32_t i = 0; i < 3000; ++i) {
-        ASSERT_EQ(track.EventAt(i)->text(), texts[static_cast<std::size_t>(i)]) << "event " << i;
+        ASSERT_EQ(track.textOf(*track.EventAt(i)), texts[static_cast<std::size_t>(i)])
+            << "event " << i;
     }
-    EXPECT_EQ(track.EventAt(3000)->text(), "");
+    EXPECT_EQ(track.textOf(*track.EventAt(3000)), "");
 }
 
 // The pointers EventAt hands out stay valid while the track grows far past its first blocks.

@@ -50,8 +50,7 @@ Outcome decodeBytes(const Bytes& bytes) {
     return outcome;
 }
 
-// Every value and every event of an outcome, one line each, so a failed comparison shows
-// where two outcomes part.
+// Every value and every event of an outcome, one line each.
 std::string describe(const Outcome& outcome) {
     const SmfContents& contents = outcome.contents;
     std::ostringstream out;
@@ -65,10 +64,30 @@ std::string describe(const Outcome& outcome) {
             const TMidiEvent& event = *track->EventAt(i);
             out << "  " << int{event.status} << ' ' << int{event.data1} << ' ' << int{event.data2}
                 << ' ' << event.deltaTicks << ' ' << event.time << ' ' << event.duration << " '"
-                << event.text() << "'\n";
+                << track->textOf(event) << "'\n";
         }
     }
     return out.str();
+}
+
+// The first line where the descriptions of two outcomes part, or nothing when they agree (a
+// whole description can take megabytes, too much to show).
+std::string firstDifference(const Outcome& a, const Outcome& b) {
+    std::istringstream left(describe(a));
+    std::istringstream right(describe(b));
+    std::string leftLine;
+    std::string rightLine;
+    for (int line = 1;; ++line) {
+        const bool moreLeft = static_cast<bool>(std::getline(left, leftLine));
+        const bool moreRight = static_cast<bool>(std::getline(right, rightLine));
+        if (!moreLeft && !moreRight) {
+            return {};
+        }
+        if (moreLeft != moreRight || leftLine != rightLine) {
+            return "line " + std::to_string(line) + ": '" + (moreLeft ? leftLine : "") +
+                   "' against '" + (moreRight ? rightLine : "") + "'";
+        }
+    }
 }
 
 Bytes fileBytes(const fs::path& path) {
@@ -111,7 +130,7 @@ class FileAndBytes : public testing::TestWithParam<fs::path> {};
 TEST_P(FileAndBytes, GiveTheSameContentsAndErrors) {
     const Outcome fromFile = readFile(GetParam().string());
     const Outcome fromBytes = decodeBytes(fileBytes(GetParam()));
-    EXPECT_EQ(describe(fromFile), describe(fromBytes));
+    EXPECT_EQ(firstDifference(fromFile, fromBytes), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, FileAndBytes, testing::ValuesIn(corpusFiles()),
@@ -122,6 +141,36 @@ INSTANTIATE_TEST_SUITE_P(Corpus, FileAndBytes, testing::ValuesIn(corpusFiles()),
                          });
 
 using SmfReaderTest = TempFolder;
+
+// The file is read through a window of 64 KB: chunks of every size, small ones by the thousand,
+// bodies and skipped chunks larger than the window, and prefixes split by its edge must give
+// what the bytes give, also when the file is cut at any of those places.
+TEST_F(SmfReaderTest, ChunksAcrossTheReadWindowGiveWhatTheBytesGive) {
+    SmfBuilder file;
+    file.header(1, 3000, 96);
+    for (int i = 0; i < 3000; ++i) {
+        TrackBody body;
+        const int notes = i % 500 == 7 ? 20000 : i % 37;
+        for (int n = 0; n < notes; ++n) {
+            body.noteOn(n % 3, n % 16, 40 + n % 50).noteOff(5, n % 16, 40 + n % 50);
+        }
+        if (i % 11 == 0) {
+            body.text(0, 3, "track " + std::to_string(i));
+        }
+        file.track(body);
+        if (i % 401 == 3) {
+            file.chunk("XSKP", Bytes(static_cast<std::size_t>(i) * 97, 0x55));
+        }
+    }
+    const Bytes& whole = file.bytes();
+    ASSERT_GT(whole.size(), std::size_t{1} << 20);
+    for (const std::size_t length : {whole.size(), whole.size() - 1, std::size_t{65536 + 3},
+                                     whole.size() / 2 + 1, whole.size() / 3 + 5}) {
+        SCOPED_TRACE(length);
+        const Bytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_EQ(firstDifference(readFile(write("window.mid", bytes)), decodeBytes(bytes)), "");
+    }
+}
 
 // A chunk of an unknown ID is stepped over, not read: here a sparse one of 256 MB, which costs
 // neither disk nor memory, between the header and the track.
