@@ -20,9 +20,10 @@ namespace {
 // note, 120 beats per minute.
 constexpr std::uint32_t defaultMicrosPerQuarter = 500000;
 
+// Beats per minute are 60 000 000 divided by microseconds per quarter note.
 constexpr std::int32_t microsPerMinute = 60000000;
 
-// The most events room is made for before a track is read: 400 MB of address space.
+// The most events room is made for before a track is read: 320 MB of address space.
 constexpr std::size_t maxReserved = std::size_t{1} << 24;
 
 // The meta event that sets the tempo.
