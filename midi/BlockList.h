@@ -41,7 +41,7 @@ public:
     // Makes the first block hold `count` elements. Has an effect only before the first block
     // is made, that is while the list is empty.
     void reserve(std::size_t count) {
-        if (blocks_.empty()) {
+        if (!first_) {
             firstSize_ = std::max<std::size_t>(count, 1);
         }
     }
@@ -55,8 +55,13 @@ public:
     // Appends a value-initialised element and returns it.
     T& emplace_back() {
         if (next_ == blockEnd_) {
-            const std::size_t block = blocks_.size();
-            blocks_.push_back(allocateBlock(blockSize(block) * sizeof(T)));
+            const std::size_t block = first_ ? 1 + more_.size() : 0;
+            RawBlock made = allocateBlock(blockSize(block) * sizeof(T));
+            if (block == 0) {
+                first_ = std::move(made);
+            } else {
+                more_.push_back(std::move(made));
+            }
             next_ = elements(block);
             blockEnd_ = next_ + blockSize(block);
         }
@@ -80,7 +85,7 @@ private:
     };
 
     T* elements(std::size_t block) const noexcept {
-        return reinterpret_cast<T*>(blocks_[block].get());
+        return reinterpret_cast<T*>(block == 0 ? first_.get() : more_[block - 1].get());
     }
 
     std::size_t blockSize(std::size_t block) const noexcept {
@@ -105,7 +110,9 @@ private:
                 beyond & ((std::size_t{1} << lastShift) - 1)};
     }
 
-    std::vector<RawBlock> blocks_;
+    // The first block apart, so that a short list takes a single allocation.
+    RawBlock first_;
+    std::vector<RawBlock> more_;
     std::size_t firstSize_ = 64;
     std::size_t size_ = 0;
     // Where the next element goes, and the end of the last block.

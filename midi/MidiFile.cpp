@@ -54,11 +54,17 @@ void TMidiFile::LoadFromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 // The reader starts from the values of the file loaded before, so that those the new file does
-// not set stay. What it read is taken over even when it fails: the tracks decoded before the
-// error stay.
+// not set stay, and gives each new track a copy of the current OnMidiEvent. What it read is
+// taken over even when it fails: the tracks decoded before the error stay.
 void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
     trackList_.clear();
-    SmfContents contents{fileFormat_, numberOfTracks_, ticksPerQuarter_, bpm_, microsPerTick_, {}};
+    SmfContents contents;
+    contents.format = fileFormat_;
+    contents.numberOfTracks = numberOfTracks_;
+    contents.ticksPerQuarter = ticksPerQuarter_;
+    contents.bpm = bpm_;
+    contents.microsPerTick = microsPerTick_;
+    contents.eventHandler = onMidiEvent_;
     try {
         read(contents);
     } catch (...) {
@@ -68,7 +74,6 @@ void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
     takeOver(contents);
 }
 
-// Each new track gets a copy of the current OnMidiEvent.
 void TMidiFile::takeOver(SmfContents& contents) {
     fileFormat_ = contents.format;
     numberOfTracks_ = contents.numberOfTracks;
@@ -76,9 +81,6 @@ void TMidiFile::takeOver(SmfContents& contents) {
     bpm_ = contents.bpm;
     microsPerTick_ = contents.microsPerTick;
     trackList_ = std::move(contents.tracks);
-    for (const auto& track : trackList_) {
-        track->setEventHandler(onMidiEvent_);
-    }
 }
 
 TMidiTrack& TMidiFile::TrackAt(std::int32_t index) const {

@@ -117,6 +117,7 @@ void SmfDecoder::DecodeHeader(std::span<const std::uint8_t> body) {
 void SmfDecoder::DecodeTrack(std::span<const std::uint8_t> body) {
     contents_.tracks.push_back(std::make_unique<TMidiTrack>());
     TMidiTrack& fillTrack = *contents_.tracks.back();
+    fillTrack.setEventHandler(contents_.eventHandler);
     // Room for one event per 3 bytes in one block: a note event takes 3 bytes with running
     // status and 4 without, so a melody fits. A track of denser events, or of more than 16
     // million, grows in further blocks; room left unused is never touched and costs no memory.

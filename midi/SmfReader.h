@@ -32,6 +32,8 @@ struct SmfContents {
     double microsPerTick = 0.0;
     // In file order, one for each track chunk.
     std::vector<std::unique_ptr<TMidiTrack>> tracks;
+    // Not read from the file: the playback handler each track gets a copy of when it is made.
+    TOnMidiEvent eventHandler;
 };
 
 // Reads the file at `path` into `contents`, one chunk at a time as the file is read: at most
