@@ -7,7 +7,6 @@
 #include "tests/midi/SmfBuilder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
