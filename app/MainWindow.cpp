@@ -57,7 +57,7 @@ const char* const noNotes = "The MIDI file holds no notes.";
 // The phone-lengths list of a part of the loaded file as RTTTL, named after the file.
 RtttlTune rtttlOfLoadedTrack(const TMidiFile& midiFile, std::int32_t track, ChannelFilter channel) {
     return rtttlOfTrack(rtttlName(midiFile.Filename()), midiFile.TrackAt(track),
-                        midiFile.TicksPerQuarter(), rtttlBeatsPerMinute(midiFile), channel);
+                        midiFile.TicksPerQuarter(), rtttlBeatsPerMinute(midiFile.microsPerTick(), midiFile.TicksPerQuarter()), channel);
 }
 
 // The tracks of the loaded file in file order, as its parts are listed from them.

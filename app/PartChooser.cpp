@@ -1,7 +1,7 @@
 // The "Choose the melody" dialog: a table of the parts, OK and Cancel.
 #include "app/PartChooser.h"
 
-#include "midi/MidiFile.h"
+#include "midi/NoteName.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ModalUi.h"
 

@@ -3,7 +3,7 @@
 // outside a buffer, a leak, undefined behaviour, an exception of another kind or a broken
 // invariant below is a finding.
 
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "notelist/Conversion.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/MessageSink.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
+using ringscribe::SmfContents;
 using ringscribe::TMidiEvent;
-using ringscribe::TMidiFile;
 using ringscribe::TMidiTrack;
 
 // Reports a broken invariant as a crash, so that libFuzzer keeps the input that broke it.
@@ -44,7 +44,8 @@ void checkTrack(const TMidiTrack& track) {
         require(event != nullptr, "EventAt inside the track gives an event");
         time += static_cast<std::uint32_t>(event->deltaTicks);
         require(event->time == static_cast<std::int32_t>(time), "time is the sum of the deltas");
-        require(event->status == 0xFF || event->text.empty(), "only a meta event has a text");
+        require(event->status == 0xFF || track.textOf(*event).empty(),
+                "only a meta event has a text");
         const int kind = event->status & 0xF0;
         if (kind == 0x80) {
             require(event->duration == 0 || event->duration == -1, "a note-off has no length");
@@ -59,11 +60,10 @@ void checkTrack(const TMidiTrack& track) {
 
 // Converts one track into the grid, which may hold an earlier list, as the Open command does,
 // and checks the shape of the list.
-void convert(const TMidiFile& midiFile, std::int32_t trackIndex, vcl::TStringGrid& grid) {
+void convert(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid) {
     std::int32_t lastNoteTime = 0;
     CountingSink sink;
-    ringscribe::ConvertTrack(midiFile.TrackAt(trackIndex), midiFile.TicksPerQuarter(), grid,
-                             lastNoteTime, sink);
+    ringscribe::ConvertTrack(track, ticksPerQuarter, grid, lastNoteTime, sink);
     require(grid.RowCount() >= ringscribe::noteGridRows, "the list keeps at least 16 rows");
     require(grid.RowCount() <= ringscribe::maxEntries + 1, "the list holds at most 999 entries");
     require(sink.messages == (grid.RowCount() == ringscribe::maxEntries + 1 ? 1 : 0),
@@ -74,10 +74,10 @@ void convert(const TMidiFile& midiFile, std::int32_t trackIndex, vcl::TStringGri
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TMidiFile midiFile(nullptr);
+    SmfContents contents;
     bool loaded = false;
     try {
-        midiFile.LoadFromBytes(std::span<const std::uint8_t>(data, size));
+        ringscribe::decodeSmfBytes(std::span<const std::uint8_t>(data, size), contents);
         loaded = true;
     } catch (const vcl::EInOutError& error) {
         // A file cut short; the tracks read before the cut stay and are converted below.
@@ -85,23 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Converting every one of thousands of tracks would only slow the fuzzing down: the
     // first few show the converter all a track can hold.
-    constexpr std::int32_t convertedTracks = 8;
+    constexpr std::size_t convertedTracks = 8;
     vcl::TStringGrid grid;
     ringscribe::prepareNoteGrid(grid);
-    std::int32_t tracks = 0;
-    for (;; ++tracks) {
-        try {
-            checkTrack(midiFile.TrackAt(tracks));
-        } catch (const vcl::EListError&) {
-            break;
-        }
-        if (tracks < convertedTracks) {
-            convert(midiFile, tracks, grid);
+    for (std::size_t index = 0; index < contents.tracks.size(); ++index) {
+        checkTrack(*contents.tracks[index]);
+        if (index < convertedTracks) {
+            convert(*contents.tracks[index], contents.ticksPerQuarter, grid);
         }
     }
     if (loaded) {
-        require(midiFile.NumberOfTracks() == tracks, "NumberOfTracks counts the track chunks");
-        require(midiFile.Bpm() > 0 && midiFile.microsPerTick() > 0,
+        require(contents.numberOfTracks == static_cast<std::int32_t>(contents.tracks.size()),
+                "numberOfTracks counts the track chunks");
+        require(contents.bpm > 0 && contents.microsPerTick > 0,
                 "a loaded file leaves a positive tempo");
     }
     return 0;

@@ -1,6 +1,9 @@
+// TMidiFile: the component that loads a Standard MIDI File through the reader and replays its
+// tracks in real time.
 #pragma once
 
 #include "midi/MidiTrack.h"
+#include "midi/SmfReader.h"
 #include "platform/vcl/Component.h"
 #include "platform/winapi/WinTypes.h"
 
@@ -17,9 +20,6 @@ class TTimer;
 
 namespace ringscribe {
 
-// MIDI file formats 0, 1 and 2.
-enum class TFileFormat : std::uint8_t { single, multi_synch, multi_asynch };
-
 // Reads a Standard MIDI File into tracks of timed events and replays them in real time. A
 // non-visual component: the main window owns it. Everything runs on the thread that calls it;
 // the playback timer fires through that thread's Qt event loop. Reading needs no event loop.
@@ -32,10 +32,12 @@ public:
     // Stores the path; nothing is read before LoadFile.
     void setFilename(std::string filename) { filename_ = std::move(filename); }
 
-    // Replaces the tracks with those of the file named by Filename. Throws vcl::EInOutError
-    // with the system's reason when the file cannot be opened or read, and "Read beyond end of
-    // file" when it ends inside a chunk; the tracks decoded before that stay, and
-    // NumberOfTracks keeps the header's count.
+    // Replaces the tracks with those of the file named by Filename, read chunk by chunk (see
+    // readSmfFile). Throws vcl::EInOutError with the system's reason when the file cannot be
+    // opened or read, "File access denied" for a directory, "Not a regular file" for a pipe or
+    // a device, and "Read beyond end of file" when it ends inside a chunk; the tracks decoded
+    // before that stay, and NumberOfTracks keeps the header's count. What the file does not set (a
+    // file without a header) stays as the previous file left it.
     void LoadFile();
     // What LoadFile does once the file's bytes are in memory, with the same results and errors.
     void LoadFromBytes(std::span<const std::uint8_t> bytes);
@@ -87,10 +89,8 @@ public:
     vcl::TTimer& playTimer() const noexcept { return *playTimer_; }
 
 private:
-    void decodeChunks(std::span<const std::uint8_t> bytes);
-    void DecodeHeader(std::span<const std::uint8_t> body);
-    void DecodeTrack(std::span<const std::uint8_t> body);
-    void applyTempo(std::span<const std::uint8_t> payload);
+    void load(const std::function<void(SmfContents&)>& read);
+    void takeOver(SmfContents& contents);
     void TimerTick();
     void AdvanceClock(std::int32_t elapsed);
     int nextWait(std::int32_t elapsed) const;
@@ -104,8 +104,6 @@ private:
     double microsPerTick_ = 0.0;
     TOnMidiEvent onMidiEvent_;
     std::vector<std::unique_ptr<TMidiTrack>> trackList_;
-    // Whether the load in progress has met a Set Tempo event that took effect.
-    bool tempoRead_ = false;
 
     using TOnUpdateEvent = std::function<void(vcl::TComponent* sender)>;
     // Shared so that a firing holds the handler it runs, which may replace it.
@@ -122,8 +120,5 @@ private:
     std::vector<std::unique_ptr<TMidiTrack>> retiredTracks_;
     std::uint64_t loads_ = 0;
 };
-
-// The note name with octave of a key number: 60 gives "C2", 61 "C#2", 0 "C-3". Sharps only.
-std::string NoteName(int key);
 
 } // namespace ringscribe

@@ -1,4 +1,8 @@
+// The events of one track: appending with absolute times and note pairing, and playback
+// delivery.
 #include "midi/MidiTrack.h"
+
+#include "midi/StatusBytes.h"
 
 namespace ringscribe {
 
@@ -14,36 +18,27 @@ std::int32_t wrappingSub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-bool isNoteOnStatus(std::uint8_t status) {
-    return (status & 0xF0) == 0x90;
-}
-
-// A note-off, or a note-on with velocity 0, which MIDI running status uses as a note-off.
-bool closesNote(const TMidiEvent& event) {
-    const int kind = event.status & 0xF0;
-    return kind == 0x80 || (kind == 0x90 && event.data2 == 0);
-}
-
-std::uint16_t noteKey(std::uint8_t status, std::uint8_t key) {
-    return static_cast<std::uint16_t>((status & 0x0F) << 8 | key);
-}
-
 } // namespace
 
-void TMidiTrack::AddEvent(std::unique_ptr<TMidiEvent> event) {
-    if (event->status == 0xFF) {
-        if (event->data1 == 3) {
-            titleText_ = event->text;
-        } else if (event->data1 == 4) {
-            instrumentText_ = event->text;
+void TMidiTrack::AddEvent(std::uint8_t statusByte, std::uint8_t data1, std::uint8_t data2,
+                          std::int32_t deltaTicks, std::string_view text) {
+    TMidiEvent& added = eventList_.emplace_back();
+    added.status = statusByte;
+    added.data1 = data1;
+    added.data2 = data2;
+    added.deltaTicks = deltaTicks;
+    if (!text.empty()) {
+        added.textNumber_ = texts_.add(text);
+    }
+    if (added.status == status::meta) {
+        if (added.data1 == 3) {
+            titleText_ = text;
+        } else if (added.data1 == 4) {
+            instrumentText_ = text;
         }
     }
-    totalTicks_ = wrappingAdd(totalTicks_, event->deltaTicks);
-    event->time = totalTicks_;
-    event->duration = 0;
-    const std::int32_t index = EventCount();
-    TMidiEvent& added = *event;
-    eventList_.push_back(std::move(event));
+    totalTicks_ = wrappingAdd(totalTicks_, added.deltaTicks);
+    added.time = totalTicks_;
 
     // The pairing rule: a closing event ends the latest earlier event of the same channel's
     // note-on status and the same key, whatever that event's velocity or duration. So a
@@ -51,20 +46,41 @@ void TMidiTrack::AddEvent(std::unique_ptr<TMidiEvent> event) {
     // later closing event. This is what a backward scan from the newest event finds; the index
     // of the latest note-on per channel and key gives it in constant time. The closing event is
     // looked up before it is entered itself, as the scan starts below it.
-    if (!isNoteOnStatus(added.status) && !closesNote(added)) {
+    const bool opens = status::isNoteOn(added.status);
+    const bool closes = status::closesNote(added.status, added.data2);
+    if (!opens && !closes) {
         return;
     }
-    const std::uint16_t key = noteKey(added.status, added.data1);
-    if (closesNote(added)) {
-        const auto found = latestNoteOn_.find(key);
-        if (found != latestNoteOn_.end()) {
-            TMidiEvent& opener = *eventList_[static_cast<std::size_t>(found->second)];
-            opener.duration = wrappingSub(totalTicks_, opener.time);
+    const std::size_t before = eventList_.size() - 1;
+    if (indexedCount_ < before) {
+        indexNoteOnsBefore(before);
+    }
+    if (closes) {
+        if (TMidiEvent* opener = latestNoteOn_.find(added.status, added.data1)) {
+            opener->duration = wrappingSub(totalTicks_, opener->time);
             added.duration = -1;
         }
     }
-    if (isNoteOnStatus(added.status)) {
-        latestNoteOn_[key] = index;
+    if (opens) {
+        latestNoteOn_.enter(added.status, added.data1, &added);
+    }
+    indexedCount_ = before + 1;
+}
+
+void TMidiTrack::releasePairingIndex() noexcept {
+    latestNoteOn_.clear();
+    indexedCount_ = 0;
+}
+
+// Enters the note-ons the index does not hold yet, among the events before `end`: the events
+// since the last note event while a track is read, every event after releasePairingIndex.
+// Each event is entered once, so the cost per event stays constant.
+void TMidiTrack::indexNoteOnsBefore(std::size_t end) {
+    for (; indexedCount_ < end; ++indexedCount_) {
+        TMidiEvent* event = eventList_[indexedCount_].get();
+        if (status::isNoteOn(event->status)) {
+            latestNoteOn_.enter(event->status, event->data1, event);
+        }
     }
 }
 

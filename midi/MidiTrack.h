@@ -1,25 +1,35 @@
+// The events of one track chunk: their records, absolute times and note pairing, and the
+// playback position in them.
 #pragma once
 
+#include "midi/BlockList.h"
+#include "midi/NoteOnIndex.h"
+#include "midi/TextPool.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
+#include <string_view>
 
 namespace ringscribe {
 
-// One event of a track. Times are in ticks; `time` counts from the start of the track.
+// One event of a track. Times are in ticks; `time` counts from the start of the track. A meta
+// event's text lies in its track (TMidiTrack::textOf), so that an event takes 20 bytes.
 struct TMidiEvent {
     std::uint8_t status = 0; // 0x80..0xEF channel messages, 0xFF meta, 0xF0/0xF7 system exclusive
     std::uint8_t data1 = 0;  // key of a note event, type of a meta event
     std::uint8_t data2 = 0;  // velocity of a note event
-    std::string text;        // payload of a meta event, up to its first zero byte
     std::int32_t deltaTicks = 0;
     std::int32_t time = 0;
     // On an event a later closing event matched: the ticks up to that closing event.
     // -1 on a closing event that matched; 0 otherwise.
     std::int32_t duration = 0;
+
+private:
+    friend class TMidiTrack;
+    // The number of the text in the track's pool; 0 for an empty text.
+    std::uint32_t textNumber_ = 0;
 };
 
 using PMidiEvent = TMidiEvent*;
@@ -35,15 +45,37 @@ public:
     TMidiTrack(const TMidiTrack&) = delete;
     TMidiTrack& operator=(const TMidiTrack&) = delete;
 
-    // Appends the event, gives it its absolute time and pairs a closing event with the note-on
-    // it ends (see the pairing rule in the source).
-    void AddEvent(std::unique_ptr<TMidiEvent> event);
+    // Appends an event of `statusByte`, its data bytes, `deltaTicks` and `text`, gives it its
+    // absolute time and pairs a closing event with the note-on it ends (see the pairing rule in
+    // the source). The reader hands over the fields as it has them: a record it wrote byte by
+    // byte and this read back in wider pieces stalled every event and cost a tenth of a load.
+    void AddEvent(std::uint8_t statusByte, std::uint8_t data1, std::uint8_t data2,
+                  std::int32_t deltaTicks, std::string_view text = {});
+    // The same with the status, data bytes and delta time of `event`.
+    void AddEvent(const TMidiEvent& event, std::string_view text = {}) {
+        AddEvent(event.status, event.data1, event.data2, event.deltaTicks, text);
+    }
+    // Makes room for `count` events in one block, when called before the first AddEvent: the
+    // reader makes room from the size of the chunk before it adds the events.
+    void reserveEvents(std::int32_t count) {
+        eventList_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    }
+    // Frees the index that pairs notes in constant time (2 KB for each channel with notes).
+    // The reader calls it once a track is complete, so that a file of many small tracks does
+    // not keep one index per track; a later AddEvent builds it again from the events.
+    void releasePairingIndex() noexcept;
 
     std::int32_t EventCount() const noexcept {
         return static_cast<std::int32_t>(eventList_.size());
     }
     // The event at a zero-based index, or nullptr when the index is out of range.
     PMidiEvent EventAt(std::int32_t index) const noexcept;
+
+    // The text of an event of this track: the payload of a meta event up to its first zero
+    // byte; empty for every other event.
+    std::string_view textOf(const TMidiEvent& event) const noexcept {
+        return texts_.at(event.textNumber_);
+    }
 
     // Texts of the last Sequence/Track Name (type 3) and Instrument Name (type 4) meta events.
     const std::string& titleText() const noexcept { return titleText_; }
@@ -67,7 +99,12 @@ public:
     void DeliverBefore(std::int32_t position);
 
 private:
-    std::vector<std::unique_ptr<TMidiEvent>> eventList_;
+    void indexNoteOnsBefore(std::size_t end);
+
+    // Records in a few large blocks, not one allocation per event; their texts apart in a pool
+    // of their own.
+    BlockList<TMidiEvent> eventList_;
+    TextPool texts_;
     std::string titleText_;
     std::string instrumentText_;
     std::int32_t totalTicks_ = 0;
@@ -76,8 +113,9 @@ private:
     // Shared so that a delivery holds the handler it runs, which may replace it; empty
     // without a handler.
     std::shared_ptr<const TOnMidiEvent> eventHandler_;
-    // Index in eventList_ of the latest event with note-on status, by (channel << 8 | data1).
-    std::unordered_map<std::uint16_t, std::int32_t> latestNoteOn_;
+    // The latest note-on per channel and key among the first indexedCount_ events.
+    NoteOnIndex latestNoteOn_;
+    std::size_t indexedCount_ = 0;
 };
 
 } // namespace ringscribe

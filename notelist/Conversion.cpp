@@ -1,7 +1,7 @@
 // The note list in the grid: its rows and numbering, the standard rule, and the choice of rule.
 #include "notelist/Conversion.h"
 
-#include "midi/MidiFile.h"
+#include "midi/NoteName.h"
 #include "notelist/ListedNotes.h"
 #include "notelist/PhoneLengths.h"
 

@@ -66,12 +66,11 @@ std::string rtttlName(const std::string& midiPath) {
     return name.empty() ? "tune" : name;
 }
 
-std::int64_t rtttlBeatsPerMinute(const TMidiFile& midiFile) {
+std::int64_t rtttlBeatsPerMinute(double microsPerTick, std::int32_t ticksPerQuarter) {
     // The reader keeps the tempo as the length of a tick, from whole microseconds a quarter
     // note; a division of 0 counts as 1 there.
     const std::int64_t microsPerQuarter = std::max<std::int64_t>(
-        1, std::llround(midiFile.microsPerTick() *
-                        std::max<std::int32_t>(1, midiFile.TicksPerQuarter())));
+        1, std::llround(microsPerTick * std::max<std::int32_t>(1, ticksPerQuarter)));
     // 60 000 000 / microsPerQuarter, a half rounding up.
     return (std::int64_t{120000000} + microsPerQuarter) / (2 * microsPerQuarter);
 }

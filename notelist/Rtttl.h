@@ -1,7 +1,7 @@
 // RTTTL (ring tone text transfer language): the phone-lengths list of a track as one line of text.
 #pragma once
 
-#include "midi/MidiFile.h"
+#include "midi/MidiTrack.h"
 #include "notelist/ListedNotes.h"
 #include "platform/vcl/Exceptions.h"
 
@@ -44,7 +44,8 @@ struct RtttlTune {
 std::string rtttlName(const std::string& midiPath);
 
 // The file's tempo in whole beats per minute, a half rounding up: the tempo it plays at.
-std::int64_t rtttlBeatsPerMinute(const TMidiFile& midiFile);
+// `microsPerTick` is the tick length the file plays at, `ticksPerQuarter` its division.
+std::int64_t rtttlBeatsPerMinute(double microsPerTick, std::int32_t ticksPerQuarter);
 
 // Writes `entries` (phone lengths: denominators 1 to 32) as `NAME:d=D,o=O,b=B:NOTE,...` on one
 // line, without a line end. D is the most frequent length (the shortest on a tie), O the most

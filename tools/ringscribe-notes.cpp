@@ -1,9 +1,11 @@
 // ringscribe-notes: converts the melody track of a Standard MIDI File into the note list and
 // writes its text export, for scripts and batch work.
 
-#include "midi/MidiFile.h"
+#include "midi/NoteName.h"
+#include "midi/SmfReader.h"
 #include "notelist/Conversion.h"
 #include "notelist/MelodySuggestion.h"
+#include "notelist/MelodyTrack.h"
 #include "notelist/Parts.h"
 #include "notelist/Rtttl.h"
 #include "notelist/TextExport.h"
@@ -178,24 +180,12 @@ std::optional<Options> parseArguments(int argc, char** argv) {
 }
 
 // The file's tracks in file order, as the parts are listed from them.
-std::vector<const TMidiTrack*> tracksOf(const TMidiFile& midiFile) {
+std::vector<const TMidiTrack*> tracksOf(const SmfContents& midiFile) {
     std::vector<const TMidiTrack*> tracks;
-    for (std::int32_t index = 0; index < midiFile.NumberOfTracks(); ++index) {
-        tracks.push_back(&midiFile.TrackAt(index));
+    for (const auto& track : midiFile.tracks) {
+        tracks.push_back(track.get());
     }
     return tracks;
-}
-
-// The main window's rule: the only track of a one-track file, the second of a two-track one.
-std::optional<std::int32_t> melodyTrack(std::size_t trackCount) {
-    switch (trackCount) {
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    default:
-        return std::nullopt;
-    }
 }
 
 // Standard output leaves the system's reason in errno.
@@ -245,12 +235,12 @@ int writePartList(const Options& options, TrackList tracks) {
 }
 
 // The part's phone-lengths list as one line of RTTTL text.
-int writeRtttlText(const Options& options, const TMidiFile& midiFile, const TMidiTrack& track,
+int writeRtttlText(const Options& options, const SmfContents& midiFile, const TMidiTrack& track,
                    ChannelFilter channel) {
     RtttlTune tune;
     try {
-        tune = rtttlOfTrack(rtttlName(options.input), track, midiFile.TicksPerQuarter(),
-                            rtttlBeatsPerMinute(midiFile), channel);
+        tune = rtttlOfTrack(rtttlName(options.input), track, midiFile.ticksPerQuarter,
+                            rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), channel);
     } catch (const ERtttlError& error) {
         std::cerr << programName << ": " << error.message() << '\n';
         return cannotConvert;
@@ -262,10 +252,9 @@ int writeRtttlText(const Options& options, const TMidiFile& midiFile, const TMid
 }
 
 int run(const Options& options) {
-    TMidiFile midiFile(nullptr);
-    midiFile.setFilename(options.input);
+    SmfContents midiFile;
     try {
-        midiFile.LoadFile();
+        readSmfFile(options.input, midiFile);
     } catch (const vcl::EInOutError& error) {
         std::cerr << programName << ": " << options.input << ": " << error.message() << '\n';
         return failure;
@@ -275,7 +264,7 @@ int run(const Options& options) {
     if (options.list) {
         return writePartList(options, tracks);
     }
-    std::optional<std::int32_t> track = options.track ? options.track : melodyTrack(tracks.size());
+    std::optional<std::int32_t> track = options.track ? options.track : melodyTrackIndex(static_cast<std::int32_t>(tracks.size()));
     ChannelFilter channel = options.channel;
     if (options.melody) {
         const std::vector<Part> parts = listParts(tracks);
@@ -291,7 +280,7 @@ int run(const Options& options) {
     }
     if (!track) {
         std::cerr << programName << ": "
-                  << "MIDI file consists of multiple channels. Cannot convert the MIDI file.\n"
+                  << multipleChannelsText << '\n'
                   << programName << ": use --list and --track, or --melody\n";
         return cannotConvert;
     }
@@ -311,7 +300,7 @@ int run(const Options& options) {
     prepareNoteGrid(grid);
     std::int32_t lastNoteTime = 0;
     StderrSink messages;
-    ConvertTrack(*tracks[static_cast<std::size_t>(*track)], midiFile.TicksPerQuarter(), grid,
+    ConvertTrack(*tracks[static_cast<std::size_t>(*track)], midiFile.ticksPerQuarter, grid,
                  lastNoteTime, messages, options.lengths, channel);
 
     return writeOutput(options,

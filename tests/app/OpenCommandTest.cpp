@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace ringscribe::test {
 namespace {
@@ -131,11 +132,13 @@ TEST_F(OpenCommand, AnEmptyFileHasNoNotesAndIsNotLoaded) {
     EXPECT_EQ(statusText(), "");
 }
 
+// What the name chosen in the dialog stands for.
+enum class Source { bytes, missing, directory, pipe, device };
+
 struct LoadFailure {
     const char* name;
-    const char* file; // written with the bytes below unless missing
-    bool missing;
-    Bytes bytes;
+    Source source;
+    Bytes bytes; // what a file of Source::bytes holds
     const char* message;
 };
 
@@ -143,13 +146,32 @@ void PrintTo(const LoadFailure& row, std::ostream* os) {
     *os << row.name;
 }
 
-class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure> {};
+class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure> {
+protected:
+    std::string failingPath() {
+        switch (GetParam().source) {
+        case Source::bytes:
+            return writeFile("bad.mid", GetParam().bytes);
+        case Source::missing:
+            return folder.filePath("gone.mid");
+        case Source::directory:
+            std::filesystem::create_directory(folder.path() / "folder.mid");
+            return folder.filePath("folder.mid");
+        case Source::pipe: {
+            const std::string pipe = folder.filePath("pipe.mid");
+            EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            return pipe;
+        }
+        case Source::device:
+            return "/dev/zero";
+        }
+        return {};
+    }
+};
 
 TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
     openThroughDialog(writeFile("one.mid", shortMelody()));
-    const std::string path = GetParam().missing ? folder.filePath(GetParam().file)
-                                                : writeFile(GetParam().file, GetParam().bytes);
-    ui.expectOpenDialog(path);
+    ui.expectOpenDialog(failingPath());
     ui.expectError(GetParam().message);
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(ui.done());
@@ -162,17 +184,27 @@ TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
     Form1->TlBttnSave->trigger();
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, OpenFailure,
-                         ::testing::Values(
-                             // Gone between the dialog and the load.
-                             LoadFailure{"Missing", "gone.mid", true, {}, "File not found."},
-                             // A header that ends before its chunk does.
-                             LoadFailure{"CutHeader",
-                                         "cut.mid",
-                                         false,
-                                         {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0},
-                                         "Read beyond end of file."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenFailure,
+    ::testing::Values(
+        // Gone between the dialog and the load.
+        LoadFailure{"Missing", Source::missing, {}, "File not found."},
+        // A header that ends before its chunk does.
+        LoadFailure{"CutHeader",
+                    Source::bytes,
+                    {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0},
+                    "Read beyond end of file."},
+        // A chunk whose length runs past the end of the file fails before it is read.
+        LoadFailure{"LengthPastTheEnd",
+                    Source::bytes,
+                    {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0xF8},
+                    "Read beyond end of file."},
+        LoadFailure{"Directory", Source::directory, {}, "File access denied."},
+        // A pipe without a writer would block the window, /dev/zero would never end: both are
+        // refused before a byte is read.
+        LoadFailure{"NamedPipe", Source::pipe, {}, "Not a regular file."},
+        LoadFailure{"Device", Source::device, {}, "Not a regular file."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Loading by name is the Open command without its dialog: no dialog may show.
 TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {

@@ -2,7 +2,7 @@
 // listing's entries end before the next column.
 #include "app/ProgramFonts.h"
 
-#include "midi/MidiFile.h"
+#include "midi/NoteName.h"
 #include "notelist/PrintedListing.h"
 #include "platform/vcl/QtPrinter.h"
 #include "tests/app/AppFixture.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace ringscribe {
@@ -14,12 +15,12 @@ struct Ev {
     std::uint8_t data2;
 };
 
-std::unique_ptr<TMidiEvent> makeEvent(const Ev& e) {
-    auto event = std::make_unique<TMidiEvent>();
-    event->deltaTicks = e.delta;
-    event->status = e.status;
-    event->data1 = e.data1;
-    event->data2 = e.data2;
+TMidiEvent makeEvent(const Ev& e) {
+    TMidiEvent event;
+    event.deltaTicks = e.delta;
+    event.status = e.status;
+    event.data1 = e.data1;
+    event.data2 = e.data2;
     return event;
 }
 
@@ -70,22 +71,51 @@ TEST(MidiTrackTest, LastNameAndInstrumentMetaEventsWin) {
     TMidiTrack track;
     for (const auto& [type, text] : std::vector<std::pair<std::uint8_t, std::string>>{
              {3, "First"}, {4, "Piano"}, {1, "just text"}, {3, "Second"}, {4, "Flute"}}) {
-        auto event = std::make_unique<TMidiEvent>();
-        event->status = 0xFF;
-        event->data1 = type;
-        event->text = text;
-        track.AddEvent(std::move(event));
+        track.AddEvent(makeEvent({0, 0xFF, type, 0}), text);
     }
     EXPECT_EQ(track.titleText(), "Second");
     EXPECT_EQ(track.instrumentText(), "Flute");
 }
 
+// Texts live in a pool of the track: each event keeps its own, long ones and empty ones
+// included, however many are added after it.
+TEST(MidiTrackTest, EachEventKeepsItsText) {
+    TMidiTrack track;
+    const std::string longText(100000, 'x');
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(i % 7 == 0 ? "" : i % 1000 == 1 ? longText : "text " + std::to_string(i));
+        track.AddEvent(makeEvent({0, 0xFF, 1, 0}), texts.back());
+    }
+    track.AddEvent(makeEvent({0, 0x90, 60, 100}));
+    for (std::int32_t i = 0; i < 3000; ++i) {
+        ASSERT_EQ(track.textOf(*track.EventAt(i)), texts[static_cast<std::size_t>(i)])
+            << "event " << i;
+    }
+    EXPECT_EQ(track.textOf(*track.EventAt(3000)), "");
+}
+
+// The pointers EventAt hands out stay valid while the track grows far past its first blocks.
+TEST(MidiTrackTest, EventsNeverMoveWhileTheTrackGrows) {
+    TMidiTrack track;
+    std::vector<PMidiEvent> seen;
+    for (int i = 0; i < 40000; ++i) {
+        track.AddEvent(makeEvent({1, 0xB0, static_cast<std::uint8_t>(i % 128), 0}));
+        seen.push_back(track.EventAt(i));
+    }
+    for (std::int32_t i = 0; i < track.EventCount(); ++i) {
+        ASSERT_EQ(track.EventAt(i), seen[static_cast<std::size_t>(i)]) << "event " << i;
+        ASSERT_EQ(seen[static_cast<std::size_t>(i)]->time, i + 1) << "event " << i;
+        ASSERT_EQ(seen[static_cast<std::size_t>(i)]->data1, i % 128) << "event " << i;
+    }
+}
+
 TEST(MidiTrackTest, AddEventResetsATimeAndDurationSetBeforehand) {
     TMidiTrack track;
     auto event = makeEvent({7, 0x90, 60, 100});
-    event->time = 1000;
-    event->duration = 55;
-    track.AddEvent(std::move(event));
+    event.time = 1000;
+    event.duration = 55;
+    track.AddEvent(event);
     EXPECT_EQ(track.EventAt(0)->time, 7);
     EXPECT_EQ(track.EventAt(0)->duration, 0);
 }
@@ -200,8 +230,15 @@ TEST(MidiTrackTest, PairingGivesWhatABackwardScanGives) {
             e.data1 = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(60, 62)(random));
             e.data2 = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 2)(random));
         }
+        // The reader frees the pairing index after each track; events added after that must
+        // pair as if it had never been freed.
         TMidiTrack track;
-        fill(track, events);
+        for (const Ev& e : events) {
+            track.AddEvent(makeEvent(e));
+            if (random() % 8 == 0) {
+                track.releasePairingIndex();
+            }
+        }
         ASSERT_EQ(durations(track), backwardScanDurations(events)) << "round " << round;
     }
 }

@@ -1,7 +1,7 @@
 #include "notelist/Conversion.h"
 
-#include "midi/MidiFile.h"
-#include "platform/vcl/Exceptions.h"
+#include "midi/NoteName.h"
+#include "midi/SmfReader.h"
 #include "tests/midi/SmfBuilder.h"
 
 #include <algorithm>
@@ -70,8 +70,9 @@ protected:
     ConversionTest() { prepareNoteGrid(grid); }
 
     void convert(const SmfBuilder& file, std::int32_t track = 0) {
-        midiFile.LoadFromBytes(file.bytes());
-        ConvertTrack(midiFile.TrackAt(track), midiFile.TicksPerQuarter(), grid, lastNoteTime, sink);
+        decodeSmfBytes(file.bytes(), midiFile);
+        ConvertTrack(*midiFile.tracks.at(static_cast<std::size_t>(track)), midiFile.ticksPerQuarter,
+                     grid, lastNoteTime, sink);
     }
 
     Row row(int index) const {
@@ -86,7 +87,7 @@ protected:
         return out;
     }
 
-    TMidiFile midiFile{nullptr};
+    SmfContents midiFile;
     vcl::TStringGrid grid;
     std::int32_t lastNoteTime = 0;
     RecordingSink sink;
@@ -164,13 +165,6 @@ TEST_F(ConversionTest, ConvertsTheTrackAskedFor) {
                 .track(TrackBody().noteOn(0, 0, 62).noteOff(48, 0, 62)),
             1);
     EXPECT_EQ(rows(1, 2), (std::vector<Row>{{"001:  ", "D2", "(1/8)"}, {"", "", ""}}));
-}
-
-TEST_F(ConversionTest, MissingTrackIsAListError) {
-    midiFile.LoadFromBytes(oneTrackFile(96, melody(3)).bytes());
-    EXPECT_THROW(
-        ConvertTrack(midiFile.TrackAt(1), midiFile.TicksPerQuarter(), grid, lastNoteTime, sink),
-        vcl::EListError);
 }
 
 class RowCountTest : public ConversionTest, public testing::WithParamInterface<int> {};

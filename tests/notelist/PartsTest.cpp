@@ -105,7 +105,7 @@ TEST(PartsTest, ProgramChangeOutsideTheDataRangeIsPassedOver) {
         event->data1 = static_cast<std::uint8_t>(data1);
         event->data2 = 0x40;
         event->deltaTicks = delta;
-        track.AddEvent(std::move(event));
+        track.AddEvent(*event);
     }
     const TMidiTrack* tracks[] = {&track};
     const auto parts = listParts(tracks);
@@ -161,7 +161,7 @@ TEST(PartsTest, APartsNotesAreThoseOfItsTrackWithoutTheOtherChannels) {
                 event->data2 = e.velocity;
                 event->deltaTicks = e.time - previous;
                 previous = e.time;
-                track->AddEvent(std::move(event));
+                track->AddEvent(*event);
             }
             return track;
         };

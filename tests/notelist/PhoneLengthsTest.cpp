@@ -2,7 +2,7 @@
 // as the standard list has it.
 #include "notelist/PhoneLengths.h"
 
-#include "midi/MidiFile.h"
+#include "midi/NoteName.h"
 #include "notelist/Conversion.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ void fill(TMidiTrack& track, const std::vector<Note>& notes) {
     });
     std::int64_t now = 0;
     for (const auto& [time, on, key] : events) {
-        track.AddEvent(noteEvent(on ? 0x90 : 0x80, key, time - now));
+        track.AddEvent(*noteEvent(on ? 0x90 : 0x80, key, time - now));
         now = time;
     }
 }

@@ -179,6 +179,10 @@ std::unique_ptr<TMidiFile> loadedFile(const std::vector<std::uint32_t>& tempos,
     return midiFile;
 }
 
+std::int64_t beatsOf(const TMidiFile& midiFile) {
+    return rtttlBeatsPerMinute(midiFile.microsPerTick(), midiFile.TicksPerQuarter());
+}
+
 struct TempoCase {
     const char* name;
     std::vector<std::uint32_t> tempos; // microseconds per quarter note
@@ -192,7 +196,7 @@ void PrintTo(const TempoCase& row, std::ostream* os) {
 class RtttlTempoTest : public testing::TestWithParam<TempoCase> {};
 
 TEST_P(RtttlTempoTest, IsTheFilesTempoRounded) {
-    EXPECT_EQ(rtttlBeatsPerMinute(*loadedFile(GetParam().tempos)), GetParam().beats);
+    EXPECT_EQ(beatsOf(*loadedFile(GetParam().tempos)), GetParam().beats);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RtttlTempo, KeepsTheTempoAtLargeAndOddDivisions) {
     for (const std::uint16_t division : {1, 3, 480, 65535}) {
-        EXPECT_EQ(rtttlBeatsPerMinute(*loadedFile({652174}, division)), 92) << division;
+        EXPECT_EQ(beatsOf(*loadedFile({652174}, division)), 92) << division;
     }
 }
 

@@ -1,5 +1,5 @@
 // The headless converter run as a program: its output, its exit codes and its messages.
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "notelist/Conversion.h"
 #include "notelist/Rtttl.h"
 #include "notelist/TextExport.h"
@@ -16,7 +16,9 @@
 #include <set>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <utility>
 
 extern char** environ;
 
@@ -73,9 +75,8 @@ protected:
     static std::string expectedExport(const std::string& path, std::int32_t track,
                                       ListLengths lengths = ListLengths::standard,
                                       ChannelFilter channel = std::nullopt) {
-        TMidiFile midiFile(nullptr);
-        midiFile.setFilename(path);
-        midiFile.LoadFile();
+        SmfContents midiFile;
+        readSmfFile(path, midiFile);
         vcl::TStringGrid grid;
         prepareNoteGrid(grid);
         std::int32_t lastNoteTime = 0;
@@ -83,8 +84,8 @@ protected:
             void showMessage(const std::string&) override {}
             void showInformation(const std::string&) override {}
         } silent;
-        ConvertTrack(midiFile.TrackAt(track), midiFile.TicksPerQuarter(), grid, lastNoteTime,
-                     silent, lengths, channel);
+        ConvertTrack(*midiFile.tracks.at(static_cast<std::size_t>(track)), midiFile.ticksPerQuarter,
+                     grid, lastNoteTime, silent, lengths, channel);
         std::ostringstream out;
         writeNoteListText(out, path, grid);
         return out.str();
@@ -222,6 +223,22 @@ TEST_F(RingscribeNotesTest, UnreadableFilesGiveTheirError) {
     EXPECT_EQ(outcome.err, "ringscribe-notes: " + cut + ": Read beyond end of file\n");
 }
 
+// Reading a pipe would wait for a writer, and a device such as /dev/zero would never end: both
+// are refused before a byte is read, as is a directory.
+TEST_F(RingscribeNotesTest, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
+    const std::string pipe = (folder.path() / "pipe.mid").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const auto& [path, reason] :
+         {std::pair<std::string, std::string>{pipe, "Not a regular file"},
+          std::pair<std::string, std::string>{"/dev/zero", "Not a regular file"},
+          std::pair<std::string, std::string>{folder.path().string(), "File access denied"}}) {
+        const Outcome outcome = run({path});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "ringscribe-notes: " + path + ": " + reason + "\n");
+    }
+}
+
 TEST_F(RingscribeNotesTest, UnwritableOutputFails) {
     const std::string path = write("one.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1)));
     const Outcome outcome = run({"-o", (folder.path() / "no" / "such" / "dir.txt").string(), path});
@@ -280,11 +297,11 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     const std::string path = write(
         "three.mid",
         SmfBuilder().header(1, 3, 96).track(TrackBody()).track(notes(72, 2)).track(rtttlMelody()));
-    TMidiFile midiFile(nullptr);
-    midiFile.setFilename(path);
-    midiFile.LoadFile();
+    SmfContents midiFile;
+    readSmfFile(path, midiFile);
     const std::string expected =
-        rtttlOfTrack("three", midiFile.TrackAt(1), 96, rtttlBeatsPerMinute(midiFile)).text + "\n";
+        rtttlOfTrack("three", *midiFile.tracks.at(1), 96,
+                     rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter)).text + "\n";
     ASSERT_EQ(expected, "three:d=8,o=5,b=100:p,c,c#\n");
 
     const auto target = folder.path() / "tune.txt";
@@ -306,10 +323,9 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
 TEST_F(RingscribeNotesTest, RtttlOptionHasNoLimitOfEntries) {
     const std::string path =
         write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1100)));
-    TMidiFile midiFile(nullptr);
-    midiFile.setFilename(path);
-    midiFile.LoadFile();
-    const RtttlTune tune = rtttlOfTrack("long", midiFile.TrackAt(0), 96, 120);
+    SmfContents midiFile;
+    readSmfFile(path, midiFile);
+    const RtttlTune tune = rtttlOfTrack("long", *midiFile.tracks.at(0), 96, 120);
     // An eighth of silence, then 1100 eighth notes over the whole key range.
     ASSERT_EQ(test::readRtttl(tune.text).entries.size(), 1101u);
     ASSERT_GT(tune.movedNotes, 1);
@@ -497,13 +513,13 @@ TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out, expectedExport(path, 2, ListLengths::standard, 4));
 
-    TMidiFile midiFile(nullptr);
-    midiFile.setFilename(path);
-    midiFile.LoadFile();
+    SmfContents midiFile;
+    readSmfFile(path, midiFile);
     const Outcome tune = run({"--melody", "--rtttl", path});
     EXPECT_EQ(tune.status, 0) << tune.err;
     EXPECT_EQ(tune.out,
-              rtttlOfTrack("four", midiFile.TrackAt(2), 96, rtttlBeatsPerMinute(midiFile), 4).text +
+              rtttlOfTrack("four", *midiFile.tracks.at(2), 96,
+                           rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), 4).text +
                   "\n");
 }
 

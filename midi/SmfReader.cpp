@@ -1,0 +1,209 @@
+// Reading a Standard MIDI File into its contents: the chunk sequence, the header, the events
+// of each track and the tempo.
+#include "midi/SmfReader.h"
+
+#include "midi/ChunkCursor.h"
+#include "midi/ChunkSource.h"
+#include "midi/StatusBytes.h"
+#include "platform/vcl/Exceptions.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace ringscribe {
+
+namespace {
+
+// The Standard MIDI File default when a file sets no tempo: 500 000 microseconds per quarter
+// note, 120 beats per minute.
+constexpr std::uint32_t defaultMicrosPerQuarter = 500000;
+
+// Beats per minute are 60 000 000 divided by microseconds per quarter note.
+constexpr std::int32_t microsPerMinute = 60000000;
+
+// The most events room is made for before a track is read: 320 MB of address space.
+constexpr std::size_t maxReserved = std::size_t{1} << 24;
+
+// The meta event that sets the tempo.
+constexpr std::uint8_t setTempoType = 0x51;
+
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
+// A meta event's text: its payload up to the first zero byte.
+std::string_view payloadText(std::span<const std::uint8_t> payload) {
+    if (payload.empty()) {
+        return {};
+    }
+    const auto* zero =
+        static_cast<const std::uint8_t*>(std::memchr(payload.data(), 0, payload.size()));
+    const std::size_t length =
+        zero != nullptr ? static_cast<std::size_t>(zero - payload.data()) : payload.size();
+    return {reinterpret_cast<const char*>(payload.data()), length};
+}
+
+// One load: the contents being filled and whether a Set Tempo event has taken effect yet.
+class SmfDecoder {
+public:
+    explicit SmfDecoder(SmfContents& contents) : contents_(contents) {}
+
+    void decodeChunks(ChunkSource& source);
+
+private:
+    void DecodeHeader(std::span<const std::uint8_t> body);
+    void DecodeTrack(std::span<const std::uint8_t> body);
+    void decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fillTrack);
+    void applyTempo(std::span<const std::uint8_t> payload);
+
+    SmfContents& contents_;
+    bool tempoRead_ = false;
+};
+
+// Chunks are read to the end of the file whatever the header's track count says; a chunk with
+// an unknown ID is skipped. A length larger than the rest of the file fails before anything
+// is allocated for it.
+void SmfDecoder::decodeChunks(ChunkSource& source) {
+    ChunkSource::Prefix prefix{};
+    while (source.nextPrefix(prefix)) {
+        const std::uint32_t chunkSize = bigEndian32(prefix.data() + 4);
+        if (chunkSize > source.remaining()) {
+            throw vcl::EInOutError(readBeyondEndText);
+        }
+        if (std::memcmp(prefix.data(), "MThd", 4) == 0) {
+            DecodeHeader(source.body(chunkSize));
+        } else if (std::memcmp(prefix.data(), "MTrk", 4) == 0) {
+            DecodeTrack(source.body(chunkSize));
+        } else {
+            source.skip(chunkSize);
+        }
+    }
+    // A file that sets no tempo plays at the Standard MIDI File default, not at the tempo of
+    // the file loaded before it. A division of 0 counts as 1 so the tick length stays finite.
+    if (!tempoRead_) {
+        contents_.bpm = microsPerMinute / static_cast<std::int32_t>(defaultMicrosPerQuarter);
+        contents_.microsPerTick = static_cast<double>(defaultMicrosPerQuarter) /
+                                  std::max<std::int32_t>(contents_.ticksPerQuarter, 1);
+    }
+    contents_.numberOfTracks = static_cast<std::int32_t>(contents_.tracks.size());
+}
+
+// Header body: format word (its high byte ignored), track count, division. A body shorter
+// than 6 bytes reads 0 for the missing bytes.
+void SmfDecoder::DecodeHeader(std::span<const std::uint8_t> body) {
+    std::array<std::uint8_t, 6> header{};
+    std::copy_n(body.begin(), std::min(body.size(), header.size()), header.begin());
+    switch (header[1]) {
+    case 0:
+        contents_.format = TFileFormat::single;
+        break;
+    case 1:
+        contents_.format = TFileFormat::multi_synch;
+        break;
+    case 2:
+        contents_.format = TFileFormat::multi_asynch;
+        break;
+    default:
+        break;
+    }
+    contents_.numberOfTracks = header[2] << 8 | header[3];
+    contents_.ticksPerQuarter = header[4] << 8 | header[5];
+}
+
+// The track is kept even when the chunk holds no event.
+void SmfDecoder::DecodeTrack(std::span<const std::uint8_t> body) {
+    contents_.tracks.push_back(std::make_unique<TMidiTrack>());
+    TMidiTrack& fillTrack = *contents_.tracks.back();
+    fillTrack.setEventHandler(contents_.eventHandler);
+    // Room for one event per 3 bytes in one block: a note event takes 3 bytes with running
+    // status and 4 without, so a melody fits. A track of denser events, or of more than 16
+    // million, grows in further blocks; room left unused is never touched and costs no memory.
+    fillTrack.reserveEvents(static_cast<std::int32_t>(std::min(body.size() / 3, maxReserved)));
+    decodeEvents(body, fillTrack);
+    fillTrack.releasePairingIndex();
+}
+
+// Track body: events, each a delta time and the event's bytes. An event that would run past
+// the end of the chunk is dropped with the rest of the chunk; the load goes on.
+void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fillTrack) {
+    ChunkCursor cursor(body);
+    // Running status: the last status byte read, meta and system exclusive included, so a
+    // data byte right after a meta event starts another meta event.
+    std::uint8_t runningStatus = 0;
+    // A single byte left over at the end of a chunk is ignored.
+    while (cursor.remaining() >= 2) {
+        std::uint32_t delta = 0;
+        if (!cursor.varQuantity(delta) || cursor.remaining() == 0) {
+            return;
+        }
+        if (status::isStatus(cursor.peek())) {
+            cursor.byte(runningStatus);
+        }
+        std::uint8_t data1 = 0;
+        std::uint8_t data2 = 0;
+        std::string_view text;
+        std::span<const std::uint8_t> taken;
+        bool setsTempo = false;
+
+        if (status::isChannelMessage(runningStatus)) {
+            const int count = status::dataBytesOf(runningStatus);
+            if (!cursor.take(static_cast<std::uint32_t>(count), taken)) {
+                return;
+            }
+            data1 = taken[0];
+            if (count == 2) {
+                data2 = taken[1];
+            }
+        } else if (runningStatus == status::meta) {
+            std::uint32_t count = 0;
+            if (!cursor.byte(data1) || !cursor.varQuantity(count) || !cursor.take(count, taken)) {
+                return;
+            }
+            text = payloadText(taken);
+            setsTempo = data1 == setTempoType;
+        } else if (status::isSystemExclusive(runningStatus)) {
+            std::uint32_t count = 0;
+            if (!cursor.varQuantity(count) || !cursor.take(count, taken)) {
+                return;
+            }
+        }
+        fillTrack.AddEvent(runningStatus, data1, data2, static_cast<std::int32_t>(delta), text);
+        if (setsTempo) {
+            applyTempo(taken);
+        }
+    }
+}
+
+// Set Tempo: three bytes of microseconds per quarter note. The last one read in the file
+// wins; tempo changes are not kept per time. One that would divide by zero changes nothing.
+void SmfDecoder::applyTempo(std::span<const std::uint8_t> payload) {
+    if (payload.size() < 3 || contents_.ticksPerQuarter == 0) {
+        return;
+    }
+    const std::int32_t microsPerQuarter = payload[0] << 16 | payload[1] << 8 | payload[2];
+    if (microsPerQuarter == 0) {
+        return;
+    }
+    contents_.bpm = microsPerMinute / microsPerQuarter;
+    contents_.microsPerTick = static_cast<double>(microsPerQuarter) / contents_.ticksPerQuarter;
+    tempoRead_ = true;
+}
+
+} // namespace
+
+void readSmfFile(const std::string& path, SmfContents& contents) {
+    contents.tracks.clear();
+    FileChunks source(path);
+    SmfDecoder(contents).decodeChunks(source);
+}
+
+void decodeSmfBytes(std::span<const std::uint8_t> bytes, SmfContents& contents) {
+    contents.tracks.clear();
+    ByteChunks source(bytes);
+    SmfDecoder(contents).decodeChunks(source);
+}
+
+} // namespace ringscribe

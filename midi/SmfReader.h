@@ -1,0 +1,53 @@
+// Reading a Standard MIDI File into its contents: format, division, tempo and tracks. Free of
+// Qt, so the converter and the fuzz harness read files without an application.
+#pragma once
+
+#include "midi/MidiTrack.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ringscribe {
+
+// MIDI file formats 0, 1 and 2.
+enum class TFileFormat : std::uint8_t { single, multi_synch, multi_asynch };
+
+// What the reader takes from a file. Each value is replaced only when the file gives a new
+// one, so a caller that fills in the values of the file read before gets them back where the
+// new file is silent, as the component keeps them from load to load.
+struct SmfContents {
+    TFileFormat format = TFileFormat::single;
+    // The header's track count while reading; the number of track chunks once the whole file
+    // has been read.
+    std::int32_t numberOfTracks = 0;
+    // The header's division, taken as ticks per quarter note whatever its top bit says.
+    std::int32_t ticksPerQuarter = 0;
+    // The tempo in beats per minute and the tick length in microseconds that the last Set
+    // Tempo event to take effect gave, or the default of 120 once a file has been read
+    // without one.
+    std::int32_t bpm = 0;
+    double microsPerTick = 0.0;
+    // In file order, one for each track chunk.
+    std::vector<std::unique_ptr<TMidiTrack>> tracks;
+    // Not read from the file: the playback handler each track gets a copy of when it is made.
+    TOnMidiEvent eventHandler;
+};
+
+// Reads the file at `path` into `contents`, one chunk at a time as the file is read: at most
+// one chunk body is in memory, and a chunk of unknown ID is stepped over without reading it.
+// Empties contents.tracks first. Throws vcl::EInOutError with the system's reason when the
+// file cannot be opened or read, "File access denied" for a directory, "Not a regular file"
+// for a pipe, a device or a socket (before reading a byte), and "Read beyond end of file"
+// when the file ends inside a chunk or a chunk's length runs past the end of the file (before
+// anything is allocated for it). After an error the tracks decoded before it stay in
+// `contents`, and numberOfTracks holds the header's count, or the value given when no header
+// was read.
+void readSmfFile(const std::string& path, SmfContents& contents);
+
+// What readSmfFile does with a file holding `bytes`, with the same results and errors.
+void decodeSmfBytes(std::span<const std::uint8_t> bytes, SmfContents& contents);
+
+} // namespace ringscribe

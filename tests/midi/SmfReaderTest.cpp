@@ -1,0 +1,270 @@
+// The reader without Qt: a file read chunk by chunk gives exactly what its bytes give, names
+// that are not regular files are refused before a byte is read, and what a file does not set
+// stays as given.
+#include "midi/SmfReader.h"
+
+#include "platform/vcl/Exceptions.h"
+#include "tests/midi/SmfBuilder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ringscribe {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::SmfBuilder;
+using test::TrackBody;
+
+// What a load left behind: the contents and the message of its error, empty when none.
+struct Outcome {
+    SmfContents contents;
+    std::string error;
+};
+
+Outcome readFile(const std::string& path) {
+    Outcome outcome;
+    try {
+        readSmfFile(path, outcome.contents);
+    } catch (const vcl::EInOutError& error) {
+        outcome.error = error.message();
+    }
+    return outcome;
+}
+
+Outcome decodeBytes(const Bytes& bytes) {
+    Outcome outcome;
+    try {
+        decodeSmfBytes(bytes, outcome.contents);
+    } catch (const vcl::EInOutError& error) {
+        outcome.error = error.message();
+    }
+    return outcome;
+}
+
+// Every value and every event of an outcome, one line each.
+std::string describe(const Outcome& outcome) {
+    const SmfContents& contents = outcome.contents;
+    std::ostringstream out;
+    out << "error '" << outcome.error << "' format " << static_cast<int>(contents.format)
+        << " tracks " << contents.numberOfTracks << " division " << contents.ticksPerQuarter
+        << " bpm " << contents.bpm << " tick " << contents.microsPerTick << '\n';
+    for (const auto& track : contents.tracks) {
+        out << "track '" << track->titleText() << "' '" << track->instrumentText() << "' "
+            << track->totalTicks() << '\n';
+        for (std::int32_t i = 0; i < track->EventCount(); ++i) {
+            const TMidiEvent& event = *track->EventAt(i);
+            out << "  " << int{event.status} << ' ' << int{event.data1} << ' ' << int{event.data2}
+                << ' ' << event.deltaTicks << ' ' << event.time << ' ' << event.duration << " '"
+                << track->textOf(event) << "'\n";
+        }
+    }
+    return out.str();
+}
+
+// The first line where the descriptions of two outcomes part, or nothing when they agree (a
+// whole description can take megabytes, too much to show).
+std::string firstDifference(const Outcome& a, const Outcome& b) {
+    std::istringstream left(describe(a));
+    std::istringstream right(describe(b));
+    std::string leftLine;
+    std::string rightLine;
+    for (int line = 1;; ++line) {
+        const bool moreLeft = static_cast<bool>(std::getline(left, leftLine));
+        const bool moreRight = static_cast<bool>(std::getline(right, rightLine));
+        if (!moreLeft && !moreRight) {
+            return {};
+        }
+        if (moreLeft != moreRight || leftLine != rightLine) {
+            return "line " + std::to_string(line) + ": '" + (moreLeft ? leftLine : "") +
+                   "' against '" + (moreRight ? rightLine : "") + "'";
+        }
+    }
+}
+
+Bytes fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class TempFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ringscribe-reader-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string write(const std::string& name, const Bytes& bytes) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    fs::path dir;
+};
+
+// The seed files of the fuzz harness: valid files and one or more of each defect.
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(RINGSCRIBE_FUZZ_CORPUS)) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class FileAndBytes : public testing::TestWithParam<fs::path> {};
+
+TEST_P(FileAndBytes, GiveTheSameContentsAndErrors) {
+    const Outcome fromFile = readFile(GetParam().string());
+    const Outcome fromBytes = decodeBytes(fileBytes(GetParam()));
+    EXPECT_EQ(firstDifference(fromFile, fromBytes), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, FileAndBytes, testing::ValuesIn(corpusFiles()),
+                         [](const testing::TestParamInfo<fs::path>& info) {
+                             std::string name = info.param.stem().string();
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+using SmfReaderTest = TempFolder;
+
+// The file is read through a window of 64 KB: chunks of every size, small ones by the thousand,
+// bodies and skipped chunks larger than the window, and prefixes split by its edge must give
+// what the bytes give, also when the file is cut at any of those places.
+TEST_F(SmfReaderTest, ChunksAcrossTheReadWindowGiveWhatTheBytesGive) {
+    SmfBuilder file;
+    file.header(1, 3000, 96);
+    for (int i = 0; i < 3000; ++i) {
+        TrackBody body;
+        const int notes = i % 500 == 7 ? 20000 : i % 37;
+        for (int n = 0; n < notes; ++n) {
+            body.noteOn(n % 3, n % 16, 40 + n % 50).noteOff(5, n % 16, 40 + n % 50);
+        }
+        if (i % 11 == 0) {
+            body.text(0, 3, "track " + std::to_string(i));
+        }
+        file.track(body);
+        if (i % 401 == 3) {
+            file.chunk("XSKP", Bytes(static_cast<std::size_t>(i) * 97, 0x55));
+        }
+    }
+    const Bytes& whole = file.bytes();
+    ASSERT_GT(whole.size(), std::size_t{1} << 20);
+    for (const std::size_t length : {whole.size(), whole.size() - 1, std::size_t{65536 + 3},
+                                     whole.size() / 2 + 1, whole.size() / 3 + 5}) {
+        SCOPED_TRACE(length);
+        const Bytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_EQ(firstDifference(readFile(write("window.mid", bytes)), decodeBytes(bytes)), "");
+    }
+}
+
+// A chunk of an unknown ID is stepped over, not read: here a sparse one of 256 MB, which costs
+// neither disk nor memory, between the header and the track.
+TEST_F(SmfReaderTest, ReadsTheTrackAfterAHugeUnknownChunk) {
+    constexpr std::uint32_t huge = 256u << 20;
+    const std::string path =
+        write("huge.mid", SmfBuilder().header(0, 1, 96).chunkWithLength("XHUG", huge, {}).bytes());
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(22 + huge)), 0);
+    const Bytes track = SmfBuilder().track(TrackBody().text(0, 3, "after")).bytes();
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(track.data()),
+               static_cast<std::streamsize>(track.size()));
+    const Outcome outcome = readFile(path);
+    EXPECT_EQ(outcome.error, "");
+    ASSERT_EQ(outcome.contents.tracks.size(), 1u);
+    EXPECT_EQ(outcome.contents.tracks[0]->titleText(), "after");
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* message;
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Refusal : public TempFolder, public testing::WithParamInterface<RefusalCase> {
+protected:
+    std::string path() {
+        const std::string kind = GetParam().name;
+        if (kind == "Pipe") {
+            const std::string pipe = (dir / "pipe.mid").string();
+            EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            return pipe;
+        }
+        if (kind == "Device") {
+            return "/dev/zero";
+        }
+        return dir.string();
+    }
+};
+
+// A pipe without a writer would block the read for ever and /dev/zero would never end: the
+// name is refused before a byte is read, and the tracks given are emptied as by any load.
+TEST_P(Refusal, ComesBeforeAnyRead) {
+    SmfContents contents;
+    contents.tracks.push_back(std::make_unique<TMidiTrack>());
+    contents.numberOfTracks = 1;
+    try {
+        readSmfFile(path(), contents);
+        ADD_FAILURE() << "no error";
+    } catch (const vcl::EInOutError& error) {
+        EXPECT_EQ(error.message(), GetParam().message);
+    }
+    EXPECT_TRUE(contents.tracks.empty());
+    EXPECT_EQ(contents.numberOfTracks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Refusal,
+                         testing::Values(RefusalCase{"Pipe", "Not a regular file"},
+                                         RefusalCase{"Device", "Not a regular file"},
+                                         RefusalCase{"Directory", "File access denied"}),
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The component passes in the values of the file before; a file without a header keeps them,
+// and only a file read to its end gets the default tempo and its track count.
+TEST(SmfContentsTest, ValuesTheFileDoesNotSetStayAsGiven) {
+    const auto given = [] {
+        SmfContents contents;
+        contents.format = TFileFormat::multi_asynch;
+        contents.numberOfTracks = 7;
+        contents.ticksPerQuarter = 240;
+        contents.bpm = 90;
+        contents.microsPerTick = 3.0;
+        return contents;
+    };
+    SmfContents read = given();
+    decodeSmfBytes(SmfBuilder().track(TrackBody().noteOn(0, 0, 60)).bytes(), read);
+    EXPECT_EQ(read.format, TFileFormat::multi_asynch);
+    EXPECT_EQ(read.ticksPerQuarter, 240);
+    EXPECT_EQ(read.numberOfTracks, 1);
+    EXPECT_EQ(read.bpm, 120);
+    EXPECT_DOUBLE_EQ(read.microsPerTick, 500000.0 / 240);
+
+    SmfContents cut = given();
+    EXPECT_THROW(decodeSmfBytes(SmfBuilder().track(TrackBody()).raw({'M'}).bytes(), cut),
+                 vcl::EInOutError);
+    EXPECT_EQ(cut.numberOfTracks, 7);
+    EXPECT_EQ(cut.bpm, 90);
+    EXPECT_EQ(cut.microsPerTick, 3.0);
+    EXPECT_EQ(cut.tracks.size(), 1u);
+}
+
+} // namespace
+} // namespace ringscribe
