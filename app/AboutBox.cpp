@@ -1,3 +1,4 @@
+// The About box: its layout and texts.
 #include "app/AboutBox.h"
 
 #include "app/Authors.h"

@@ -1,3 +1,4 @@
+// The About box: the program's name, version and authors, shown modally.
 #pragma once
 
 #include <QDialog>

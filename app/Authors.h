@@ -1,3 +1,4 @@
+// The program's authors and contact address, as the About box shows them.
 #pragma once
 
 namespace ringscribe {

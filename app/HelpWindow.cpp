@@ -1,3 +1,4 @@
+// The help window: its layout and the help text from the resources.
 #include "app/HelpWindow.h"
 
 #include "app/Authors.h"

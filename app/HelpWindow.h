@@ -1,3 +1,4 @@
+// The help window: the help text in a scroll box, shown modelessly.
 #pragma once
 
 #include <QDialog>

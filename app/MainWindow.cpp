@@ -1,3 +1,4 @@
+// The main window: its controls, and the commands that open, convert, save, print and play.
 #include "app/MainWindow.h"
 
 #include "app/AboutBox.h"

@@ -1,3 +1,4 @@
+// The main window: menu, toolbar, note list, status bar, and its commands.
 #pragma once
 
 #include "midi/MidiFile.h"

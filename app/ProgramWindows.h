@@ -1,3 +1,4 @@
+// The program's windows, created and released in one place.
 #pragma once
 
 #include "app/AboutBox.h"

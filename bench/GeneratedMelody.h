@@ -1,3 +1,4 @@
+// Melody tracks generated for the benchmarks.
 #pragma once
 
 #include "tests/midi/SmfBuilder.h"

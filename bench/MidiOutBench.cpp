@@ -1,3 +1,4 @@
+// Benchmark of sending messages to the output device.
 #include "midi/MidiOut.h"
 #include "platform/winmm/SynthDevice.h"
 #include "tests/platform/winmm/SynthLoad.h"

@@ -1,3 +1,4 @@
+// Benchmark of playback on the real timer: lateness, drift and processor time.
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"

@@ -1,3 +1,4 @@
+// The conversion of a track into the note list, in standard or phone lengths.
 #pragma once
 
 #include "midi/MidiTrack.h"

@@ -1,3 +1,4 @@
+// The timer component over a precise Qt timer.
 #include "platform/vcl/Timer.h"
 
 #include "platform/vcl/ExceptionHandler.h"

@@ -1,3 +1,4 @@
+// The timer component: a precise Qt timer that calls its handler.
 #pragma once
 
 #include "platform/vcl/Component.h"

@@ -1,3 +1,4 @@
+// The fixture of the window tests: the program's windows, a recording device and a scripted seam.
 #pragma once
 
 #include "app/ProgramWindows.h"

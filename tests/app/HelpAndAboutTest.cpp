@@ -1,3 +1,4 @@
+// Tests of the help window and the About box.
 #include "app/Authors.h"
 #include "tests/app/AppFixture.h"
 

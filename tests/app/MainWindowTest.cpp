@@ -1,3 +1,4 @@
+// Tests of the main window: its controls, menus, keys and the device it opens.
 #include "midi/MidiOut.h"
 #include "platform/vcl/Application.h"
 #include "tests/app/AppFixture.h"

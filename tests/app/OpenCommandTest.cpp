@@ -1,3 +1,4 @@
+// Tests of the Open command and of loading a file by name.
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Exceptions.h"

@@ -1,3 +1,4 @@
+// Tests of Play and Stop through the window, on a recording device and the synthesizer.
 #include "midi/MidiOut.h"
 #include "platform/vcl/Timer.h"
 #include "platform/winapi/Kernel.h"

@@ -1,3 +1,5 @@
+// End-to-end test: the melody heard in a sound server's null sink while playing, silence after
+// Stop.
 #include "midi/MidiOut.h"
 #include "platform/winmm/Driver.h"
 #include "tests/app/AppFixture.h"

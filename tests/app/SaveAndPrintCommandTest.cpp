@@ -1,3 +1,4 @@
+// Tests of the Save and Print commands.
 #include "platform/vcl/QtPrinter.h"
 #include "tests/app/AppFixture.h"
 #include "tests/platform/vcl/RecordingPrinter.h"

@@ -1,3 +1,4 @@
+// Tests of reading a Standard MIDI File: header, tracks, tempo and errors.
 #include "midi/MidiFile.h"
 
 #include "platform/vcl/Exceptions.h"

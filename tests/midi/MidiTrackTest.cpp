@@ -1,3 +1,4 @@
+// Tests of the track list: times, texts and the pairing of note-offs with note-ons.
 #include "midi/MidiTrack.h"
 
 #include <gtest/gtest.h>

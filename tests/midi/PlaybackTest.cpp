@@ -1,3 +1,4 @@
+// Tests of timed playback on the hand-driven clock.
 #include "midi/MidiFile.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Exceptions.h"

@@ -1,3 +1,4 @@
+// Builds the bytes of Standard MIDI Files for tests.
 #pragma once
 
 // Builds Standard MIDI File bytes in code for tests and benchmarks.

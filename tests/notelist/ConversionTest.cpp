@@ -1,3 +1,4 @@
+// Tests of the standard conversion of a track into the note list.
 #include "notelist/Conversion.h"
 
 #include "midi/NoteName.h"

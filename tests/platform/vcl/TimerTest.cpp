@@ -1,3 +1,4 @@
+// Tests of the timer component.
 #include "platform/vcl/Timer.h"
 
 #include "platform/vcl/Component.h"
