@@ -28,4 +28,8 @@ done
 # Only the D-Bus library's allocation is set aside; our own leaks are still reported here and
 # by every test on the offscreen platform.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/x11-platform.lsan.supp"
+# The X11 keyboard library (libxkbcommon-x11, not built here) calls strndup on a server reply
+# with a length past the reply's buffer, which the sanitizer's strndup check reports inside that
+# library when Qt's X11 platform starts. Our own code is checked by every other test.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_strndup=0"
 RINGSCRIBE_TEST_DISPLAY=1 QT_QPA_PLATFORM=xcb "$@"
