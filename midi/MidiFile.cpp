@@ -128,8 +128,7 @@ void TMidiFile::BeginPlayback() {
     startMillis_ = winapi::GetTickCount();
     isPlaying_ = true;
     playTimer_->setEnabled(true);
-    // Restarts the timer from now.
-    playTimer_->setInterval(nextWait(0));
+    scheduleFiring(0);
 }
 
 void TMidiFile::EndPlayback() {
@@ -150,10 +149,15 @@ void TMidiFile::TimerTick() {
     // A 32-bit difference stays right when the counter wraps.
     const auto elapsed = static_cast<std::int32_t>(winapi::GetTickCount() - startMillis_);
     // A firing that a handler's error ends waits the longest before trying again.
-    int wait = playInterval;
-    const ScopeExit schedule([this, &wait] {
-        if (isPlaying_) {
-            playTimer_->setInterval(wait);
+    bool completed = false;
+    const ScopeExit schedule([this, &completed, elapsed] {
+        if (!isPlaying_) {
+            return;
+        }
+        if (completed) {
+            scheduleFiring(elapsed);
+        } else {
+            playTimer_->setInterval(playInterval);
         }
     });
     AdvanceClock(elapsed);
@@ -161,23 +165,34 @@ void TMidiFile::TimerTick() {
     if (*running) {
         (*running)(this);
     }
-    wait = nextWait(elapsed);
+    completed = true;
 }
 
-// The milliseconds from now until the position passes the time of the next event any track
-// has to deliver, as AdvanceClock will compute it; the time the handlers took since the
-// firing read the counter at `elapsed` counts as waited. Between 1 and the longest wait.
-int TMidiFile::nextWait(std::int32_t elapsed) const {
+// Sets the timer to fire at the moment the counter reaches nextDue: its interval is the whole
+// milliseconds until then, at least 1, and the firing itself comes exactly then (at once when
+// that has passed).
+void TMidiFile::scheduleFiring(std::int32_t elapsed) {
+    const auto now = static_cast<std::int32_t>(winapi::GetTickCount() - startMillis_);
+    const std::int32_t due = nextDue(elapsed, now);
+    playTimer_->setInterval(std::clamp(due - now, 1, playInterval));
+    playTimer_->setNextFiring(
+        winapi::TickCountReaches(startMillis_ + static_cast<winapi::DWORD>(due)));
+}
+
+// The elapsed milliseconds at which the position, as AdvanceClock will compute it from the
+// firing that read the counter at `elapsed`, passes the time of the next event any track has
+// to deliver; no later than the longest wait from `now`.
+std::int32_t TMidiFile::nextDue(std::int32_t elapsed, std::int32_t now) const {
     std::int32_t next = std::numeric_limits<std::int32_t>::max();
     for (const auto& track : trackList_) {
         if (const PMidiEvent event = track->EventAt(track->playIndex())) {
             next = std::min(next, event->time);
         }
     }
+    const std::int32_t latest = now - elapsed + playInterval;
     if (microsPerTick_ <= 0.0 || next == std::numeric_limits<std::int32_t>::max()) {
-        return playInterval;
+        return elapsed + latest;
     }
-    const auto spent = static_cast<std::int32_t>(winapi::GetTickCount() - startMillis_) - elapsed;
     const auto positionAfter = [this](int millis) {
         return nearestTick(tickClock_ +
                            static_cast<double>(std::int64_t{millis} * 1000) / microsPerTick_);
@@ -185,12 +200,12 @@ int TMidiFile::nextWait(std::int32_t elapsed) const {
     // The estimate from the tick length, then the first whole millisecond whose position,
     // rounded as AdvanceClock rounds it, lies beyond the event.
     const double ticks = static_cast<double>(next) + 0.5 - tickClock_;
-    int millis = static_cast<int>(std::clamp(std::floor(ticks * microsPerTick_ / 1000.0), 0.0,
-                                             static_cast<double>(playInterval) + spent));
-    while (millis < playInterval + spent && positionAfter(millis) <= next) {
+    int millis = static_cast<int>(
+        std::clamp(std::floor(ticks * microsPerTick_ / 1000.0), 0.0, static_cast<double>(latest)));
+    while (millis < latest && positionAfter(millis) <= next) {
         ++millis;
     }
-    return std::clamp(millis - spent, 1, playInterval);
+    return elapsed + millis;
 }
 
 // Adds the milliseconds since the last firing at the tick length of now, so that a tempo

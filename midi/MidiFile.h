@@ -73,11 +73,11 @@ public:
     // Starts playback, or starts it again, from tick 0 (the tracks rewound by SeekBackTo):
     // each firing of the timer turns the milliseconds since this call (GetTickCount) into a
     // tick position and hands each event of each track whose time lies before it to
-    // OnMidiEvent, track by track. The timer is set to fire when the next event falls due,
-    // 1 to 10 ms ahead. Without a tick length the position stays at 0. An error a handler
-    // raises ends that firing and goes to the default error display; the timer goes on, 10 ms
-    // later. A handler that loads a file ends the firing too: the next one delivers the new
-    // tracks.
+    // OnMidiEvent, track by track. The timer is set to fire at the moment the counter reaches
+    // the millisecond at which the next event falls due, at most 10 ms ahead. Without a tick length
+    // the position stays at 0. An error a handler raises ends that firing and goes to the default
+    // error display; the timer goes on, 10 ms later. A handler that loads a file ends the firing
+    // too: the next one delivers the new tracks.
     void BeginPlayback();
     // Stops the delivery of events; a firing under way still delivers what it found due.
     void EndPlayback();
@@ -93,7 +93,8 @@ private:
     void takeOver(SmfContents& contents);
     void TimerTick();
     void AdvanceClock(std::int32_t elapsed);
-    int nextWait(std::int32_t elapsed) const;
+    void scheduleFiring(std::int32_t elapsed);
+    std::int32_t nextDue(std::int32_t elapsed, std::int32_t now) const;
     void releaseTracks();
 
     std::string filename_;

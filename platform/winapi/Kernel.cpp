@@ -2,6 +2,7 @@
 #include "platform/winapi/Kernel.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -55,8 +56,22 @@ DWORD GetTickCount() {
         }
     }
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+    return static_cast<DWORD>(std::chrono::floor<std::chrono::milliseconds>(sinceStart).count());
+}
+
+std::chrono::steady_clock::time_point TickCountReaches(DWORD count) {
+    const auto now = std::chrono::steady_clock::now();
+    auto& state = tickState();
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.source) {
+            return now +
+                   std::chrono::milliseconds(static_cast<std::int32_t>(count - state.source()));
+        }
+    }
+    const auto nowMillis = std::chrono::floor<std::chrono::milliseconds>(now.time_since_epoch());
+    const auto ahead = static_cast<std::int32_t>(count - static_cast<DWORD>(nowMillis.count()));
+    return std::chrono::steady_clock::time_point(nowMillis + std::chrono::milliseconds(ahead));
 }
 
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {

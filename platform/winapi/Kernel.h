@@ -3,6 +3,7 @@
 
 #include "platform/winapi/WinTypes.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -11,6 +12,13 @@ namespace winapi {
 // Milliseconds since an arbitrary start, as a 32-bit count that wraps after about 49.7 days;
 // differences taken as 32-bit unsigned values stay right across the wrap. Any thread.
 DWORD GetTickCount();
+
+// The moment, on the steady clock, at which GetTickCount turns to `count`: its milliseconds
+// are whole ones of that clock, so a wait for the counter can end exactly there. `count` is
+// taken as the reading nearest to now, across a wrap; a moment already past is returned as it
+// was. With a tick source set, the moment is as many milliseconds from now as the source is
+// from `count`.
+std::chrono::steady_clock::time_point TickCountReaches(DWORD count);
 
 // Flags of GlobalAlloc. Blocks never move here; GMEM_MOVEABLE and GMEM_SHARE are accepted
 // for what callers ask of them.

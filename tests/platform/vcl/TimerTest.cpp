@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,40 @@ TEST(Timer, DisabledOrZeroIntervalMeansNotRunning) {
     timer->setEnabled(true);
     EXPECT_TRUE(timer->isRunning());
     timer->setOnTimer({});
+    EXPECT_FALSE(timer->isRunning());
+}
+
+// The next firing comes at the moment asked, never before it, and those after it every
+// Interval; a moment already past fires at once, however long the interval.
+TEST(Timer, TheNextFiringComesAtTheMomentAskedThenEveryInterval) {
+    using Clock = std::chrono::steady_clock;
+    vcl::TComponent owner(nullptr);
+    auto* timer = new vcl::TTimer(&owner);
+    std::vector<Clock::time_point> firings;
+    timer->setInterval(60000);
+    timer->setOnTimer([&] { firings.push_back(Clock::now()); });
+    timer->setNextFiring(Clock::now() - std::chrono::seconds(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firings.size() == 1; }, 5000));
+
+    timer->setInterval(20);
+    const Clock::time_point asked = Clock::now() + std::chrono::milliseconds(30);
+    timer->setNextFiring(asked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firings.size() >= 3; }, 5000));
+    EXPECT_GE(firings[1], asked);
+    EXPECT_GE(firings[2] - firings[1], std::chrono::milliseconds(20));
+}
+
+TEST(Timer, ANextFiringAskedOfAStoppedTimerIsIgnored) {
+    vcl::TComponent owner(nullptr);
+    auto* timer = new vcl::TTimer(&owner);
+    int firings = 0;
+    timer->setOnTimer([&] { ++firings; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firings == 1; }, 5000));
+    timer->setEnabled(false);
+    // A moment already past: armed, the timer would be ready at the next look of the loop.
+    timer->setNextFiring(std::chrono::steady_clock::now() - std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firings, 1);
     EXPECT_FALSE(timer->isRunning());
 }
 

@@ -1,6 +1,7 @@
 // Tests of the millisecond counter and global memory.
 #include "platform/winapi/Kernel.h"
 
+#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
@@ -31,6 +32,34 @@ TEST(TickCount, FollowsTheTestSourceAndReturnsToTheSystemClock) {
     const DWORD second = GetTickCount();
     // The system clock never runs backwards; the 32-bit difference is right across a wrap.
     EXPECT_LT(static_cast<DWORD>(second - first), 1000u);
+}
+
+// The moment a count is reached lies on the steady clock's millisecond boundary at which the
+// counter turns to it: a wait that ends there finds the counter at that count.
+TEST(TickCount, ReachesACountAtTheBoundaryOfItsMillisecond) {
+    using std::chrono::milliseconds;
+    for (const std::int32_t ahead : {5, 1, 0, -3}) {
+        const DWORD count = GetTickCount() + static_cast<DWORD>(ahead);
+        const auto moment = TickCountReaches(count).time_since_epoch();
+        const auto millis = std::chrono::floor<milliseconds>(moment);
+        EXPECT_EQ(moment, millis) << ahead;
+        EXPECT_EQ(static_cast<DWORD>(millis.count()), count) << ahead;
+    }
+}
+
+TEST(TickCount, ReachesACountAcrossTheWrapAndFromTheTestSource) {
+    DWORD now = 0xFFFFFFFEu;
+    hooks::setTickSource([&now] { return now; });
+    const auto before = std::chrono::steady_clock::now();
+    // 3 ms ahead across the wrap, and 2 ms behind.
+    const auto ahead = TickCountReaches(0x1u) - before;
+    const auto behind = TickCountReaches(0xFFFFFFFCu) - before;
+    const auto after = std::chrono::steady_clock::now() - before;
+    hooks::setTickSource({});
+    EXPECT_GE(ahead, std::chrono::milliseconds(3));
+    EXPECT_LE(ahead, std::chrono::milliseconds(3) + after);
+    EXPECT_GE(behind, -std::chrono::milliseconds(2));
+    EXPECT_LE(behind, -std::chrono::milliseconds(2) + after);
 }
 
 TEST_F(GlobalMemory, ZeroInitBlockStartsZeroedAndOthersDoNot) {
