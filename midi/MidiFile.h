@@ -74,10 +74,10 @@ public:
     // each firing of the timer turns the milliseconds since this call (GetTickCount) into a
     // tick position and hands each event of each track whose time lies before it to
     // OnMidiEvent, track by track. The timer is set to fire at the moment the counter reaches
-    // the millisecond at which the next event falls due, at most 10 ms ahead. Without a tick length
-    // the position stays at 0. An error a handler raises ends that firing and goes to the default
-    // error display; the timer goes on, 10 ms later. A handler that loads a file ends the firing
-    // too: the next one delivers the new tracks.
+    // the millisecond at which the next event falls due, at most 10 ms ahead. Without a tick
+    // length the position stays at 0. An error a handler raises ends that firing and goes to
+    // the default error display; the timer goes on, 10 ms later. A handler that loads a file
+    // ends the firing too: the next one delivers the new tracks.
     void BeginPlayback();
     // Stops the delivery of events; a firing under way still delivers what it found due.
     void EndPlayback();
