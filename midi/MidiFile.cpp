@@ -189,9 +189,9 @@ std::int32_t TMidiFile::nextDue(std::int32_t elapsed, std::int32_t now) const {
             next = std::min(next, event->time);
         }
     }
-    const std::int32_t latest = now - elapsed + playInterval;
+    const std::int32_t latest = now + playInterval;
     if (microsPerTick_ <= 0.0 || next == std::numeric_limits<std::int32_t>::max()) {
-        return elapsed + latest;
+        return latest;
     }
     const auto positionAfter = [this](int millis) {
         return nearestTick(tickClock_ +
@@ -200,9 +200,9 @@ std::int32_t TMidiFile::nextDue(std::int32_t elapsed, std::int32_t now) const {
     // The estimate from the tick length, then the first whole millisecond whose position,
     // rounded as AdvanceClock rounds it, lies beyond the event.
     const double ticks = static_cast<double>(next) + 0.5 - tickClock_;
-    int millis = static_cast<int>(
-        std::clamp(std::floor(ticks * microsPerTick_ / 1000.0), 0.0, static_cast<double>(latest)));
-    while (millis < latest && positionAfter(millis) <= next) {
+    int millis = static_cast<int>(std::clamp(std::floor(ticks * microsPerTick_ / 1000.0), 0.0,
+                                             static_cast<double>(latest - elapsed)));
+    while (elapsed + millis < latest && positionAfter(millis) <= next) {
         ++millis;
     }
     return elapsed + millis;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace winapi {
@@ -20,6 +21,16 @@ struct TickState {
 TickState& tickState() {
     static TickState state;
     return state;
+}
+
+// The reading of the tick source a test set, if any.
+std::optional<DWORD> testTickCount() {
+    auto& state = tickState();
+    std::lock_guard lock(state.mutex);
+    if (state.source) {
+        return state.source();
+    }
+    return std::nullopt;
 }
 
 // One block of global memory; the handle is the address of this record.
@@ -48,12 +59,8 @@ GlobalBlock* findBlock(GlobalState& state, HGLOBAL memory) {
 } // namespace
 
 DWORD GetTickCount() {
-    auto& state = tickState();
-    {
-        std::lock_guard lock(state.mutex);
-        if (state.source) {
-            return state.source();
-        }
+    if (const std::optional<DWORD> sourced = testTickCount()) {
+        return *sourced;
     }
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<DWORD>(std::chrono::floor<std::chrono::milliseconds>(sinceStart).count());
@@ -61,13 +68,8 @@ DWORD GetTickCount() {
 
 std::chrono::steady_clock::time_point TickCountReaches(DWORD count) {
     const auto now = std::chrono::steady_clock::now();
-    auto& state = tickState();
-    {
-        std::lock_guard lock(state.mutex);
-        if (state.source) {
-            return now +
-                   std::chrono::milliseconds(static_cast<std::int32_t>(count - state.source()));
-        }
+    if (const std::optional<DWORD> sourced = testTickCount()) {
+        return now + std::chrono::milliseconds(static_cast<std::int32_t>(count - *sourced));
     }
     const auto nowMillis = std::chrono::floor<std::chrono::milliseconds>(now.time_since_epoch());
     const auto ahead = static_cast<std::int32_t>(count - static_cast<DWORD>(nowMillis.count()));

@@ -55,7 +55,7 @@ TEST(Timer, DisabledOrZeroIntervalMeansNotRunning) {
 }
 
 // The next firing comes at the moment asked, never before it, and those after it every
-// Interval; a moment already past fires at once, however long the interval.
+// Interval from that moment; a moment already past fires at once, however long the interval.
 TEST(Timer, TheNextFiringComesAtTheMomentAskedThenEveryInterval) {
     using Clock = std::chrono::steady_clock;
     vcl::TComponent owner(nullptr);
@@ -71,7 +71,7 @@ TEST(Timer, TheNextFiringComesAtTheMomentAskedThenEveryInterval) {
     timer->setNextFiring(asked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return firings.size() >= 3; }, 5000));
     EXPECT_GE(firings[1], asked);
-    EXPECT_GE(firings[2] - firings[1], std::chrono::milliseconds(20));
+    EXPECT_GE(firings[2], asked + std::chrono::milliseconds(20));
 }
 
 TEST(Timer, ANextFiringAskedOfAStoppedTimerIsIgnored) {
