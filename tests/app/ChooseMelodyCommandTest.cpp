@@ -2,10 +2,10 @@
 // menu, the part in the status bar, playing the melody only, and opening at start and by drop.
 #include "app/PartChooser.h"
 #include "platform/vcl/Timer.h"
-#include "platform/winapi/Kernel.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/BandSong.h"
 #include "tests/app/Melody.h"
+#include "tests/platform/winapi/HandSetCounter.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -89,25 +89,14 @@ Bytes longPartFile() {
         .bytes();
 }
 
-class ChooseMelody : public App {
+class ChooseMelody : public App, protected winapi::testing::HandSetCounter {
 protected:
-    void SetUp() override {
-        winapi::hooks::setTickSource([this] { return now; });
-        App::SetUp();
-    }
-    void TearDown() override {
-        App::TearDown();
-        winapi::hooks::setTickSource({});
-    }
-
     void openChoosing(const std::string& path, std::function<void(QDialog&)> answer) {
         ui.expectOpenDialog(path);
         ui.expectModal("Choose the melody", std::move(answer));
         Form1->TlBttnOpen->trigger();
         EXPECT_TRUE(ui.done());
     }
-
-    winapi::DWORD now = 1000;
 };
 
 TEST_F(ChooseMelody, OpeningASongOfManyTracksOffersItsPartsWithTheTuneSelected) {

@@ -1,10 +1,10 @@
 // Tests of Play and Stop through the window, on a recording device and the synthesizer.
 #include "midi/MidiOut.h"
 #include "platform/vcl/Timer.h"
-#include "platform/winapi/Kernel.h"
 #include "platform/winmm/SynthDevice.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/Melody.h"
+#include "tests/platform/winapi/HandSetCounter.h"
 #include "tests/platform/winmm/SynthLoad.h"
 
 #include <QAction>
@@ -26,18 +26,8 @@ winmm::DWORD packed(int status, int data1, int data2) {
 }
 
 // The program with a millisecond counter the test sets and the playback timer fired by hand.
-class Playing : public App {
+class Playing : public App, protected winapi::testing::HandSetCounter {
 protected:
-    void SetUp() override {
-        winapi::hooks::setTickSource([this] { return now; });
-        App::SetUp();
-    }
-
-    void TearDown() override {
-        App::TearDown();
-        winapi::hooks::setTickSource({});
-    }
-
     void open(const Bytes& file) {
         openThroughDialog(writeFile("tune.mid", file));
         ASSERT_TRUE(FileLoaded);
@@ -67,7 +57,6 @@ protected:
         EXPECT_EQ(Form1->MidiFile1->isPlaying(), playing);
     }
 
-    winapi::DWORD now = 1000;
     winapi::DWORD started = 0;
 };
 

@@ -3,8 +3,8 @@
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Timer.h"
-#include "platform/winapi/Kernel.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/platform/winapi/HandSetCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -71,11 +71,13 @@ std::ostream& operator<<(std::ostream& out, const Delivery& delivery) {
                << "}";
 }
 
-// A TMidiFile on a millisecond counter the test sets, with its timer fired by hand.
-class Playback : public testing::Test {
+// A TMidiFile on a millisecond counter the test sets, with its timer fired by hand. The
+// counter starts near its 32-bit wrap, so that every test crosses it.
+class Playback : public testing::Test, protected winapi::testing::HandSetCounter {
 protected:
+    Playback() : HandSetCounter(0xFFFFFF00u) {}
+
     void SetUp() override {
-        winapi::hooks::setTickSource([this] { return now; });
         deliveries.reserve(256);
         midiFile.setOnMidiEvent([this](PMidiEvent event) {
             deliveries.push_back({event->time, event->status});
@@ -84,8 +86,6 @@ protected:
             }
         });
     }
-
-    void TearDown() override { winapi::hooks::setTickSource({}); }
 
     void load(const SmfBuilder& file) { midiFile.LoadFromBytes(file.bytes()); }
 
@@ -107,8 +107,6 @@ protected:
 
     vcl::TComponent owner{nullptr};
     TMidiFile& midiFile = *new TMidiFile(&owner);
-    // Near the wrap of the 32-bit counter, so that every test crosses it.
-    winapi::DWORD now = 0xFFFFFF00u;
     winapi::DWORD started = 0;
     std::vector<Delivery> deliveries;
     std::function<void(const TMidiEvent&)> onDelivery;

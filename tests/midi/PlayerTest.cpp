@@ -5,9 +5,9 @@
 #include "midi/MidiOut.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Timer.h"
-#include "platform/winapi/Kernel.h"
 #include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/platform/winapi/HandSetCounter.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -29,10 +29,9 @@ winmm::DWORD packed(int status, int data1, int data2) {
 
 // A player on a file whose timer the test fires by hand at the milliseconds it sets, and on
 // the recording mapper. Errors that reach the default error display are collected.
-class Player : public testing::Test {
+class Player : public testing::Test, protected winapi::testing::HandSetCounter {
 protected:
     void SetUp() override {
-        winapi::hooks::setTickSource([this] { return now; });
         driver = winmm::RecordingDriver::install("Recorder Mapper", {});
         output.setDeviceID(-1);
         ASSERT_TRUE(output.OpenDevice());
@@ -47,7 +46,6 @@ protected:
         output.CloseDevice();
         QCoreApplication::sendPostedEvents();
         winmm::installDeviceTable({});
-        winapi::hooks::setTickSource({});
     }
 
     void load(const SmfBuilder& file) { midiFile.LoadFromBytes(file.bytes()); }
@@ -78,7 +76,6 @@ protected:
     TMidiOutput& output = *new TMidiOutput(&owner);
     MidiPlayer player{midiFile, output};
     std::shared_ptr<winmm::RecordingDriver> driver;
-    winapi::DWORD now = 1000;
     winapi::DWORD started = 0;
     std::vector<StopReason> stops;
     std::vector<std::string> shown;
