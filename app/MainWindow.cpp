@@ -6,18 +6,14 @@
 #include "app/PartChooser.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
-#include "notelist/Conversion.h"
-#include "notelist/MelodySuggestion.h"
-#include "notelist/MelodyTrack.h"
-#include "notelist/Parts.h"
+#include "notelist/FileNames.h"
+#include "notelist/NoteGrid.h"
+#include "notelist/PartLists.h"
 #include "notelist/PrintedListing.h"
-#include "notelist/Rtttl.h"
 #include "notelist/SaveNoteList.h"
-#include "notelist/TextFileName.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExceptionHandler.h"
-#include "platform/vcl/ImageList.h"
 #include "platform/vcl/ModalUi.h"
 #include "platform/vcl/QtPrinter.h"
 #include "platform/vcl/SaveFile.h"
@@ -29,17 +25,10 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFrame>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QLayout>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
-#include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
-#include <vector>
 
 namespace ringscribe {
 
@@ -49,26 +38,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// Images of ImageList1, by index.
-enum Image { imageOpen, imageSave, imagePrint, imagePlay, imageStop, imageHelp };
-
 const char* const loadFirst = "Load a File first";
-const char* const noNotes = "The MIDI file holds no notes.";
-
-// The phone-lengths list of a part of the loaded file as RTTTL, named after the file.
-RtttlTune rtttlOfLoadedTrack(const TMidiFile& midiFile, std::int32_t track, ChannelFilter channel) {
-    return rtttlOfTrack(rtttlName(midiFile.Filename()), midiFile.TrackAt(track),
-                        midiFile.TicksPerQuarter(), rtttlBeatsPerMinute(midiFile.microsPerTick(), midiFile.TicksPerQuarter()), channel);
-}
-
-// The tracks of the loaded file in file order, as its parts are listed from them.
-std::vector<const TMidiTrack*> tracksOf(const TMidiFile& midiFile) {
-    std::vector<const TMidiTrack*> tracks;
-    for (std::int32_t index = 0; index < midiFile.NumberOfTracks(); ++index) {
-        tracks.push_back(&midiFile.TrackAt(index));
-    }
-    return tracks;
-}
 
 void reportMovedNotes(const RtttlTune& tune) {
     if (tune.movedNotes > 0) {
@@ -76,15 +46,14 @@ void reportMovedNotes(const RtttlTune& tune) {
     }
 }
 
-// Starts playback, and stops it while it plays, as media players do.
-constexpr Qt::Key playbackKey = Qt::Key_Space;
-
-// A toolbar separator 8 pixels wide: a thin etched line in the middle.
-QWidget* makeSeparator() {
-    auto* line = new QFrame;
-    line->setFrameStyle(QFrame::VLine | QFrame::Sunken);
-    line->setFixedSize(8, 22);
-    return line;
+// The status bar's text: the file's name and, for one channel of a track, the part.
+std::string statusText(const std::string& path, const std::optional<PartId>& part) {
+    std::string text = fileNameOf(path);
+    if (part && part->channel) {
+        text += " - track " + std::to_string(part->track) + ", channel " +
+                std::to_string(*part->channel);
+    }
+    return text;
 }
 
 } // namespace
@@ -107,139 +76,10 @@ TForm1::TForm1() : vcl::TComponent(nullptr) {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     vcl::placeWindow(*this, QPoint(403, 215));
     vcl::runGuarded([this] { FormCreate(this); });
+    applyState();
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::createComponents() {
-    ImageList1 = new vcl::TImageList(this, 16, 16);
-    for (const char* file : {"open", "save", "print", "play", "stop", "help"}) {
-        ImageList1->add(QIcon(QString(":/icons/%1.svg").arg(file)));
-    }
-
-    auto* client = new QWidget(this);
-    client->setFixedSize(176, 359);
-    setCentralWidget(client);
-
-    CoolBar1 = new QFrame(client);
-    CoolBar1->setGeometry(0, 0, 176, 29);
-    CoolBar1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-
-    Panel1 = new QFrame(client);
-    Panel1->setGeometry(0, 29, 176, 311);
-    // Outer bevel lowered, inner raised: Qt draws that pair as a sunken box.
-    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-
-    StringGrid1 = new vcl::TStringGridView(Panel1);
-    StringGrid1->setGeometry(11, 11, 154, 290);
-    StringGrid1->setHint("The notes to program into your SIEMENS");
-
-    StatusBar1 = new vcl::TStatusBar(client);
-    StatusBar1->setGeometry(0, 340, 176, 19);
-
-    MidiFile1 = new TMidiFile(this);
-    MidiFile1->setName("MidiFile1");
-    MidiFile1->setBpm(0);
-    MidiFile1->setOnMidiEvent([this](PMidiEvent event) { MidiFile1MidiEvent(event); });
-    MidiFile1->setOnUpdateEvent([this](vcl::TComponent*) { followPlayback(); });
-    MidiOutput1 = new TMidiOutput(this);
-    MidiOutput1->setName("MidiOutput1");
-    player_ = std::make_unique<MidiPlayer>(*MidiFile1, *MidiOutput1);
-    player_->setOnStopped([this](StopReason) { showPlaying(false); });
-
-    OpenDialog1 = new vcl::TOpenDialog(this);
-    OpenDialog1->setName("OpenDialog1");
-    OpenDialog1->setFilter("MIDI files (*.mid)|*.mid|All files (*.*)|*.*");
-    OpenDialog1->setFilterIndex(1);
-    OpenDialog1->setOptions(vcl::ofHideReadOnly | vcl::ofPathMustExist | vcl::ofFileMustExist |
-                            vcl::ofEnableSizing);
-
-    SaveDialog1 = new vcl::TSaveDialog(this);
-    SaveDialog1->setName("SaveDialog1");
-    SaveDialog1->setFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
-    SaveDialog1->setFilterIndex(1);
-    SaveDialog1->setOptions(vcl::ofHideReadOnly | vcl::ofEnableSizing);
-}
-
-void TForm1::createMenu() {
-    MainMenu1 = menuBar();
-    // The hints of menu items are kept as status tips, which nothing here displays. The items
-    // carry the desktop's standard keys; a menu shows the first beside the caption.
-    const auto item = [this](QMenu* menu, const char* caption, const char* hint, int image,
-                             const QList<QKeySequence>& keys) {
-        auto* action = menu->addAction(caption);
-        action->setStatusTip(hint);
-        if (image >= 0) {
-            action->setIcon(ImageList1->image(image));
-        }
-        action->setShortcuts(keys);
-        return action;
-    };
-    using Keys = QKeySequence;
-    File1 = MainMenu1->addMenu("&File");
-    File1->menuAction()->setStatusTip("File Options");
-    Open1 = item(File1, "&Open...", "Click here to open a MIDI file", imageOpen,
-                 Keys::keyBindings(Keys::Open));
-    ChooseMelody1 = item(File1, "&Choose melody...",
-                         "Click here to choose the part of the file to convert", -1, {});
-    ChooseMelody1->setEnabled(false);
-    // The only way to save, so the Save key saves too; on desktops without a key of their own
-    // for Save As (KDE's, plain X11) it is the one shown.
-    Save1 = item(File1, "&Save as...", "Click here to save the notes as a text-file", imageSave,
-                 Keys::keyBindings(Keys::SaveAs) + Keys::keyBindings(Keys::Save));
-    Print1 = item(File1, "&Print...", "Click here to print the notes", imagePrint,
-                  Keys::keyBindings(Keys::Print));
-    PhoneLengths1 = item(File1, "P&hone lengths only",
-                         "Click here to list only the lengths your phone offers", -1, {});
-    PhoneLengths1->setCheckable(true);
-    SaveRtttl1 =
-        item(File1, "Save as &RTTTL...",
-             "Click here to save the melody as RTTTL text for buzzers and ring tones", -1, {});
-    CopyRtttl1 =
-        item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1, {});
-    PlayMelody1 = item(File1, "Play &melody only",
-                       "Click here to hear only the part the note list is made of", -1, {});
-    PlayMelody1->setCheckable(true);
-    Help1 = MainMenu1->addMenu("&Help");
-    Help1->menuAction()->setStatusTip("Click here for help on Ringscribe");
-    Help2 = item(Help1, "How to &use...", "Click here to learn how to use Ringscribe", -1,
-                 Keys::keyBindings(Keys::HelpContents));
-    About1 = item(Help1, "&About...", "Click here to learn more about this program", -1, {});
-}
-
-void TForm1::createToolBar() {
-    ToolBar1 = new QToolBar(CoolBar1);
-    ToolBar1->setGeometry(11, 3, 161, 22);
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(ImageList1->Width(), ImageList1->Height()));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->layout()->setSpacing(0);
-    // A button's tooltip names the key that gives the same command: the menu item's, or for
-    // Play and Stop the one key that starts and stops playback, held by whichever of the two
-    // is enabled.
-    const auto button = [this](int image, const char* hint, const QKeySequence& key) {
-        auto* action = ToolBar1->addAction(ImageList1->image(image), hint);
-        action->setToolTip(
-            key.isEmpty() ? QString(hint)
-                          : QString("%1 (%2)").arg(hint, key.toString(QKeySequence::NativeText)));
-        ToolBar1->widgetForAction(action)->setFixedSize(23, 22);
-        return action;
-    };
-    TlBttnOpen = button(imageOpen, "Open a MIDI file", Open1->shortcut());
-    TlBttnSave = button(imageSave, "Save notes to file", Save1->shortcut());
-    TlBttnPrint = button(imagePrint, "Print notes", Print1->shortcut());
-    ToolButton6 = ToolBar1->addWidget(makeSeparator());
-    TlBttnPlay = button(imagePlay, "Start Playing MIDI", playbackKey);
-    TlBttnPlay->setShortcut(playbackKey);
-    TlBttnStop = button(imageStop, "Stop playing MIDI", playbackKey);
-    TlBttnStop->setShortcut(playbackKey);
-    TlBttnStop->setEnabled(false);
-    ToolButton7 = ToolBar1->addWidget(makeSeparator());
-    TlBttnHelp = button(imageHelp, "Help", Help2->shortcut());
-}
 
 // Every command is connected here, one handler for a menu item and its toolbar button alike.
 void TForm1::connectHandlers() {
@@ -260,43 +100,70 @@ void TForm1::connectHandlers() {
     vcl::onClick(*About1, [this] { About1Click(About1); });
 }
 
+TForm1::State TForm1::state() const {
+    if (MidiFile1->isPlaying()) {
+        return State::playing;
+    }
+    return FileLoaded ? State::loaded : State::empty;
+}
+
+// Save, Print, Play and the RTTTL commands stay enabled while nothing is loaded: they say
+// "Load a File first".
+void TForm1::applyState() {
+    const State now = state();
+    const bool playing = now == State::playing;
+    for (QAction* opening : {TlBttnOpen, Open1, TlBttnPlay}) {
+        opening->setEnabled(!playing);
+    }
+    TlBttnStop->setEnabled(playing);
+    ChooseMelody1->setEnabled(now == State::loaded);
+}
+
+bool TForm1::loadedOrSay() const {
+    if (state() == State::empty) {
+        vcl::modalUi().showMessage(loadFirst);
+        return false;
+    }
+    return true;
+}
+
 void TForm1::ConvertTrack(std::int32_t trackIndex, ChannelFilter channel) {
+    const PartId part{trackIndex, channel};
+    NoteList list =
+        partNoteList(MidiFile1->Contents(), part,
+                     PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard);
     // Phone lengths, RTTTL and melody-only playback take the same part.
-    chosenPart_ = ChosenPart{trackIndex, channel};
-    ringscribe::ConvertTrack(
-        MidiFile1->TrackAt(trackIndex), MidiFile1->TicksPerQuarter(), StringGrid1->Cells(),
-        LastNoteTime, vcl::modalUi(),
-        PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard, channel,
-        &entryStartTicks_);
-}
-
-void TForm1::convertChosenPart(const ChosenPart& part) {
-    ConvertTrack(part.track, part.channel);
-    std::string text = ExtractFileName(openedPath_);
-    if (part.channel) {
-        text +=
-            " - track " + std::to_string(part.track) + ", channel " + std::to_string(*part.channel);
+    chosenPart_ = part;
+    StringGrid1->Cells().update([this, &list] {
+        ClearGrid();
+        noteList_ = std::move(list);
+        writeNoteRows(StringGrid1->Cells(), noteList_);
+    });
+    if (noteList_.lastNoteTime) {
+        LastNoteTime = *noteList_.lastNoteTime;
     }
-    StatusBar1->setSimpleText(text);
-}
-
-std::optional<TForm1::ChosenPart> TForm1::askForPart() {
-    const std::vector<const TMidiTrack*> tracks = tracksOf(*MidiFile1);
-    const std::vector<Part> parts = listParts(tracks);
-    if (parts.empty()) {
-        vcl::modalUi().showInformation(noNotes);
-        return std::nullopt;
+    if (noteList_.cut) {
+        vcl::modalUi().showInformation(noteListLimitText());
     }
-    const std::optional<std::size_t> chosen = choosePart(parts, suggestMelody(tracks, parts), this);
-    if (!chosen) {
-        return std::nullopt;
-    }
-    return ChosenPart{parts[*chosen].track, parts[*chosen].channel};
 }
 
 void TForm1::ClearGrid() {
     ringscribe::ClearGrid(StringGrid1->Cells());
-    entryStartTicks_.clear();
+    noteList_ = {};
+}
+
+void TForm1::convertChosenPart(const PartId& part) {
+    ConvertTrack(part.track, part.channel);
+    StatusBar1->setSimpleText(statusText(openedPath_, part));
+}
+
+std::optional<PartId> TForm1::askForPart() {
+    const SongParts song = songParts(MidiFile1->Contents());
+    if (song.parts.empty()) {
+        vcl::modalUi().showInformation(noNotesText);
+        return std::nullopt;
+    }
+    return choosePart(song.parts, song.suggestion, this);
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
@@ -333,7 +200,7 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
         loadMidiFile(OpenDialog1->FileName());
     } else {
         // Names the file last opened again; nothing before the first.
-        StatusBar1->setSimpleText(ExtractFileName(openedPath_));
+        StatusBar1->setSimpleText(fileNameOf(openedPath_));
     }
 }
 
@@ -345,57 +212,52 @@ void TForm1::loadMidiFile(const std::string& path) {
     // The part belongs to the previous file's list: no command may convert it from this one.
     FileLoaded = false;
     chosenPart_.reset();
-    updateChooseMelody();
+    applyState();
     MidiFile1->LoadFile();
-    std::optional<ChosenPart> part;
-    if (const std::optional<std::int32_t> melodyTrack =
-            melodyTrackIndex(MidiFile1->NumberOfTracks())) {
-        part = ChosenPart{*melodyTrack, std::nullopt};
-    } else {
+    std::optional<PartId> part = melodyTrackPart(MidiFile1->Contents());
+    if (!part) {
         part = askForPart();
     }
     if (!part) {
         return;
     }
-    FileLoaded = true;
     convertChosenPart(*part);
-    updateChooseMelody();
+    FileLoaded = true;
+    applyState();
 }
 
 // The list changes only once a part is taken; cancelling leaves list, file and status as they
 // are.
 void TForm1::ChooseMelody1Click(QObject* /*Sender*/) {
-    if (!FileLoaded || MidiFile1->isPlaying()) {
+    if (state() != State::loaded) {
         return;
     }
-    if (const std::optional<ChosenPart> part = askForPart()) {
+    if (const std::optional<PartId> part = askForPart()) {
         convertChosenPart(*part);
     }
 }
 
 void TForm1::Save1Click(QObject* /*Sender*/) {
-    if (!FileLoaded) {
-        vcl::modalUi().showMessage(loadFirst);
+    if (!loadedOrSay()) {
         return;
     }
     SaveDialog1->setFileName(proposedTextFileName(openedPath_));
     if (!SaveDialog1->Execute()) {
         return;
     }
-    saveNoteList(SaveDialog1->FileName(), openedPath_, StringGrid1->Cells());
+    saveNoteList(SaveDialog1->FileName(), openedPath_, noteList_);
 }
 
 void TForm1::Print1Click(QObject* /*Sender*/) {
-    if (!FileLoaded) {
-        vcl::modalUi().showMessage(loadFirst);
+    if (!loadedOrSay()) {
         return;
     }
-    printNoteList(vcl::Printer(), openedPath_, StringGrid1->Cells());
+    printNoteList(vcl::Printer(), openedPath_, noteList_);
 }
 
 // Only the list changes: the file, LastNoteTime and so playback stay as they are.
 void TForm1::PhoneLengths1Click(QObject* /*Sender*/) {
-    if (FileLoaded && chosenPart_) {
+    if (state() != State::empty) {
         ConvertTrack(chosenPart_->track, chosenPart_->channel);
     }
 }
@@ -404,11 +266,10 @@ void TForm1::PhoneLengths1Click(QObject* /*Sender*/) {
 // the default error display) before the user chooses a file; notes moved by octaves are told
 // once the text is saved.
 void TForm1::SaveRtttl1Click(QObject* /*Sender*/) {
-    if (!FileLoaded || !chosenPart_) {
-        vcl::modalUi().showMessage(loadFirst);
+    if (!loadedOrSay()) {
         return;
     }
-    const RtttlTune tune = rtttlOfLoadedTrack(*MidiFile1, chosenPart_->track, chosenPart_->channel);
+    const RtttlTune tune = partRtttl(MidiFile1->Contents(), *chosenPart_, MidiFile1->Filename());
     SaveDialog1->setFileName(proposedTextFileName(MidiFile1->Filename()));
     if (!SaveDialog1->Execute()) {
         return;
@@ -419,25 +280,22 @@ void TForm1::SaveRtttl1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::CopyRtttl1Click(QObject* /*Sender*/) {
-    if (!FileLoaded || !chosenPart_) {
-        vcl::modalUi().showMessage(loadFirst);
+    if (!loadedOrSay()) {
         return;
     }
-    const RtttlTune tune = rtttlOfLoadedTrack(*MidiFile1, chosenPart_->track, chosenPart_->channel);
+    const RtttlTune tune = partRtttl(MidiFile1->Contents(), *chosenPart_, MidiFile1->Filename());
     QGuiApplication::clipboard()->setText(QString::fromStdString(tune.text));
     reportMovedNotes(tune);
 }
 
 void TForm1::Playtune1Click(QObject* /*Sender*/) {
-    if (!FileLoaded) {
-        vcl::modalUi().showMessage(loadFirst);
+    if (!loadedOrSay()) {
         return;
     }
     // A whole track has no channel of its own: the whole file plays then.
-    player_->setChannel(PlayMelody1->isChecked() && chosenPart_ ? chosenPart_->channel
-                                                                : std::nullopt);
+    player_->setChannel(PlayMelody1->isChecked() ? chosenPart_->channel : std::nullopt);
     player_->play(LastNoteTime);
-    showPlaying(true);
+    applyState();
 }
 
 void TForm1::TlBttnStopClick(QObject* /*Sender*/) {
@@ -452,22 +310,10 @@ void TForm1::MidiFile1MidiEvent(PMidiEvent event) {
 
 // Only a change of entry touches the grid, so a firing redraws at most one selection.
 void TForm1::followPlayback() {
-    const int row = soundingEntry(entryStartTicks_, MidiFile1->playPosition());
+    const int row = soundingEntry(noteList_, MidiFile1->playPosition());
     if (row > 0 && row != StringGrid1->Row()) {
         StringGrid1->setRow(row);
     }
-}
-
-void TForm1::showPlaying(bool playing) {
-    TlBttnOpen->setEnabled(!playing);
-    TlBttnPlay->setEnabled(!playing);
-    TlBttnStop->setEnabled(playing);
-    Open1->setEnabled(!playing);
-    updateChooseMelody();
-}
-
-void TForm1::updateChooseMelody() {
-    ChooseMelody1->setEnabled(FileLoaded && !MidiFile1->isPlaying());
 }
 
 std::optional<std::string> TForm1::droppedFile(const QMimeData* data) {
@@ -483,13 +329,13 @@ std::optional<std::string> TForm1::droppedFile(const QMimeData* data) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!MidiFile1->isPlaying() && droppedFile(event->mimeData())) {
+    if (state() != State::playing && droppedFile(event->mimeData())) {
         event->acceptProposedAction();
     }
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    if (MidiFile1->isPlaying()) {
+    if (state() == State::playing) {
         return;
     }
     const std::optional<std::string> path = droppedFile(event->mimeData());
@@ -504,17 +350,13 @@ void TForm1::About1Click(QObject* /*Sender*/) {
     vcl::modalUi().showModal(*AboutBox);
 }
 
+// The toolbar's Help button and the Help menu's item show the same window.
 void TForm1::Help2Click(QObject* /*Sender*/) {
     AboutBox1->showInFront();
 }
 
 void TForm1::TlBttnHelpClick(QObject* /*Sender*/) {
-    AboutBox1->showInFront();
-}
-
-std::string ExtractFileName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    Help2Click(TlBttnHelp);
 }
 
 } // namespace ringscribe

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "midi/MidiFile.h"
-#include "notelist/ListedNotes.h"
+#include "midi/PartId.h"
+#include "notelist/NoteList.h"
 #include "platform/vcl/Component.h"
 
 #include <QMainWindow>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class QAction;
 class QDragEnterEvent;
@@ -86,7 +86,9 @@ public:
     vcl::TImageList* ImageList1;
 
     // The note list: a conversion of one track of MidiFile1, or of its part on one channel, in
-    // the lengths PhoneLengths1 chooses, and emptying it.
+    // the lengths PhoneLengths1 chooses, into StringGrid1 as one change; LastNoteTime set to
+    // the start of the last note listed (left as it was without notes). A list cut at its
+    // limit says so in a message box. ClearGrid empties it.
     void ConvertTrack(std::int32_t trackIndex, ChannelFilter channel = std::nullopt);
     void ClearGrid();
 
@@ -128,43 +130,40 @@ private:
     // after a cancelled open; Save and Print, which work only while FileLoaded, take its path.
     std::string openedPath_;
 
+    // The controls, menu and toolbar (MainWindowControls.cpp), and the handlers wired to them.
     void createComponents();
     void createMenu();
     void createToolBar();
     void connectHandlers();
 
-    // Playback: the Open, Play and Stop controls of the Idle or the Playing state.
-    void showPlaying(bool playing);
-    // Enables ChooseMelody1 while a file is loaded and not playing.
-    void updateChooseMelody();
+    // What the window is doing; every control that depends on it is set by applyState.
+    enum class State { empty, loaded, playing };
+    State state() const;
+    void applyState();
+    // Whether a file is loaded; when not, says "Load a File first" for the commands that need
+    // one.
+    bool loadedOrSay() const;
+
     // After each playback timer firing: selects the entry sounding and keeps it in view.
     void followPlayback();
 
-    // The part the note list was last converted from: a whole track, or one channel of it.
-    struct ChosenPart {
-        std::int32_t track = 0;
-        ChannelFilter channel;
-    };
     // The part the user takes in the melody chooser for MidiFile1; nothing when the file has no
     // notes (said in a message box) or the user cancels.
-    std::optional<ChosenPart> askForPart();
+    std::optional<PartId> askForPart();
     // Converts the part and names the file and the part in the status bar.
-    void convertChosenPart(const ChosenPart& part);
+    void convertChosenPart(const PartId& part);
     // The path of the first local file of a drop, if any; its load says whether it is MIDI.
     static std::optional<std::string> droppedFile(const QMimeData* data);
 
     // Converted again when PhoneLengths1 is toggled; played alone under PlayMelody1.
-    std::optional<ChosenPart> chosenPart_;
-    // The tick at which each entry of the note list begins, entry k at index k - 1.
-    std::vector<std::int64_t> entryStartTicks_;
+    std::optional<PartId> chosenPart_;
+    // The list StringGrid1 shows; playback follows its entries' start ticks.
+    NoteList noteList_;
     // Plays MidiFile1 on MidiOutput1 and tells the window when playback has ended.
     std::unique_ptr<MidiPlayer> player_;
 };
 
 // The main window, created at start-up.
 extern TForm1* Form1;
-
-// The name of a file without its folder: the part after the last "/".
-std::string ExtractFileName(const std::string& path);
 
 } // namespace ringscribe

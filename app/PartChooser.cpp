@@ -1,7 +1,7 @@
 // The "Choose the melody" dialog: a table of the parts, OK and Cancel.
 #include "app/PartChooser.h"
 
-#include "midi/NoteName.h"
+#include "notelist/NoteName.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ModalUi.h"
 
@@ -60,8 +60,8 @@ PartChooser::PartChooser(std::span<const Part> parts, std::optional<std::size_t>
     for (std::size_t index = 0; index < parts.size(); ++index) {
         const Part& part = parts[index];
         const int row = static_cast<int>(index);
-        partTable->setItem(row, TrackColumn, numberCell(part.track));
-        partTable->setItem(row, ChannelColumn, numberCell(part.channel));
+        partTable->setItem(row, TrackColumn, numberCell(part.id.track));
+        partTable->setItem(row, ChannelColumn, numberCell(*part.id.channel));
         partTable->setItem(row, NotesColumn, numberCell(part.noteCount));
         partTable->setItem(row, LowestColumn,
                            cellOf(QString::fromStdString(NoteName(part.lowestKey))));
@@ -119,13 +119,17 @@ std::optional<std::size_t> PartChooser::selectedPart() const {
     return static_cast<std::size_t>(rows.constFirst().row());
 }
 
-std::optional<std::size_t> choosePart(std::span<const Part> parts,
-                                      std::optional<std::size_t> suggestion, QWidget* parent) {
+std::optional<PartId> choosePart(std::span<const Part> parts, std::optional<std::size_t> suggestion,
+                                 QWidget* parent) {
     PartChooser chooser(parts, suggestion, parent);
     if (vcl::modalUi().showModal(chooser) != QDialog::Accepted) {
         return std::nullopt;
     }
-    return chooser.selectedPart();
+    const std::optional<std::size_t> row = chooser.selectedPart();
+    if (!row) {
+        return std::nullopt;
+    }
+    return parts[*row].id;
 }
 
 } // namespace ringscribe

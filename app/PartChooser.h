@@ -30,11 +30,9 @@ public:
     QPushButton* cancelButton;
 };
 
-// Shows the chooser modally through the modal seam. Returns the index in `parts` of the part
-// the user took with OK, Return or a double click on its row; nothing on Cancel, Escape or
-// when the window was closed.
-std::optional<std::size_t> choosePart(std::span<const Part> parts,
-                                      std::optional<std::size_t> suggestion,
-                                      QWidget* parent = nullptr);
+// Shows the chooser modally through the modal seam. Returns the part the user took with OK,
+// Return or a double click on its row; nothing on Cancel, Escape or when the window was closed.
+std::optional<PartId> choosePart(std::span<const Part> parts, std::optional<std::size_t> suggestion,
+                                 QWidget* parent = nullptr);
 
 } // namespace ringscribe

@@ -2,7 +2,8 @@
 
 #include "bench/GeneratedMelody.h"
 #include "midi/MidiFile.h"
-#include "notelist/Conversion.h"
+#include "notelist/NoteGrid.h"
+#include "notelist/NoteList.h"
 #include "tests/midi/SmfBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -58,12 +59,6 @@ void reportRates(benchmark::State& state, const TMidiFile& midiFile, std::size_t
         static_cast<double>(eventCount(midiFile)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-class NullSink : public vcl::MessageSink {
-public:
-    void showMessage(const std::string&) override {}
-    void showInformation(const std::string&) override {}
-};
-
 void BM_DecodeOneMegabyte(benchmark::State& state) {
     const Bytes bytes = melodyFile(1 << 20);
     TMidiFile midiFile(nullptr);
@@ -88,11 +83,12 @@ void BM_LoadAndConvertOneMegabyte(benchmark::State& state) {
     midiFile.setFilename(path);
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
-    std::int32_t lastNoteTime = 0;
-    NullSink sink;
     for (auto _ : state) {
         midiFile.LoadFile();
-        ConvertTrack(midiFile.TrackAt(1), midiFile.TicksPerQuarter(), grid, lastNoteTime, sink);
+        const NoteList list =
+            listNotes(midiFile.TrackAt(1), midiFile.TicksPerQuarter(), ListLengths::standard);
+        ClearGrid(grid);
+        writeNoteRows(grid, list);
     }
     ::unlink(path);
     reportRates(state, midiFile, bytes.size());

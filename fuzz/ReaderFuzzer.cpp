@@ -4,9 +4,9 @@
 // invariant below is a finding.
 
 #include "midi/SmfReader.h"
-#include "notelist/Conversion.h"
+#include "notelist/NoteGrid.h"
+#include "notelist/NoteList.h"
 #include "platform/vcl/Exceptions.h"
-#include "platform/vcl/MessageSink.h"
 #include "platform/vcl/StringGrid.h"
 
 #include <cstdint>
@@ -27,13 +27,6 @@ void require(bool holds, const char* what) {
         std::abort();
     }
 }
-
-class CountingSink : public vcl::MessageSink {
-public:
-    void showMessage(const std::string&) override { ++messages; }
-    void showInformation(const std::string&) override { ++messages; }
-    int messages = 0;
-};
 
 // Times add up the delta times (wrapping at 32 bits, so a note-on's length can be anything,
 // -1 included); a note-off is never closed itself, so it carries -1 or 0; other events carry 0.
@@ -61,13 +54,14 @@ void checkTrack(const TMidiTrack& track) {
 // Converts one track into the grid, which may hold an earlier list, as the Open command does,
 // and checks the shape of the list.
 void convert(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid) {
-    std::int32_t lastNoteTime = 0;
-    CountingSink sink;
-    ringscribe::ConvertTrack(track, ticksPerQuarter, grid, lastNoteTime, sink);
+    const ringscribe::NoteList list =
+        ringscribe::listNotes(track, ticksPerQuarter, ringscribe::ListLengths::standard);
+    ringscribe::ClearGrid(grid);
+    ringscribe::writeNoteRows(grid, list);
     require(grid.RowCount() >= ringscribe::noteGridRows, "the list keeps at least 16 rows");
     require(grid.RowCount() <= ringscribe::maxEntries + 1, "the list holds at most 999 entries");
-    require(sink.messages == (grid.RowCount() == ringscribe::maxEntries + 1 ? 1 : 0),
-            "the limit message comes exactly when the list is full");
+    require(list.cut == (grid.RowCount() == ringscribe::maxEntries + 1),
+            "the list is cut exactly when it is full");
     require(grid.cell(0, 0) == "Nr.", "the header stays");
 }
 

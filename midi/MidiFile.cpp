@@ -68,59 +68,38 @@ void TMidiFile::LoadFromBytes(std::span<const std::uint8_t> bytes) {
 
 // The reader starts from the values of the file loaded before, so that those the new file does
 // not set stay, and gives each new track a copy of the current OnMidiEvent. What it read is
-// taken over even when it fails: the tracks decoded before the error stay.
+// kept even when it fails: the tracks decoded before the error stay.
 void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
     releaseTracks();
-    SmfContents contents;
-    contents.format = fileFormat_;
-    contents.numberOfTracks = numberOfTracks_;
-    contents.ticksPerQuarter = ticksPerQuarter_;
-    contents.bpm = bpm_;
-    contents.microsPerTick = microsPerTick_;
-    contents.eventHandler = onMidiEvent_;
-    try {
-        read(contents);
-    } catch (...) {
-        takeOver(contents);
-        throw;
-    }
-    takeOver(contents);
-}
-
-void TMidiFile::takeOver(SmfContents& contents) {
-    fileFormat_ = contents.format;
-    numberOfTracks_ = contents.numberOfTracks;
-    ticksPerQuarter_ = contents.ticksPerQuarter;
-    bpm_ = contents.bpm;
-    microsPerTick_ = contents.microsPerTick;
-    trackList_ = std::move(contents.tracks);
+    contents_.eventHandler = onMidiEvent_;
+    read(contents_);
 }
 
 TMidiTrack& TMidiFile::TrackAt(std::int32_t index) const {
-    if (index < 0 || index >= static_cast<std::int32_t>(trackList_.size())) {
+    if (index < 0 || index >= static_cast<std::int32_t>(contents_.tracks.size())) {
         throw vcl::EListError(index);
     }
-    return *trackList_[static_cast<std::size_t>(index)];
+    return *contents_.tracks[static_cast<std::size_t>(index)];
 }
 
 void TMidiFile::setBpm(std::int32_t value) {
-    if (value == bpm_) {
+    if (value == contents_.bpm) {
         return;
     }
-    if (value <= 0 || value > microsPerMinute || ticksPerQuarter_ == 0) {
+    if (value <= 0 || value > microsPerMinute || contents_.ticksPerQuarter == 0) {
         return;
     }
     // Whole microseconds per quarter note, as a Set Tempo event holds them; the tempo reads
     // back as what they give (9999 gives 6000 microseconds, so 10000).
     const auto microsPerQuarter =
         static_cast<std::uint32_t>(microsPerMinute) / static_cast<std::uint32_t>(value);
-    bpm_ =
+    contents_.bpm =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(microsPerMinute) / microsPerQuarter);
-    microsPerTick_ = static_cast<double>(microsPerQuarter) / ticksPerQuarter_;
+    contents_.microsPerTick = static_cast<double>(microsPerQuarter) / contents_.ticksPerQuarter;
 }
 
 void TMidiFile::BeginPlayback() {
-    for (const auto& track : trackList_) {
+    for (const auto& track : contents_.tracks) {
         track->SeekBackTo(0);
     }
     tickClock_ = 0.0;
@@ -184,24 +163,24 @@ void TMidiFile::scheduleFiring(std::int32_t elapsed) {
 // to deliver; no later than the longest wait from `now`.
 std::int32_t TMidiFile::nextDue(std::int32_t elapsed, std::int32_t now) const {
     std::int32_t next = std::numeric_limits<std::int32_t>::max();
-    for (const auto& track : trackList_) {
+    for (const auto& track : contents_.tracks) {
         if (const PMidiEvent event = track->EventAt(track->playIndex())) {
             next = std::min(next, event->time);
         }
     }
     const std::int32_t latest = now + playInterval;
-    if (microsPerTick_ <= 0.0 || next == std::numeric_limits<std::int32_t>::max()) {
+    if (contents_.microsPerTick <= 0.0 || next == std::numeric_limits<std::int32_t>::max()) {
         return latest;
     }
     const auto positionAfter = [this](int millis) {
-        return nearestTick(tickClock_ +
-                           static_cast<double>(std::int64_t{millis} * 1000) / microsPerTick_);
+        return nearestTick(tickClock_ + static_cast<double>(std::int64_t{millis} * 1000) /
+                                            contents_.microsPerTick);
     };
     // The estimate from the tick length, then the first whole millisecond whose position,
     // rounded as AdvanceClock rounds it, lies beyond the event.
     const double ticks = static_cast<double>(next) + 0.5 - tickClock_;
-    int millis = static_cast<int>(std::clamp(std::floor(ticks * microsPerTick_ / 1000.0), 0.0,
-                                             static_cast<double>(latest - elapsed)));
+    int millis = static_cast<int>(std::clamp(std::floor(ticks * contents_.microsPerTick / 1000.0),
+                                             0.0, static_cast<double>(latest - elapsed)));
     while (elapsed + millis < latest && positionAfter(millis) <= next) {
         ++millis;
     }
@@ -212,10 +191,10 @@ std::int32_t TMidiFile::nextDue(std::int32_t elapsed, std::int32_t now) const {
 // written during playback changes the speed from here on without a jump of the position.
 // Without a tick length (nothing loaded, no tempo written) the clock stands still.
 void TMidiFile::AdvanceClock(std::int32_t elapsed) {
-    if (microsPerTick_ > 0.0) {
+    if (contents_.microsPerTick > 0.0) {
         const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed) -
                                                     static_cast<std::uint32_t>(prevElapsed_));
-        tickClock_ += static_cast<double>(std::int64_t{step} * 1000) / microsPerTick_;
+        tickClock_ += static_cast<double>(std::int64_t{step} * 1000) / contents_.microsPerTick;
     }
     const std::int32_t position = nearestTick(tickClock_);
     // Counted as reached before anything is delivered: a handler that raises must not make
@@ -229,8 +208,8 @@ void TMidiFile::AdvanceClock(std::int32_t elapsed) {
         }
     });
     const std::uint64_t loads = loads_;
-    for (std::size_t index = 0; index < trackList_.size() && loads_ == loads; ++index) {
-        trackList_[index]->DeliverBefore(position);
+    for (std::size_t index = 0; index < contents_.tracks.size() && loads_ == loads; ++index) {
+        contents_.tracks[index]->DeliverBefore(position);
     }
 }
 
@@ -239,17 +218,17 @@ void TMidiFile::AdvanceClock(std::int32_t elapsed) {
 void TMidiFile::releaseTracks() {
     ++loads_;
     if (firingDepth_ > 0) {
-        for (auto& track : trackList_) {
+        for (auto& track : contents_.tracks) {
             track->setEventHandler({});
             retiredTracks_.push_back(std::move(track));
         }
     }
-    trackList_.clear();
+    contents_.tracks.clear();
 }
 
 void TMidiFile::setOnMidiEvent(TOnMidiEvent handler) {
     onMidiEvent_ = std::move(handler);
-    for (const auto& track : trackList_) {
+    for (const auto& track : contents_.tracks) {
         track->setEventHandler(onMidiEvent_);
     }
 }

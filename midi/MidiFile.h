@@ -45,17 +45,19 @@ public:
     // The track at a zero-based index in file order; throws vcl::EListError when out of range.
     TMidiTrack& TrackAt(std::int32_t index) const;
 
-    std::int32_t NumberOfTracks() const noexcept { return numberOfTracks_; }
-    std::int32_t TicksPerQuarter() const noexcept { return ticksPerQuarter_; }
-    TFileFormat FileFormat() const noexcept { return fileFormat_; }
-    std::int32_t Bpm() const noexcept { return bpm_; }
+    std::int32_t NumberOfTracks() const noexcept { return contents_.numberOfTracks; }
+    std::int32_t TicksPerQuarter() const noexcept { return contents_.ticksPerQuarter; }
+    TFileFormat FileFormat() const noexcept { return contents_.format; }
+    std::int32_t Bpm() const noexcept { return contents_.bpm; }
+    // What the last load read: the song the note list, the parts and RTTTL are made from.
+    const SmfContents& Contents() const noexcept { return contents_; }
     // Sets the tempo through whole microseconds per quarter note (60 000 000 / value, the
     // fraction dropped), and the tick length from those; Bpm reads back the tempo they give
     // (9999 gives 10000). Writing the current value changes nothing, not even the tick length.
     // A value below 1 or above 60 000 000, or any value while TicksPerQuarter is 0, is ignored.
     void setBpm(std::int32_t value);
     // The length of one tick in microseconds, which playback runs on.
-    double microsPerTick() const noexcept { return microsPerTick_; }
+    double microsPerTick() const noexcept { return contents_.microsPerTick; }
 
     const TOnMidiEvent& OnMidiEvent() const noexcept { return onMidiEvent_; }
     // Stores the handler and gives every track a copy of it. A handler may replace itself
@@ -90,7 +92,6 @@ public:
 
 private:
     void load(const std::function<void(SmfContents&)>& read);
-    void takeOver(SmfContents& contents);
     void TimerTick();
     void AdvanceClock(std::int32_t elapsed);
     void scheduleFiring(std::int32_t elapsed);
@@ -98,13 +99,9 @@ private:
     void releaseTracks();
 
     std::string filename_;
-    std::int32_t numberOfTracks_ = 0;
-    std::int32_t ticksPerQuarter_ = 0;
-    TFileFormat fileFormat_ = TFileFormat::single;
-    std::int32_t bpm_ = 0;
-    double microsPerTick_ = 0.0;
+    // The values a file does not set stay as the previous file left them.
+    SmfContents contents_;
     TOnMidiEvent onMidiEvent_;
-    std::vector<std::unique_ptr<TMidiTrack>> trackList_;
 
     using TOnUpdateEvent = std::function<void(vcl::TComponent* sender)>;
     // Shared so that a firing holds the handler it runs, which may replace it.

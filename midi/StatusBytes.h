@@ -30,6 +30,12 @@ constexpr int channelOf(std::uint8_t status) {
     return status & 0x0F;
 }
 
+// Channels as people count them, and as the program names them to its users: 1 to 16.
+constexpr int channelCount = 16;
+constexpr int channelNumberOf(std::uint8_t status) {
+    return channelOf(status) + 1;
+}
+
 // A status byte, as opposed to a data byte: its top bit is set.
 constexpr bool isStatus(std::uint8_t byte) {
     return byte >= 0x80;

@@ -20,7 +20,18 @@ bool ListedNotes::lists(const TMidiEvent& event, ChannelFilter channel) {
         return false;
     }
     // Only note-ons receive a duration, so a listed note always has a channel.
-    return !channel || status::channelOf(event.status) + 1 == *channel;
+    return !channel || status::channelNumberOf(event.status) == *channel;
+}
+
+std::vector<const TMidiEvent*> partNotes(const TMidiTrack& track, int channel) {
+    std::vector<const TMidiEvent*> notes;
+    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+        const TMidiEvent& event = *track.EventAt(index);
+        if (ListedNotes::lists(event, channel)) {
+            notes.push_back(&event);
+        }
+    }
+    return notes;
 }
 
 } // namespace ringscribe

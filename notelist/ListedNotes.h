@@ -2,16 +2,14 @@
 #pragma once
 
 #include "midi/MidiTrack.h"
+#include "midi/PartId.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace ringscribe {
-
-// Which notes of a track a list takes: those of one channel (1 to 16), a part of the track, or
-// with nothing, the whole track.
-using ChannelFilter = std::optional<int>;
 
 // A note of a track as the lists see it. Times in ticks.
 struct ListedNote {
@@ -42,6 +40,10 @@ private:
     ChannelFilter channel_;
     std::int32_t index_ = 0;
 };
+
+// The listed notes of one channel (1 to 16) of a track, in track order: the notes that
+// converting the part lists, and that the part's counts and the suggestion weigh.
+std::vector<const TMidiEvent*> partNotes(const TMidiTrack& track, int channel);
 
 // One entry of a note list: a note, or a pause when `key` is empty, its length as the
 // denominator of a fraction of a whole note, and the tick at which it begins, by which playback

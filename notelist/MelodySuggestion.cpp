@@ -2,6 +2,7 @@
 #include "notelist/MelodySuggestion.h"
 
 #include "notelist/GeneralMidi.h"
+#include "notelist/ListedNotes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,14 +83,14 @@ std::optional<std::size_t> suggestMelody(TrackList tracks, std::span<const Part>
     double bestScore = 0.0;
     for (std::size_t index = 0; index < parts.size(); ++index) {
         const Part& part = parts[index];
-        if (part.channel == percussionChannel) {
+        if (part.id.channel == percussionChannel) {
             continue;
         }
-        const double score =
-            melodyScore(measureMelody(*tracks[static_cast<std::size_t>(part.track)], part.channel));
+        const double score = melodyScore(
+            measureMelody(*tracks[static_cast<std::size_t>(part.id.track)], *part.id.channel));
         const auto earlier = [&] {
-            const Part& other = parts[*best];
-            return std::tie(part.track, part.channel) < std::tie(other.track, other.channel);
+            const PartId& other = parts[*best].id;
+            return std::tie(part.id.track, part.id.channel) < std::tie(other.track, other.channel);
         };
         if (!best || score > bestScore || (score == bestScore && earlier())) {
             best = index;

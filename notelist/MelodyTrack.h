@@ -6,10 +6,6 @@
 
 namespace ringscribe {
 
-// Shown when a file has neither one nor two tracks.
-inline constexpr const char* multipleChannelsText =
-    "MIDI file consists of multiple channels. Cannot convert the MIDI file.";
-
 // The melody track of a file of `numberOfTracks` tracks: the only track of a one-track file,
 // and the second of a two-track file, whose first track holds the tempo map. Nothing for
 // any other count.

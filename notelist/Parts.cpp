@@ -13,8 +13,6 @@ namespace ringscribe {
 
 namespace {
 
-constexpr int channelCount = 16;
-
 // What one pass over a track gathers for one channel.
 struct ChannelSummary {
     std::int32_t noteCount = 0;
@@ -32,26 +30,11 @@ std::string instrumentName(int channel, const std::optional<int>& program) {
 
 } // namespace
 
-bool isListedNote(const TMidiEvent& event) {
-    return ListedNotes::lists(event);
-}
-
-std::vector<const TMidiEvent*> partNotes(const TMidiTrack& track, int channel) {
-    std::vector<const TMidiEvent*> notes;
-    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
-        const TMidiEvent& event = *track.EventAt(index);
-        if (ListedNotes::lists(event, channel)) {
-            notes.push_back(&event);
-        }
-    }
-    return notes;
-}
-
 std::vector<Part> listParts(TrackList tracks) {
     std::vector<Part> parts;
     for (std::size_t trackIndex = 0; trackIndex < tracks.size(); ++trackIndex) {
         const TMidiTrack& track = *tracks[trackIndex];
-        std::array<ChannelSummary, channelCount> channels{};
+        std::array<ChannelSummary, status::channelCount> channels{};
         for (std::int32_t index = 0; index < track.EventCount(); ++index) {
             const TMidiEvent& event = *track.EventAt(index);
             if (!status::isChannelMessage(event.status)) {
@@ -63,7 +46,7 @@ std::vector<Part> listParts(TrackList tracks) {
                 event.data1 <= 127) {
                 summary.program = event.data1;
             }
-            if (isListedNote(event)) {
+            if (ListedNotes::lists(event)) {
                 const int key = event.data1;
                 summary.lowestKey = summary.noteCount == 0 ? key : std::min(summary.lowestKey, key);
                 summary.highestKey =
@@ -71,13 +54,16 @@ std::vector<Part> listParts(TrackList tracks) {
                 ++summary.noteCount;
             }
         }
-        for (int channel = 1; channel <= channelCount; ++channel) {
+        for (int channel = 1; channel <= status::channelCount; ++channel) {
             const ChannelSummary& summary = channels[static_cast<std::size_t>(channel - 1)];
             if (summary.noteCount == 0) {
                 continue;
             }
-            parts.push_back({static_cast<std::int32_t>(trackIndex), channel, summary.noteCount,
-                             summary.lowestKey, summary.highestKey, track.titleText(),
+            parts.push_back({{static_cast<std::int32_t>(trackIndex), channel},
+                             summary.noteCount,
+                             summary.lowestKey,
+                             summary.highestKey,
+                             track.titleText(),
                              instrumentName(channel, summary.program)});
         }
     }

@@ -22,10 +22,10 @@ std::int64_t longestFitting(std::int64_t units) {
     return length;
 }
 
-// An entry of `units` length beginning at grid unit `start`, 8 units a quarter.
+// An entry of `units` length beginning at grid unit `start`.
 ListEntry entryOf(std::optional<std::uint8_t> key, std::int64_t units, std::int64_t start,
                   std::int32_t ticksPerQuarter) {
-    return ListEntry{key, phoneWholeNoteUnits / units, start * ticksPerQuarter / 8};
+    return ListEntry{key, phoneWholeNoteUnits / units, start * ticksPerQuarter / phoneQuarterUnits};
 }
 
 // Writes `units` of silence from grid unit `start` as pauses, longest first. False once the
@@ -47,8 +47,9 @@ bool addPauses(std::int64_t start, std::int64_t units, std::int32_t ticksPerQuar
 } // namespace
 
 std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter) {
-    // 8 units a quarter: ticks * 8 / ticksPerQuarter, plus a half, rounded down.
-    return floorDivide(16 * ticks + ticksPerQuarter, std::int64_t{2} * ticksPerQuarter);
+    // ticks * phoneQuarterUnits / ticksPerQuarter, plus a half, rounded down.
+    return floorDivide(2 * phoneQuarterUnits * ticks + ticksPerQuarter,
+                       std::int64_t{2} * ticksPerQuarter);
 }
 
 void phoneEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add,

@@ -9,6 +9,7 @@ namespace ringscribe {
 
 // The composer's shortest length, a 1/32 note, is the grid unit; a whole note is 32 units.
 constexpr std::int64_t phoneWholeNoteUnits = 32;
+constexpr std::int64_t phoneQuarterUnits = phoneWholeNoteUnits / 4;
 
 // The grid unit nearest to a time of `ticks`, a half rounding up, in exact integer arithmetic:
 // floor((16 * ticks + ticksPerQuarter) / (2 * ticksPerQuarter)), so for times below 0 too.

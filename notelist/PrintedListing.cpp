@@ -1,6 +1,8 @@
 // The printed listing of the note list: title, columns of entries and further pages.
 #include "notelist/PrintedListing.h"
 
+#include "notelist/NoteGrid.h"
+
 #include <exception>
 
 namespace ringscribe {
@@ -33,7 +35,7 @@ struct PageGeometry {
     int columnLength;
 };
 
-void drawListing(vcl::TPrinter& printer, const std::string& title, const vcl::TStringGrid& grid) {
+void drawListing(vcl::TPrinter& printer, const std::string& title, const NoteList& list) {
     printer.setFontName(listingFontName);
     printer.setFontHeight(listingFontHeight);
     const PageGeometry page(printer.pageWidth(), printer.pageHeight());
@@ -41,7 +43,7 @@ void drawListing(vcl::TPrinter& printer, const std::string& title, const vcl::TS
     printer.textOut(page.left, page.titleTop, title);
     int columnOffset = 0;
     int line = 0;
-    for (int row = 1; row < grid.RowCount(); ++row) {
+    for (const NoteListRow& row : noteListRows(list)) {
         if (line == page.columnLength) {
             line = 0;
             columnOffset += page.columnStep;
@@ -53,8 +55,7 @@ void drawListing(vcl::TPrinter& printer, const std::string& title, const vcl::TS
                 columnOffset = 0;
             }
         }
-        const std::string text =
-            grid.cell(0, row) + " " + grid.cell(1, row) + " " + grid.cell(2, row);
+        const std::string text = row.number + " " + row.tone + " " + row.length;
         printer.textOut(page.left + columnOffset, page.listTop + page.lineStep * line, text);
         ++line;
     }
@@ -62,10 +63,10 @@ void drawListing(vcl::TPrinter& printer, const std::string& title, const vcl::TS
 
 } // namespace
 
-void printNoteList(vcl::TPrinter& printer, const std::string& title, const vcl::TStringGrid& grid) {
+void printNoteList(vcl::TPrinter& printer, const std::string& title, const NoteList& list) {
     try {
         printer.beginDoc();
-        drawListing(printer, title, grid);
+        drawListing(printer, title, list);
     } catch (...) {
         // The document is ended all the same; the first error is the one worth reporting.
         try {

@@ -1,8 +1,8 @@
 // The printed listing of the note list: its face, layout and pages.
 #pragma once
 
+#include "notelist/NoteList.h"
 #include "platform/vcl/Printer.h"
-#include "platform/vcl/StringGrid.h"
 
 #include <string>
 
@@ -15,13 +15,12 @@ namespace ringscribe {
 inline constexpr const char* listingFontName = "DejaVu Sans Condensed";
 inline constexpr int listingFontHeight = 28;
 
-// Prints the note list of grid rows 1 to RowCount - 1 under title (the MIDI file's path):
-// the title at the top left, then one line per row ("001:  " " " "C#2" " " "(1/16)"), top to
-// bottom in columns, left to right, with every position taken as a share of the printable
-// area. A column holds as many lines as fit between the list top and the bottom of the page;
-// when the next column would cross the right edge, the listing goes on on a new page under
-// the title again.
+// Prints the note list under title (the MIDI file's path): the title at the top left, then
+// one line per row the grid shows for it (see noteListRows) ("001:  " " " "C#2" " " "(1/16)"), top
+// to bottom in columns, left to right, with every position taken as a share of the printable area.
+// A column holds as many lines as fit between the list top and the bottom of the page; when the
+// next column would cross the right edge, the listing goes on on a new page under the title again.
 // The document is ended in every case; an error of the printer is rethrown after that.
-void printNoteList(vcl::TPrinter& printer, const std::string& title, const vcl::TStringGrid& grid);
+void printNoteList(vcl::TPrinter& printer, const std::string& title, const NoteList& list);
 
 } // namespace ringscribe

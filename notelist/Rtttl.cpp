@@ -1,19 +1,19 @@
 // RTTTL text: the header's defaults chosen from the entries, and each entry as the format has it.
 #include "notelist/Rtttl.h"
 
+#include "notelist/FileNames.h"
+#include "notelist/NoteName.h"
 #include "notelist/PhoneLengths.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <map>
 
 namespace ringscribe {
 
 namespace {
-
-constexpr std::array<const char*, 12> rtttlNotes{"c",  "c#", "d",  "d#", "e",  "f",
-                                                 "f#", "g",  "g#", "a",  "a#", "b"};
 
 // The format's own defaults, which a tune without entries keeps.
 constexpr std::int64_t defaultLength = 4;
@@ -50,15 +50,8 @@ std::string rtttlTooLongText() {
 }
 
 std::string rtttlName(const std::string& midiPath) {
-    const std::size_t folderEnd = midiPath.find_last_of("/\\:");
-    std::string fileName =
-        folderEnd == std::string::npos ? midiPath : midiPath.substr(folderEnd + 1);
-    const std::size_t dot = fileName.rfind('.');
-    if (dot != std::string::npos) {
-        fileName.erase(dot);
-    }
     std::string name;
-    for (const char c : fileName) {
+    for (const char c : baseNameOf(midiPath)) {
         if (isLetterOrDigit(c) && name.size() < 10) {
             name += c;
         }
@@ -112,7 +105,10 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
             tune.text += 'p';
             continue;
         }
-        tune.text += rtttlNotes[*entry.key % 12];
+        // The list's names in lower case: "c#".
+        for (const char c : pitchClassNames[static_cast<std::size_t>(pitchClassOf(*entry.key))]) {
+            tune.text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
         if (*writtenOctave != octave) {
             tune.text += std::to_string(*writtenOctave);
         }

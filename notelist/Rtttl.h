@@ -39,8 +39,8 @@ struct RtttlTune {
 };
 
 // The tune's name for the MIDI file at `midiPath`: the file's name without folder and
-// extension (as the proposed text name sees them: "/", "\" and ":" end a folder), only its
-// ASCII letters and digits, at most 10 of them; "tune" when none is left.
+// extension (see FileNames.h), only its ASCII letters and digits, at most 10 of them; "tune"
+// when none is left.
 std::string rtttlName(const std::string& midiPath);
 
 // The file's tempo in whole beats per minute, a half rounding up: the tempo it plays at.

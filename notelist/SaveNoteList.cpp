@@ -5,10 +5,10 @@
 
 namespace ringscribe {
 
-void saveNoteList(const std::string& textPath, const std::string& midiPath,
-                  const vcl::TStringGrid& grid, const vcl::StreamBufferWrap& wrap) {
+void saveNoteList(const std::string& textPath, const std::string& midiPath, const NoteList& list,
+                  const vcl::StreamBufferWrap& wrap) {
     vcl::saveFileAtomically(
-        textPath, [&](std::ostream& out) { writeNoteListText(out, midiPath, grid); }, wrap);
+        textPath, [&](std::ostream& out) { writeNoteListText(out, midiPath, list); }, wrap);
 }
 
 } // namespace ringscribe

@@ -1,6 +1,8 @@
 // The text export of the note list, with CR LF line ends.
 #include "notelist/TextExport.h"
 
+#include "notelist/NoteGrid.h"
+
 #include <initializer_list>
 
 namespace ringscribe {
@@ -23,15 +25,14 @@ std::string noteListRowLine(const std::string& number, const std::string& tone,
     return rightAligned(number, 6) + rightAligned(tone, 4) + " " + length;
 }
 
-void writeNoteListText(std::ostream& out, const std::string& midiPath,
-                       const vcl::TStringGrid& grid) {
+void writeNoteListText(std::ostream& out, const std::string& midiPath, const NoteList& list) {
     for (const std::string& line :
          {std::string("--- Ringscribe ---"), std::string(), midiPath, std::string(), std::string(),
           std::string("Nr.   Tone Length"), std::string(17, '-')}) {
         out << line << lineEnd;
     }
-    for (int row = 1; row < grid.RowCount(); ++row) {
-        out << noteListRowLine(grid.cell(0, row), grid.cell(1, row), grid.cell(2, row)) << lineEnd;
+    for (const NoteListRow& row : noteListRows(list)) {
+        out << noteListRowLine(row.number, row.tone, row.length) << lineEnd;
     }
 }
 

@@ -1,7 +1,7 @@
 // The text export of the note list: heading lines and one line per entry.
 #pragma once
 
-#include "platform/vcl/StringGrid.h"
+#include "notelist/NoteList.h"
 
 #include <ostream>
 #include <string>
@@ -14,9 +14,8 @@ std::string noteListRowLine(const std::string& number, const std::string& tone,
                             const std::string& length);
 
 // Writes the text export of the note list: seven heading lines (line 3 is `midiPath`), then
-// one line per grid row from 1 to RowCount - 1. Every line ends with CR LF. Once the stream has
-// failed it takes nothing more; the caller tests it.
-void writeNoteListText(std::ostream& out, const std::string& midiPath,
-                       const vcl::TStringGrid& grid);
+// one line per row the grid shows for it (see noteListRows). Every line ends with CR LF. Once the
+// stream has failed it takes nothing more; the caller tests it.
+void writeNoteListText(std::ostream& out, const std::string& midiPath, const NoteList& list);
 
 } // namespace ringscribe

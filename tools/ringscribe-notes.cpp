@@ -1,13 +1,9 @@
 // ringscribe-notes: converts the melody track of a Standard MIDI File into the note list and
 // writes its text export, for scripts and batch work.
 
-#include "midi/NoteName.h"
 #include "midi/SmfReader.h"
-#include "notelist/Conversion.h"
-#include "notelist/MelodySuggestion.h"
-#include "notelist/MelodyTrack.h"
-#include "notelist/Parts.h"
-#include "notelist/Rtttl.h"
+#include "notelist/NoteName.h"
+#include "notelist/PartLists.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
@@ -29,6 +25,10 @@ using namespace ringscribe;
 const char* const programName = "ringscribe-notes";
 
 enum ExitCode { success = 0, cannotConvert = 1, failure = 2 };
+
+// Said when a file has neither one nor two tracks and no option names the part.
+const char* const multipleChannelsText =
+    "MIDI file consists of multiple channels. Cannot convert the MIDI file.";
 
 const char* const usage =
     R"(Usage: ringscribe-notes [-o OUT] [--track N] [--channel C | --melody] [--phone | --rtttl]
@@ -67,17 +67,10 @@ notes at all, or for --melody only percussion), 2 when a file cannot be read or 
 or the command line is wrong.
 )";
 
-// Messages meant for a message box go to standard error.
-class StderrSink : public vcl::MessageSink {
-public:
-    void showMessage(const std::string& text) override { report(text); }
-    void showInformation(const std::string& text) override { report(text); }
-
-private:
-    static void report(const std::string& text) {
-        std::cerr << programName << ": " << text << '\n';
-    }
-};
+// Messages the window shows in a message box go to standard error.
+void report(const std::string& text) {
+    std::cerr << programName << ": " << text << '\n';
+}
 
 struct Options {
     std::string input;
@@ -179,15 +172,6 @@ std::optional<Options> parseArguments(int argc, char** argv) {
     return options;
 }
 
-// The file's tracks in file order, as the parts are listed from them.
-std::vector<const TMidiTrack*> tracksOf(const SmfContents& midiFile) {
-    std::vector<const TMidiTrack*> tracks;
-    for (const auto& track : midiFile.tracks) {
-        tracks.push_back(track.get());
-    }
-    return tracks;
-}
-
 // Standard output leaves the system's reason in errno.
 int writeFailure(const std::string& destination) {
     std::cerr << programName << ": " << destination << ": "
@@ -213,98 +197,92 @@ int writeOutput(const Options& options, const std::function<void(std::ostream&)>
     return success;
 }
 
-const char* const noNotesText = "The MIDI file holds no notes.";
-
 // One line per part, the suggested one marked.
-int writePartList(const Options& options, TrackList tracks) {
-    const std::vector<Part> parts = listParts(tracks);
-    if (parts.empty()) {
-        std::cerr << programName << ": " << noNotesText << '\n';
+int writePartList(const Options& options, const SongParts& song) {
+    if (song.parts.empty()) {
+        report(noNotesText);
         return cannotConvert;
     }
-    const std::optional<std::size_t> suggestion = suggestMelody(tracks, parts);
     return writeOutput(options, [&](std::ostream& out) {
-        for (std::size_t index = 0; index < parts.size(); ++index) {
-            const Part& part = parts[index];
-            out << (suggestion == index ? "*" : "") << '\t' << part.track << '\t' << part.channel
-                << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey) << '\t'
-                << NoteName(part.highestKey) << '\t' << part.trackName << '\t'
+        for (std::size_t index = 0; index < song.parts.size(); ++index) {
+            const Part& part = song.parts[index];
+            out << (song.suggestion == index ? "*" : "") << '\t' << part.id.track << '\t'
+                << *part.id.channel << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey)
+                << '\t' << NoteName(part.highestKey) << '\t' << part.trackName << '\t'
                 << part.instrumentName << '\n';
         }
     });
 }
 
 // The part's phone-lengths list as one line of RTTTL text.
-int writeRtttlText(const Options& options, const SmfContents& midiFile, const TMidiTrack& track,
-                   ChannelFilter channel) {
+int writeRtttlText(const Options& options, const SmfContents& song, const PartId& part) {
     RtttlTune tune;
     try {
-        tune = rtttlOfTrack(rtttlName(options.input), track, midiFile.ticksPerQuarter,
-                            rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), channel);
+        tune = partRtttl(song, part, options.input);
     } catch (const ERtttlError& error) {
-        std::cerr << programName << ": " << error.message() << '\n';
+        report(error.message());
         return cannotConvert;
     }
     if (tune.movedNotes > 0) {
-        std::cerr << programName << ": " << rtttlMovedNotesText(tune.movedNotes) << '\n';
+        report(rtttlMovedNotesText(tune.movedNotes));
     }
     return writeOutput(options, [&tune](std::ostream& out) { out << tune.text << '\n'; });
 }
 
+// The part the options name: the suggestion under --melody, else the track --track names (or
+// the one- and two-track rule does) and the channel of --channel. Nothing, said, when there is
+// none.
+std::optional<PartId> chosenPart(const Options& options, const SmfContents& song) {
+    if (options.melody) {
+        const SongParts parts = songParts(song);
+        if (!parts.suggestion) {
+            report(parts.parts.empty() ? noNotesText : "The MIDI file holds only percussion.");
+            return std::nullopt;
+        }
+        return parts.parts[*parts.suggestion].id;
+    }
+    std::optional<PartId> part =
+        options.track ? PartId{*options.track, std::nullopt} : melodyTrackPart(song);
+    if (!part) {
+        report(multipleChannelsText);
+        report("use --list and --track, or --melody");
+        return std::nullopt;
+    }
+    if (static_cast<std::size_t>(part->track) >= song.tracks.size()) {
+        const auto count = song.tracks.size();
+        std::cerr << programName << ": " << options.input << " has " << count
+                  << (count == 1 ? " track" : " tracks") << "; there is no track " << part->track
+                  << '\n';
+        return std::nullopt;
+    }
+    part->channel = options.channel;
+    return part;
+}
+
 int run(const Options& options) {
-    SmfContents midiFile;
+    SmfContents song;
     try {
-        readSmfFile(options.input, midiFile);
+        readSmfFile(options.input, song);
     } catch (const vcl::EInOutError& error) {
         std::cerr << programName << ": " << options.input << ": " << error.message() << '\n';
         return failure;
     }
-
-    const std::vector<const TMidiTrack*> tracks = tracksOf(midiFile);
     if (options.list) {
-        return writePartList(options, tracks);
+        return writePartList(options, songParts(song));
     }
-    std::optional<std::int32_t> track = options.track ? options.track : melodyTrackIndex(static_cast<std::int32_t>(tracks.size()));
-    ChannelFilter channel = options.channel;
-    if (options.melody) {
-        const std::vector<Part> parts = listParts(tracks);
-        const std::optional<std::size_t> suggestion = suggestMelody(tracks, parts);
-        if (!suggestion) {
-            std::cerr << programName << ": "
-                      << (parts.empty() ? noNotesText : "The MIDI file holds only percussion.")
-                      << '\n';
-            return cannotConvert;
-        }
-        track = parts[*suggestion].track;
-        channel = parts[*suggestion].channel;
-    }
-    if (!track) {
-        std::cerr << programName << ": "
-                  << multipleChannelsText << '\n'
-                  << programName << ": use --list and --track, or --melody\n";
-        return cannotConvert;
-    }
-    if (static_cast<std::size_t>(*track) >= tracks.size()) {
-        const auto count = tracks.size();
-        std::cerr << programName << ": " << options.input << " has " << count
-                  << (count == 1 ? " track" : " tracks") << "; there is no track " << *track
-                  << '\n';
+    const std::optional<PartId> part = chosenPart(options, song);
+    if (!part) {
         return cannotConvert;
     }
     if (options.rtttl) {
-        return writeRtttlText(options, midiFile, *tracks[static_cast<std::size_t>(*track)],
-                              channel);
+        return writeRtttlText(options, song, *part);
     }
-
-    vcl::TStringGrid grid;
-    prepareNoteGrid(grid);
-    std::int32_t lastNoteTime = 0;
-    StderrSink messages;
-    ConvertTrack(*tracks[static_cast<std::size_t>(*track)], midiFile.ticksPerQuarter, grid,
-                 lastNoteTime, messages, options.lengths, channel);
-
+    const NoteList list = partNoteList(song, *part, options.lengths);
+    if (list.cut) {
+        report(noteListLimitText());
+    }
     return writeOutput(options,
-                       [&](std::ostream& out) { writeNoteListText(out, options.input, grid); });
+                       [&](std::ostream& out) { writeNoteListText(out, options.input, list); });
 }
 
 } // namespace

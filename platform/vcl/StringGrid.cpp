@@ -3,6 +3,8 @@
 
 #include "platform/vcl/Exceptions.h"
 
+#include <algorithm>
+
 namespace vcl {
 
 namespace {
@@ -22,6 +24,7 @@ void TStringGrid::setRowCount(int count) {
         throw EListError(count);
     }
     rowCount_ = count;
+    shortestRowCount_ = updating_ ? std::min(shortestRowCount_, count) : count;
     changed();
 }
 
@@ -54,7 +57,35 @@ void TStringGrid::setCell(int col, int row, std::string text) {
     changed();
 }
 
-void TStringGrid::changed() const {
+void TStringGrid::update(const std::function<void()>& changes) {
+    if (updating_) {
+        changes();
+        return;
+    }
+    updating_ = true;
+    changedWhileUpdating_ = false;
+    shortestRowCount_ = rowCount_;
+    const auto finish = [this] {
+        updating_ = false;
+        if (changedWhileUpdating_) {
+            changed();
+        }
+        shortestRowCount_ = rowCount_;
+    };
+    try {
+        changes();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TStringGrid::changed() {
+    if (updating_) {
+        changedWhileUpdating_ = true;
+        return;
+    }
     if (onChange_) {
         onChange_();
     }

@@ -26,8 +26,19 @@ public:
     // Runs on the thread that changed the grid.
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
+    // Runs `changes` and signals once after them, not after each cell: a list of a thousand
+    // rows redraws once. The signal comes even when `changes` throws, for what it wrote.
+    void update(const std::function<void()>& changes);
+    // The fewest rows the grid had since its last signal: below RowCount when an update cut
+    // rows away and then added others, which a view shows as a cut first.
+    int shortestRowCount() const noexcept { return shortestRowCount_; }
+
 private:
-    void changed() const;
+    void changed();
+
+    int shortestRowCount_ = 5;
+    bool updating_ = false;
+    bool changedWhileUpdating_ = false;
 
     int colCount_ = 5;
     int rowCount_ = 5;

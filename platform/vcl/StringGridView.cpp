@@ -52,9 +52,10 @@ public:
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     }
 
-    // Brings the table in line with the cell store after any change of it.
-    void refresh() {
-        const int rows = std::max(cells_.RowCount() - fixedRows, 0);
+    // Brings the table in line with the cell store after any change of it, showing
+    // `rowCount` of its rows.
+    void refresh(int rowCount) {
+        const int rows = std::max(rowCount - fixedRows, 0);
         const int cols = std::max(cells_.ColCount() - fixedCols, 0);
         if (cols != cols_) {
             beginResetModel();
@@ -193,16 +194,22 @@ void TStringGridView::setHint(std::string hint) {
 }
 
 void TStringGridView::cellsChanged() {
-    const int rowsBefore = model_->rowCount();
-    model_->refresh();
-    applySizes();
     // Rows cut away take the scroll position with them at once, as they do in a grid control:
     // a list replaced by another is first cut back to its empty rows, and the new one shows
     // from its first entry, not where the old one was scrolled to. Qt would adjust the scroll
     // range only later, after the new list had grown again.
-    if (model_->rowCount() < rowsBefore) {
-        updateGeometries();
+    const auto showRows = [this](int rowCount) {
+        const int rowsBefore = model_->rowCount();
+        model_->refresh(rowCount);
+        applySizes();
+        if (model_->rowCount() < rowsBefore) {
+            updateGeometries();
+        }
+    };
+    if (cells_.shortestRowCount() < cells_.RowCount()) {
+        showRows(cells_.shortestRowCount());
     }
+    showRows(cells_.RowCount());
     if (!currentIndex().isValid() && model_->rowCount() > 0 && model_->columnCount() > 0) {
         setCurrentIndex(model_->index(0, 0));
     }

@@ -242,30 +242,5 @@ TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
     EXPECT_EQ(statusText(), "tune.v2.mid");
 }
 
-struct FileNameCase {
-    const char* name;
-    const char* path;
-    const char* fileName;
-};
-
-void PrintTo(const FileNameCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
-class FileNameWithoutFolder : public ::testing::TestWithParam<FileNameCase> {};
-
-TEST_P(FileNameWithoutFolder, IsThePartAfterTheLastSlash) {
-    EXPECT_EQ(ExtractFileName(GetParam().path), GetParam().fileName);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, FileNameWithoutFolder,
-    ::testing::Values(FileNameCase{"Absolute", "/home/me/tunes/melody.mid", "melody.mid"},
-                      FileNameCase{"Bare", "melody.mid", "melody.mid"},
-                      FileNameCase{"Empty", "", ""}, FileNameCase{"FolderOnly", "/home/me/", ""},
-                      // A colon or backslash is part of a name here.
-                      FileNameCase{"ColonInName", "/tunes/a:b\\c.mid", "a:b\\c.mid"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 } // namespace
 } // namespace ringscribe::test

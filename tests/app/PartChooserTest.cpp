@@ -23,6 +23,11 @@ const std::vector<Part> songParts = {
 };
 constexpr std::size_t tune = 2;
 
+// The part of a row of songParts; nothing for no row.
+std::optional<PartId> partOfRow(std::optional<std::size_t> row) {
+    return row ? std::optional(songParts[*row].id) : std::nullopt;
+}
+
 PartChooser& chooserOf(QDialog& window) {
     auto* chooser = dynamic_cast<PartChooser*>(&window);
     if (chooser == nullptr) {
@@ -89,7 +94,7 @@ TEST(PartChooserTest, ListsThePartsWithTheSuggestionSelected) {
         }
         chooser.okButton->click();
     });
-    EXPECT_EQ(choosePart(songParts, tune), tune);
+    EXPECT_EQ(choosePart(songParts, tune), partOfRow(tune));
     EXPECT_TRUE(wasModal);
 }
 
@@ -110,7 +115,7 @@ TEST_P(ChoiceTest, GivesThePartChosen) {
     vcl::testing::ScriptedUi ui;
     ui.expectModal("Choose the melody",
                    [&](QDialog& window) { GetParam().act(chooserOf(window)); });
-    EXPECT_EQ(choosePart(songParts, tune), GetParam().chosen);
+    EXPECT_EQ(choosePart(songParts, tune), partOfRow(GetParam().chosen));
     EXPECT_TRUE(ui.done());
 }
 
@@ -168,7 +173,7 @@ TEST(PartChooserTest, WithoutASuggestionOkWaitsForARow) {
         EXPECT_TRUE(chooser.okButton->isEnabled());
         chooser.okButton->click();
     });
-    EXPECT_EQ(choosePart(songParts, std::nullopt), 1U);
+    EXPECT_EQ(choosePart(songParts, std::nullopt), partOfRow(1));
 }
 
 } // namespace

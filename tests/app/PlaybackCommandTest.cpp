@@ -243,47 +243,19 @@ Bytes followedTune() {
     return SmfBuilder().header(0, 1, 500).track(body.endOfTrack()).bytes();
 }
 
-struct FollowCase {
-    const char* name;
-    bool phoneLengths;
-    winmm::DWORD elapsed; // the position in ticks
-    int row;
-};
-
-void PrintTo(const FollowCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
-class FollowingTheTune : public Playing, public testing::WithParamInterface<FollowCase> {};
-
-TEST_P(FollowingTheTune, SelectsTheEntrySoundingAtThePosition) {
-    const FollowCase& param = GetParam();
+// The window selects the entry the list says is sounding (see the note list's tests), by the
+// list's own times when it gives phone lengths.
+TEST_F(PlayCommand, SelectsTheEntrySoundingAtThePositionInEitherList) {
     open(followedTune());
-    if (param.phoneLengths) {
-        Form1->PhoneLengths1->trigger();
-    }
     play();
-    fireAt(param.elapsed);
-    EXPECT_EQ(Form1->StringGrid1->Row(), param.row) << row(param.row);
+    fireAt(1001);
+    EXPECT_EQ(Form1->StringGrid1->Row(), 5) << "the chord's last note";
+    Form1->TlBttnStop->trigger();
+    Form1->PhoneLengths1->trigger();
+    play();
+    fireAt(1001);
+    EXPECT_EQ(Form1->StringGrid1->Row(), 4) << "the chord's one phone entry";
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, FollowingTheTune,
-                         testing::Values(
-                             // An entry sounds once the position has passed its start, as its
-                             // note-on has then been played.
-                             FollowCase{"TheLeadingPauseFromTheStart", false, 1, 1},
-                             FollowCase{"TheLeadingPauseUpToTheNotesStart", false, 250, 1},
-                             FollowCase{"TheNoteOnceItsStartIsPassed", false, 251, 2},
-                             FollowCase{"APauseBetweenNotes", false, 600, 3},
-                             FollowCase{"AChordSelectsItsLastNote", false, 1001, 5},
-                             FollowCase{"TheShortPauseAfterTheChord", false, 1520, 6},
-                             FollowCase{"TheLastNote", false, 1531, 7},
-                             FollowCase{"PhoneLengthsTheChordsListedNote", true, 1001, 4},
-                             // The grid start of A2 lies before its start in the file.
-                             FollowCase{"PhoneLengthsTheGridStartOfANote", true, 1501, 5}),
-                         [](const testing::TestParamInfo<FollowCase>& info) {
-                             return std::string(info.param.name);
-                         });
 
 TEST_F(PlayCommand, TheSelectionChangesOnlyWithTheEntryAndStaysWhenPlaybackStops) {
     open(followedTune());

@@ -2,11 +2,11 @@
 // listing's entries end before the next column.
 #include "app/ProgramFonts.h"
 
-#include "midi/NoteName.h"
+#include "notelist/NoteName.h"
 #include "notelist/PrintedListing.h"
 #include "platform/vcl/QtPrinter.h"
 #include "tests/app/AppFixture.h"
-#include "tests/notelist/NoteListGrid.h"
+#include "tests/notelist/NoteListOf.h"
 #include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <QFontDatabase>
@@ -61,9 +61,9 @@ TEST_P(ListingOnPaper, EntriesEndBeforeTheNextColumn) {
     ASSERT_EQ(QFontInfo(font).family().toStdString(), listingFontName);
     const QFontMetricsF metrics(font, &pdf);
 
-    std::vector<EntryCells> widest{{"p", "(1/1920)"}};
+    std::vector<CycleEntry> widest{{std::nullopt, 1920}};
     for (int key = 0; key < 128; ++key) {
-        widest.push_back({NoteName(key), "(1/1920)"});
+        widest.push_back({static_cast<std::uint8_t>(key), 1920});
     }
     const std::string title = "/home/ann/Tunes/melody.mid";
     vcl::testing::RecordingPrinter printer(pdf.width(), pdf.height());

@@ -213,10 +213,11 @@ std::string describe(TrackList tracks, const std::vector<Part>& parts) {
     std::ostringstream text;
     for (const Part& part : parts) {
         const auto measures =
-            measureMelody(*tracks[static_cast<std::size_t>(part.track)], part.channel);
-        text << "\n  track " << part.track << " channel " << part.channel << " \"" << part.trackName
-             << "\": " << measures.noteCount << " notes, median " << measures.medianKey
-             << ", voices " << measures.voices << ", score " << melodyScore(measures);
+            measureMelody(*tracks[static_cast<std::size_t>(part.id.track)], *part.id.channel);
+        text << "\n  track " << part.id.track << " channel " << *part.id.channel << " \""
+             << part.trackName << "\": " << measures.noteCount << " notes, median "
+             << measures.medianKey << ", voices " << measures.voices << ", score "
+             << melodyScore(measures);
     }
     return text.str();
 }
@@ -244,7 +245,7 @@ TEST_P(ArrangementTest, SuggestsTheTune) {
     }
     ASSERT_TRUE(expected.has_value());
     const Part& part = parts[*suggested];
-    EXPECT_EQ(std::pair(part.track, part.channel), *expected);
+    EXPECT_EQ(std::pair(part.id.track, *part.id.channel), *expected);
 }
 
 using enum Role;
@@ -319,12 +320,13 @@ TEST(MelodySuggestionTest, TiesGoToTheLowerTrackThenTheLowerChannel) {
     ASSERT_EQ(parts.size(), 4U);
     const auto suggested = suggestMelody(song.tracks(), parts);
     ASSERT_TRUE(suggested.has_value());
-    EXPECT_EQ(std::pair(parts[*suggested].track, parts[*suggested].channel), std::pair(1, 5));
+    EXPECT_EQ(std::pair(parts[*suggested].id.track, *parts[*suggested].id.channel),
+              std::pair(1, 5));
 
     std::reverse(parts.begin(), parts.end());
     const auto reversed = suggestMelody(song.tracks(), parts);
     ASSERT_TRUE(reversed.has_value());
-    EXPECT_EQ(std::pair(parts[*reversed].track, parts[*reversed].channel), std::pair(1, 5));
+    EXPECT_EQ(std::pair(parts[*reversed].id.track, *parts[*reversed].id.channel), std::pair(1, 5));
 }
 
 TEST(MelodySuggestionTest, NothingToSuggestWithoutParts) {

@@ -1,7 +1,8 @@
 // Tests of converting a part: one channel of a track, in every list, as if the others were absent.
-#include "notelist/Conversion.h"
+#include "notelist/NoteGrid.h"
 #include "notelist/Rtttl.h"
 #include "tests/notelist/Arrangement.h"
+#include "tests/notelist/ConvertedGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ Listing convert(const TMidiFile& file, ListLengths lengths, ChannelFilter channe
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
     Listing listing;
-    ConvertTrack(file.TrackAt(0), file.TicksPerQuarter(), grid, listing.lastNoteTime, messages,
-                 lengths, channel);
+    test::convertIntoGrid(file.TrackAt(0), file.TicksPerQuarter(), grid, listing.lastNoteTime,
+                          messages, lengths, channel);
     for (int row = 1; row < grid.RowCount(); ++row) {
         listing.rows.push_back(grid.cell(0, row) + grid.cell(1, row) + grid.cell(2, row));
     }

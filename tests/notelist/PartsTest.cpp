@@ -1,8 +1,10 @@
 // Tests of the parts of a file: what is listed, and that a part's notes are its conversion's.
 #include "notelist/Parts.h"
 
-#include "notelist/Conversion.h"
+#include "notelist/ListedNotes.h"
+#include "notelist/NoteGrid.h"
 #include "tests/notelist/Arrangement.h"
+#include "tests/notelist/ConvertedGrid.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -12,9 +14,9 @@ namespace ringscribe {
 
 // Shown by gtest (found next to Part) in a failed comparison of parts.
 void PrintTo(const Part& part, std::ostream* os) {
-    *os << "{track " << part.track << ", channel " << part.channel << ", " << part.noteCount
-        << " notes, keys " << part.lowestKey << "-" << part.highestKey << ", \"" << part.trackName
-        << "\", \"" << part.instrumentName << "\"}";
+    *os << "{track " << part.id.track << ", channel " << part.id.channel.value_or(0) << ", "
+        << part.noteCount << " notes, keys " << part.lowestKey << "-" << part.highestKey << ", \""
+        << part.trackName << "\", \"" << part.instrumentName << "\"}";
 }
 
 namespace {
@@ -41,10 +43,10 @@ TEST(PartsTest, ListsTheChannelsOfEachTrackInTrackThenChannelOrder) {
             .track(trackOf("Strings", {{1, {{0, 384, 55}}}}))
             .bytes());
     EXPECT_EQ(listParts(song.tracks()),
-              (std::vector<Part>{{1, 1, 3, 67, 79, "Lead", "Flute"},
-                                 {1, 3, 2, 60, 64, "Lead", "Acoustic Grand Piano"},
-                                 {2, 10, 2, 36, 38, "Drums", "Percussion"},
-                                 {3, 1, 1, 55, 55, "Strings", "Acoustic Grand Piano"}}));
+              (std::vector<Part>{{{1, 1}, 3, 67, 79, "Lead", "Flute"},
+                                 {{1, 3}, 2, 60, 64, "Lead", "Acoustic Grand Piano"},
+                                 {{2, 10}, 2, 36, 38, "Drums", "Percussion"},
+                                 {{3, 1}, 1, 55, 55, "Strings", "Acoustic Grand Piano"}}));
 }
 
 TEST(PartsTest, NothingWithoutListedNotes) {
@@ -78,7 +80,7 @@ TEST(PartsTest, CountsExactlyTheNotesTheConversionLists) {
     const LoadedFile song(SmfBuilder().header(0, 1, 96).track(body).bytes());
 
     const auto parts = listParts(song.tracks());
-    ASSERT_EQ(parts, (std::vector<Part>{{0, 1, 3, 60, 64, "", "Acoustic Grand Piano"}}));
+    ASSERT_EQ(parts, (std::vector<Part>{{{0, 1}, 3, 60, 64, "", "Acoustic Grand Piano"}}));
 
     struct NoMessages : vcl::MessageSink {
         void showMessage(const std::string& text) override { ADD_FAILURE() << text; }
@@ -87,8 +89,8 @@ TEST(PartsTest, CountsExactlyTheNotesTheConversionLists) {
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
     std::int32_t lastNoteTime = 0;
-    ConvertTrack(song.file().TrackAt(0), song.file().TicksPerQuarter(), grid, lastNoteTime,
-                 messages);
+    test::convertIntoGrid(song.file().TrackAt(0), song.file().TicksPerQuarter(), grid, lastNoteTime,
+                          messages);
     int listedNotes = 0;
     for (int row = 1; row < grid.RowCount(); ++row) {
         listedNotes += grid.cell(1, row) != "p" && !grid.cell(1, row).empty() ? 1 : 0;
@@ -110,7 +112,7 @@ TEST(PartsTest, ProgramChangeOutsideTheDataRangeIsPassedOver) {
     const TMidiTrack* tracks[] = {&track};
     const auto parts = listParts(tracks);
     ASSERT_EQ(parts.size(), 1U);
-    EXPECT_EQ(parts[0].channel, 5);
+    EXPECT_EQ(parts[0].id.channel, 5);
     EXPECT_EQ(parts[0].instrumentName, "Violin");
 }
 
@@ -172,14 +174,14 @@ TEST(PartsTest, APartsNotesAreThoseOfItsTrackWithoutTheOtherChannels) {
             const auto alone = trackOfEvents(channel);
             std::vector<const TMidiEvent*> aloneListed;
             for (std::int32_t index = 0; index < alone->EventCount(); ++index) {
-                if (isListedNote(*alone->EventAt(index))) {
+                if (ListedNotes::lists(*alone->EventAt(index))) {
                     aloneListed.push_back(alone->EventAt(index));
                 }
             }
             ASSERT_EQ(listed(partNotes(*mixed, channel)), listed(aloneListed))
                 << "round " << round << ", channel " << channel;
             const auto part = std::find_if(parts.begin(), parts.end(),
-                                           [&](const Part& p) { return p.channel == channel; });
+                                           [&](const Part& p) { return p.id.channel == channel; });
             EXPECT_EQ(part == parts.end() ? 0 : part->noteCount,
                       static_cast<std::int32_t>(aloneListed.size()));
         }

@@ -2,8 +2,9 @@
 // as the standard list has it.
 #include "notelist/PhoneLengths.h"
 
-#include "midi/NoteName.h"
-#include "notelist/Conversion.h"
+#include "notelist/NoteGrid.h"
+#include "notelist/NoteName.h"
+#include "tests/notelist/ConvertedGrid.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,8 +69,8 @@ protected:
                  ListLengths lengths = ListLengths::phone) {
         track = std::make_unique<TMidiTrack>();
         fill(*track, notes);
-        ConvertTrack(*track, ticksPerQuarter, grid, lastNoteTime, sink, lengths, std::nullopt,
-                     &startTicks);
+        test::convertIntoGrid(*track, ticksPerQuarter, grid, lastNoteTime, sink, lengths,
+                              std::nullopt, &startTicks);
     }
 
     // The entries as "tone (1/n)", from row 1 to the first empty row; each numbered by its row.
@@ -359,7 +360,7 @@ TEST_F(PhoneList, TrackWithoutNotesEmptiesTheListAndKeepsLastNoteTime) {
 TEST_F(PhoneList, StandardIsTheDefault) {
     track = std::make_unique<TMidiTrack>();
     fill(*track, {{0, 95, 60}, {96, 96, 62}});
-    ConvertTrack(*track, 96, grid, lastNoteTime, sink);
+    test::convertIntoGrid(*track, 96, grid, lastNoteTime, sink);
     EXPECT_EQ(entries(), (std::vector<std::string>{"C2 (1/4)", "p (1/384)", "D2 (1/4)"}));
 }
 

@@ -2,7 +2,7 @@
 #include "notelist/PrintedListing.h"
 
 #include "platform/vcl/Exceptions.h"
-#include "tests/notelist/NoteListGrid.h"
+#include "tests/notelist/NoteListOf.h"
 #include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 
 namespace {
 
-using ringscribe::test::entryNumber;
 using ringscribe::test::noteList;
 
 using vcl::testing::RecordingPrinter;
@@ -114,7 +113,7 @@ TEST_P(PrintedListingPageTest, EveryEntryLandsOnThePaperOnce) {
             continue;
         }
         ++entry;
-        ASSERT_EQ(text.text.substr(0, 6), entryNumber(entry));
+        ASSERT_EQ(text.text.substr(0, 6), ringscribe::entryNumberText(entry));
         EXPECT_GE(text.y, page.height / 20) << "entry " << entry;
         if (page.height / 20 + ringscribe::listingFontHeight <= page.height) {
             EXPECT_LE(text.y + ringscribe::listingFontHeight, page.height)
@@ -138,12 +137,15 @@ INSTANTIATE_TEST_SUITE_P(Pages, PrintedListingPageTest,
                              return std::string(info.param.name);
                          });
 
-TEST(PrintedListingTest, EmptyGridPrintsTheTitleOnly) {
+// The grid's fifteen rows are printed as it shows them, blank.
+TEST(PrintedListingTest, EmptyListPrintsTheTitleAndTheGridsBlankRows) {
     RecordingPrinter printer(2400, 3150);
-    vcl::TStringGrid grid;
-    grid.setRowCount(1);
-    ringscribe::printNoteList(printer, title, grid);
-    ASSERT_EQ(printer.texts.size(), 1u);
+    ringscribe::printNoteList(printer, title, ringscribe::NoteList{});
+    ASSERT_EQ(printer.texts.size(), 16u);
+    EXPECT_EQ(printer.texts.front().text, title);
+    for (std::size_t line = 1; line < printer.texts.size(); ++line) {
+        EXPECT_EQ(printer.texts[line].text, "  ") << "line " << line;
+    }
     EXPECT_EQ(printer.log.back(), "end");
 }
 

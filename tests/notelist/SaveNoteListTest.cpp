@@ -5,7 +5,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/TempFolder.h"
-#include "tests/notelist/NoteListGrid.h"
+#include "tests/notelist/NoteListOf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using ringscribe::test::EntryCells;
-using ringscribe::test::entryNumber;
+using ringscribe::test::CycleEntry;
 using ringscribe::test::FileSizeLimit;
 using ringscribe::test::readFile;
 using ringscribe::test::TempFolder;
@@ -35,25 +34,24 @@ const std::string heading = "--- Ringscribe ---\r\n"
 
 // Entry k takes row (k - 1) mod 4 of this table, with the line the export must give for it.
 struct Entry {
-    const char* tone;
-    const char* length;
+    CycleEntry entry;
     const char* lineAfterNumber;
 };
-const Entry entries[] = {{"C#2", "(1/16)", " C#2 (1/16)"},
-                         {"p", "(1/8)", "   p (1/8)"},
-                         {"C2", "(1/4)", "  C2 (1/4)"},
-                         {"C#-3", "(1/4)", "C#-3 (1/4)"}};
+const Entry entries[] = {{{61, 16}, " C#2 (1/16)"},
+                         {{std::nullopt, 8}, "   p (1/8)"},
+                         {{60, 4}, "  C2 (1/4)"},
+                         {{1, 4}, "C#-3 (1/4)"}};
 
-vcl::TStringGrid noteList(int count) {
-    std::vector<EntryCells> cycle;
+ringscribe::NoteList noteList(int count) {
+    std::vector<CycleEntry> cycle;
     for (const Entry& e : entries) {
-        cycle.push_back({e.tone, e.length});
+        cycle.push_back(e.entry);
     }
     return ringscribe::test::noteList(count, cycle);
 }
 
 std::string expectedEntryLine(int entry) {
-    return entryNumber(entry) + entries[(entry - 1) % 4].lineAfterNumber + "\r\n";
+    return ringscribe::entryNumberText(entry) + entries[(entry - 1) % 4].lineAfterNumber + "\r\n";
 }
 
 class SaveNoteListTest : public testing::Test {

@@ -1,7 +1,7 @@
 // Tests of the text export, against a golden file.
 #include "notelist/TextExport.h"
 
-#include "notelist/Conversion.h"
+#include "tests/notelist/NoteListOf.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -53,44 +53,29 @@ std::vector<std::string> crlfLines(const std::string& text) {
     return lines;
 }
 
-vcl::TStringGrid gridOf(int entries) {
-    vcl::TStringGrid grid;
-    prepareNoteGrid(grid);
-    for (int entry = 1; entry <= entries; ++entry) {
-        const std::string number = std::to_string(1000 + entry).substr(1) + ":  ";
-        grid.setCell(0, entry, number);
-        grid.setCell(1, entry, "A2");
-        grid.setCell(2, entry, "(1/4)");
-    }
-    grid.setRowCount(std::max(16, entries + 1));
-    return grid;
+// `entries` entries of A2 (1/4).
+NoteList listOf(int entries) {
+    return test::noteList(entries, {{69, 4}});
 }
 
-std::string exportOf(const vcl::TStringGrid& grid, const std::string& path = "melody.mid") {
+std::string exportOf(const NoteList& list, const std::string& path = "melody.mid") {
     std::ostringstream out;
-    writeNoteListText(out, path, grid);
+    writeNoteListText(out, path, list);
     return out.str();
 }
 
 TEST(TextExportTest, MatchesTheGoldenFile) {
-    vcl::TStringGrid grid;
-    prepareNoteGrid(grid);
-    const char* const cells[3][3] = {
-        {"001:  ", "C#2", "(1/16)"}, {"002:  ", "p", "(1/8)"}, {"003:  ", "C-3", "(1/4)"}};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            grid.setCell(col, row + 1, cells[row][col]);
-        }
-    }
+    // C#2 (1/16), p (1/8), C-3 (1/4).
+    const NoteList list = test::noteList(3, {{61, 16}, {std::nullopt, 8}, {0, 4}});
     std::ifstream golden(RINGSCRIBE_TEST_DATA "/three-entries.txt", std::ios::binary);
     ASSERT_TRUE(golden) << "golden file missing";
     const std::string expected{std::istreambuf_iterator<char>(golden), {}};
-    EXPECT_EQ(exportOf(grid, "/home/ann/Tunes/My.Songs/melody.mid"), expected);
+    EXPECT_EQ(exportOf(list, "/home/ann/Tunes/My.Songs/melody.mid"), expected);
     EXPECT_EQ(crlfLines(expected).size(), 22u);
 }
 
 TEST(TextExportTest, HeadingLines) {
-    const auto lines = crlfLines(exportOf(gridOf(0), "C:\\Tunes\\melody.mid"));
+    const auto lines = crlfLines(exportOf(listOf(0), "C:\\Tunes\\melody.mid"));
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
               (std::vector<std::string>{"--- Ringscribe ---", "", "C:\\Tunes\\melody.mid", "", "",
@@ -101,7 +86,7 @@ class EntryLinesTest : public testing::TestWithParam<int> {};
 
 TEST_P(EntryLinesTest, OneLinePerGridRowBelowTheHeader) {
     const int entries = GetParam();
-    const auto lines = crlfLines(exportOf(gridOf(entries)));
+    const auto lines = crlfLines(exportOf(listOf(entries)));
     ASSERT_EQ(lines.size(), 7u + static_cast<std::size_t>(std::max(15, entries)));
     if (entries > 0) {
         EXPECT_EQ(lines[6 + static_cast<std::size_t>(entries)],
@@ -119,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, EntryLinesTest, testing::Values(0, 3, 15, 16, 
                          });
 
 TEST(TextExportTest, SameListGivesTheSameText) {
-    const vcl::TStringGrid grid = gridOf(20);
-    EXPECT_EQ(exportOf(grid), exportOf(grid));
+    const NoteList list = listOf(20);
+    EXPECT_EQ(exportOf(list), exportOf(list));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The headless converter run as a program: its output, its exit codes and its messages.
 #include "midi/SmfReader.h"
-#include "notelist/Conversion.h"
+#include "notelist/PartLists.h"
 #include "notelist/Rtttl.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
@@ -75,19 +75,10 @@ protected:
     static std::string expectedExport(const std::string& path, std::int32_t track,
                                       ListLengths lengths = ListLengths::standard,
                                       ChannelFilter channel = std::nullopt) {
-        SmfContents midiFile;
-        readSmfFile(path, midiFile);
-        vcl::TStringGrid grid;
-        prepareNoteGrid(grid);
-        std::int32_t lastNoteTime = 0;
-        struct Silent : vcl::MessageSink {
-            void showMessage(const std::string&) override {}
-            void showInformation(const std::string&) override {}
-        } silent;
-        ConvertTrack(*midiFile.tracks.at(static_cast<std::size_t>(track)), midiFile.ticksPerQuarter,
-                     grid, lastNoteTime, silent, lengths, channel);
+        SmfContents song;
+        readSmfFile(path, song);
         std::ostringstream out;
-        writeNoteListText(out, path, grid);
+        writeNoteListText(out, path, partNoteList(song, {track, channel}, lengths));
         return out.str();
     }
 
@@ -301,7 +292,9 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     readSmfFile(path, midiFile);
     const std::string expected =
         rtttlOfTrack("three", *midiFile.tracks.at(1), 96,
-                     rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter)).text + "\n";
+                     rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter))
+            .text +
+        "\n";
     ASSERT_EQ(expected, "three:d=8,o=5,b=100:p,c,c#\n");
 
     const auto target = folder.path() / "tune.txt";
@@ -519,7 +512,8 @@ TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
     EXPECT_EQ(tune.status, 0) << tune.err;
     EXPECT_EQ(tune.out,
               rtttlOfTrack("four", *midiFile.tracks.at(2), 96,
-                           rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), 4).text +
+                           rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), 4)
+                      .text +
                   "\n");
 }
 

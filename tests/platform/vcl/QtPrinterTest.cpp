@@ -5,7 +5,7 @@
 #include "notelist/PrintedListing.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/TempFolder.h"
-#include "tests/notelist/NoteListGrid.h"
+#include "tests/notelist/NoteListOf.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

@@ -1,5 +1,5 @@
 // The note names of key numbers.
-#include "midi/NoteName.h"
+#include "notelist/NoteName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
-// Tests of the standard conversion of a track into the note list.
-#include "notelist/Conversion.h"
+// Tests of the standard rule: each note and gap of a track as a fraction of a whole note.
+#include "notelist/StandardLengths.h"
 
-#include "midi/NoteName.h"
 #include "midi/SmfReader.h"
+#include "notelist/NoteGrid.h"
+#include "notelist/NoteName.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/notelist/ConvertedGrid.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -72,8 +74,8 @@ protected:
 
     void convert(const SmfBuilder& file, std::int32_t track = 0) {
         decodeSmfBytes(file.bytes(), midiFile);
-        ConvertTrack(*midiFile.tracks.at(static_cast<std::size_t>(track)), midiFile.ticksPerQuarter,
-                     grid, lastNoteTime, sink);
+        test::convertIntoGrid(*midiFile.tracks.at(static_cast<std::size_t>(track)),
+                              midiFile.ticksPerQuarter, grid, lastNoteTime, sink);
     }
 
     Row row(int index) const {

@@ -1,0 +1,23 @@
+// The file-name rules of the note list: a file's name, the proposed name of its text export,
+// and the name without folder and extension that RTTTL takes.
+#pragma once
+
+#include <string>
+
+namespace ringscribe {
+
+// One rule for all three: "/" separates folders here, and "\" and ":" (the folder and drive
+// separators of the names the list was first written for) count as separators as well. A name's
+// extension runs from the last "." that follows the last separator.
+
+// The name of a file without its folder: the part after the last separator.
+std::string fileNameOf(const std::string& path);
+
+// The name without folder and extension.
+std::string baseNameOf(const std::string& path);
+
+// The name proposed for the text export of the MIDI file at midiPath: its extension changed
+// to ".txt", or ".txt" appended when it has none.
+std::string proposedTextFileName(const std::string& midiPath);
+
+} // namespace ringscribe

@@ -1,0 +1,43 @@
+// What the window and the converter make of a song: its parts, the suggested part, and the note
+// list or RTTTL text of a part.
+#pragma once
+
+#include "midi/PartId.h"
+#include "midi/SmfReader.h"
+#include "notelist/NoteList.h"
+#include "notelist/Parts.h"
+#include "notelist/Rtttl.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ringscribe {
+
+// Said when a song has no part to choose.
+inline constexpr const char* noNotesText = "The MIDI file holds no notes.";
+
+// The tracks of a song in file order, as its parts are listed from them.
+std::vector<const TMidiTrack*> tracksOf(const SmfContents& song);
+
+// The parts of a song, and the index of the one that sounds most like the tune; no index when
+// there are no parts or only percussion.
+struct SongParts {
+    std::vector<Part> parts;
+    std::optional<std::size_t> suggestion;
+};
+SongParts songParts(const SmfContents& song);
+
+// The part a file's track count names: its melody track, whole (see MelodyTrack.h). Nothing for
+// a file of neither one nor two tracks.
+std::optional<PartId> melodyTrackPart(const SmfContents& song);
+
+// The note list of a part. Throws vcl::EListError when the song has no such track.
+NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths);
+
+// The RTTTL text of a part, named after the MIDI file at `midiPath`, at the song's tempo.
+// Throws ERtttlError as rtttlOfTrack does, vcl::EListError when the song has no such track.
+RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath);
+
+} // namespace ringscribe

@@ -1,0 +1,80 @@
+// The note list as a value: which entry sounds at a playback position, for either rule.
+#include "notelist/NoteList.h"
+
+#include "midi/SmfReader.h"
+#include "tests/midi/SmfBuilder.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace ringscribe {
+namespace {
+
+using test::SmfBuilder;
+using test::TrackBody;
+
+// A tune at 500 ticks a quarter: a leading pause to tick 250, C2 250-500, a pause, the chord
+// E2+G2 1000-1500, and A2 from tick 1530, off the phone's grid. Listed as p, C2, p, E2, G2, p,
+// A2; with phone lengths as p, C2, p, G2, A2, with A2 on the grid from tick 1500.
+NoteList followedTune(ListLengths lengths) {
+    TrackBody body;
+    body.noteOn(250, 0, 60).noteOff(250, 0, 60);
+    body.noteOn(500, 0, 64).noteOn(0, 0, 67).noteOff(500, 0, 64).noteOff(0, 0, 67);
+    body.noteOn(30, 0, 69).noteOff(500, 0, 69);
+    SmfContents song;
+    decodeSmfBytes(SmfBuilder().header(0, 1, 500).track(body.endOfTrack()).bytes(), song);
+    return listNotes(*song.tracks.at(0), song.ticksPerQuarter, lengths);
+}
+
+struct FollowCase {
+    const char* name;
+    ListLengths lengths;
+    std::int32_t position; // ticks
+    int entry;
+};
+
+void PrintTo(const FollowCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class SoundingEntryTest : public testing::TestWithParam<FollowCase> {};
+
+TEST_P(SoundingEntryTest, IsTheLastEntryBegunBeforeThePosition) {
+    EXPECT_EQ(soundingEntry(followedTune(GetParam().lengths), GetParam().position),
+              GetParam().entry);
+}
+
+constexpr ListLengths standard = ListLengths::standard;
+constexpr ListLengths phone = ListLengths::phone;
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundingEntryTest,
+                         testing::Values(
+                             // An entry sounds once the position has passed its start, as its
+                             // note-on has then been played.
+                             FollowCase{"TheLeadingPauseFromTheStart", standard, 1, 1},
+                             FollowCase{"TheLeadingPauseUpToTheNotesStart", standard, 250, 1},
+                             FollowCase{"TheNoteOnceItsStartIsPassed", standard, 251, 2},
+                             FollowCase{"APauseBetweenNotes", standard, 600, 3},
+                             FollowCase{"AChordSelectsItsLastNote", standard, 1001, 5},
+                             FollowCase{"TheShortPauseAfterTheChord", standard, 1520, 6},
+                             FollowCase{"TheLastNote", standard, 1531, 7},
+                             FollowCase{"PhoneLengthsTheChordsListedNote", phone, 1001, 4},
+                             // The grid start of A2 lies before its start in the file.
+                             FollowCase{"PhoneLengthsTheGridStartOfANote", phone, 1501, 5}),
+                         [](const testing::TestParamInfo<FollowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(SoundingEntryTest, NoneInAnEmptyList) {
+    EXPECT_EQ(soundingEntry(NoteList{}, 1000), 0);
+}
+
+// Playback stops after the standard list's last note, whichever list is shown.
+TEST(NoteListTest, BothRulesGiveTheStandardListsLastNote) {
+    EXPECT_EQ(followedTune(standard).lastNoteTime, 1530);
+    EXPECT_EQ(followedTune(phone).lastNoteTime, 1530);
+    EXPECT_FALSE(followedTune(standard).cut);
+}
+
+} // namespace
+} // namespace ringscribe
