@@ -1,6 +1,7 @@
 // TMidiFile: loading through the reader, and timed playback of the tracks.
 #include "midi/MidiFile.h"
 
+#include "midi/Tempo.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Timer.h"
 #include "platform/winapi/Kernel.h"
@@ -12,10 +13,6 @@
 namespace ringscribe {
 
 namespace {
-
-// Tempos run from 1 to 60 000 000 beats per minute: one whole microsecond per quarter note
-// at most, and a tempo of 0 would have no tick length at all.
-constexpr std::int32_t microsPerMinute = 60000000;
 
 // Playback's longest wait between firings, in milliseconds.
 constexpr int playInterval = 10;
@@ -67,8 +64,8 @@ void TMidiFile::LoadFromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 // The reader starts from the values of the file loaded before, so that those the new file does
-// not set stay, and gives each new track a copy of the current OnMidiEvent. What it read is
-// taken over even when it fails: the tracks decoded before the error stay.
+// not set stay. What it read is taken over even when it fails: the tracks decoded before the
+// error stay.
 void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
     releaseTracks();
     SmfContents contents;
@@ -77,7 +74,6 @@ void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
     contents.ticksPerQuarter = ticksPerQuarter_;
     contents.bpm = bpm_;
     contents.microsPerTick = microsPerTick_;
-    contents.eventHandler = onMidiEvent_;
     try {
         read(contents);
     } catch (...) {
@@ -87,6 +83,8 @@ void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
     takeOver(contents);
 }
 
+// A file without tempo changes plays at the one tick length the reader left; one with them
+// plays at the default tempo until its first.
 void TMidiFile::takeOver(SmfContents& contents) {
     fileFormat_ = contents.format;
     numberOfTracks_ = contents.numberOfTracks;
@@ -94,6 +92,12 @@ void TMidiFile::takeOver(SmfContents& contents) {
     bpm_ = contents.bpm;
     microsPerTick_ = contents.microsPerTick;
     trackList_ = std::move(contents.tracks);
+    playCursors_.assign(trackList_.size(), 0);
+    const double initial = contents.tempoChanges.empty()
+                               ? microsPerTick_
+                               : static_cast<double>(tempo::defaultMicrosPerQuarter) /
+                                     std::max<std::int32_t>(ticksPerQuarter_, 1);
+    tempoMap_ = TempoMap(initial, std::move(contents.tempoChanges));
 }
 
 TMidiTrack& TMidiFile::TrackAt(std::int32_t index) const {
@@ -107,22 +111,20 @@ void TMidiFile::setBpm(std::int32_t value) {
     if (value == bpm_) {
         return;
     }
-    if (value <= 0 || value > microsPerMinute || ticksPerQuarter_ == 0) {
+    // Up to one whole microsecond per quarter note; a tempo of 0 would have no tick length.
+    if (value <= 0 || value > tempo::microsPerMinute || ticksPerQuarter_ == 0) {
         return;
     }
     // Whole microseconds per quarter note, as a Set Tempo event holds them; the tempo reads
     // back as what they give (9999 gives 6000 microseconds, so 10000).
-    const auto microsPerQuarter =
-        static_cast<std::uint32_t>(microsPerMinute) / static_cast<std::uint32_t>(value);
-    bpm_ =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(microsPerMinute) / microsPerQuarter);
+    const std::int32_t microsPerQuarter = tempo::microsPerMinute / value;
+    bpm_ = static_cast<std::int32_t>(tempo::truncatedBeatsPerMinute(microsPerQuarter));
     microsPerTick_ = static_cast<double>(microsPerQuarter) / ticksPerQuarter_;
+    tempoMap_ = TempoMap(microsPerTick_, {});
 }
 
 void TMidiFile::BeginPlayback() {
-    for (const auto& track : trackList_) {
-        track->SeekBackTo(0);
-    }
+    std::fill(playCursors_.begin(), playCursors_.end(), 0);
     tickClock_ = 0.0;
     prevElapsed_ = 0;
     startMillis_ = winapi::GetTickCount();
@@ -184,39 +186,39 @@ void TMidiFile::scheduleFiring(std::int32_t elapsed) {
 // to deliver; no later than the longest wait from `now`.
 std::int32_t TMidiFile::nextDue(std::int32_t elapsed, std::int32_t now) const {
     std::int32_t next = std::numeric_limits<std::int32_t>::max();
-    for (const auto& track : trackList_) {
-        if (const PMidiEvent event = track->EventAt(track->playIndex())) {
+    for (std::size_t index = 0; index < trackList_.size(); ++index) {
+        if (const PMidiEvent event = trackList_[index]->EventAt(playCursors_[index])) {
             next = std::min(next, event->time);
         }
     }
     const std::int32_t latest = now + playInterval;
-    if (microsPerTick_ <= 0.0 || next == std::numeric_limits<std::int32_t>::max()) {
+    if (next == std::numeric_limits<std::int32_t>::max()) {
         return latest;
     }
     const auto positionAfter = [this](int millis) {
-        return nearestTick(tickClock_ +
-                           static_cast<double>(std::int64_t{millis} * 1000) / microsPerTick_);
+        return nearestTick(
+            tempoMap_.advance(tickClock_, static_cast<double>(std::int64_t{millis} * 1000)));
     };
-    // The estimate from the tick length, then the first whole millisecond whose position,
-    // rounded as AdvanceClock rounds it, lies beyond the event.
-    const double ticks = static_cast<double>(next) + 0.5 - tickClock_;
-    int millis = static_cast<int>(std::clamp(std::floor(ticks * microsPerTick_ / 1000.0), 0.0,
-                                             static_cast<double>(latest - elapsed)));
+    // The estimate from the tempo map (infinite where the position stands still), then the
+    // first whole millisecond whose position, rounded as AdvanceClock rounds it, lies beyond
+    // the event.
+    const double micros = tempoMap_.microsBetween(tickClock_, static_cast<double>(next) + 0.5);
+    int millis = static_cast<int>(
+        std::clamp(std::floor(micros / 1000.0), 0.0, static_cast<double>(latest - elapsed)));
     while (elapsed + millis < latest && positionAfter(millis) <= next) {
         ++millis;
     }
     return elapsed + millis;
 }
 
-// Adds the milliseconds since the last firing at the tick length of now, so that a tempo
-// written during playback changes the speed from here on without a jump of the position.
-// Without a tick length (nothing loaded, no tempo written) the clock stands still.
+// Adds the milliseconds since the last firing through the tempo map of now: each tempo change
+// the stretch crosses takes effect at its tick, and a tempo written during playback changes the
+// speed from here on without a jump of the position. Without a tick length (nothing loaded, no
+// tempo written) the clock stands still.
 void TMidiFile::AdvanceClock(std::int32_t elapsed) {
-    if (microsPerTick_ > 0.0) {
-        const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed) -
-                                                    static_cast<std::uint32_t>(prevElapsed_));
-        tickClock_ += static_cast<double>(std::int64_t{step} * 1000) / microsPerTick_;
-    }
+    const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed) -
+                                                static_cast<std::uint32_t>(prevElapsed_));
+    tickClock_ = tempoMap_.advance(tickClock_, static_cast<double>(std::int64_t{step} * 1000));
     const std::int32_t position = nearestTick(tickClock_);
     // Counted as reached before anything is delivered: a handler that raises must not make
     // the next firing add this stretch again.
@@ -229,29 +231,48 @@ void TMidiFile::AdvanceClock(std::int32_t elapsed) {
         }
     });
     const std::uint64_t loads = loads_;
-    for (std::size_t index = 0; index < trackList_.size() && loads_ == loads; ++index) {
-        trackList_[index]->DeliverBefore(position);
+    for (std::size_t index = 0; index < trackList_.size(); ++index) {
+        if (!deliverBefore(index, position, loads)) {
+            return;
+        }
     }
 }
 
-// During a firing, the tracks a load replaces include the one whose handler is loading: they
-// are kept until the firing has ended, without a handler, so that they deliver nothing more.
+// Hands the events of one track from its cursor on whose time lies below `position` to
+// OnMidiEvent, moving the cursor past each once the handler has returned. Each call runs on
+// its own reference to the handler, so that a handler replacing itself is not destroyed while
+// it runs; taking the reference allocates nothing. False when a handler loaded a file: the
+// firing ends there, the cursors being the new tracks'.
+bool TMidiFile::deliverBefore(std::size_t track, std::int32_t position, std::uint64_t loads) {
+    const TMidiTrack& events = *trackList_[track];
+    for (;;) {
+        const PMidiEvent event = events.EventAt(playCursors_[track]);
+        if (event == nullptr || event->time >= position) {
+            return true;
+        }
+        const std::shared_ptr<const TOnMidiEvent> running = onMidiEvent_;
+        if (!*running) {
+            return true;
+        }
+        (*running)(event);
+        if (loads_ != loads) {
+            return false;
+        }
+        ++playCursors_[track];
+    }
+}
+
+// During a firing, the tracks a load replaces hold the event a handler may still be reading:
+// they are kept until the firing has ended.
 void TMidiFile::releaseTracks() {
     ++loads_;
     if (firingDepth_ > 0) {
         for (auto& track : trackList_) {
-            track->setEventHandler({});
             retiredTracks_.push_back(std::move(track));
         }
     }
     trackList_.clear();
-}
-
-void TMidiFile::setOnMidiEvent(TOnMidiEvent handler) {
-    onMidiEvent_ = std::move(handler);
-    for (const auto& track : trackList_) {
-        track->setEventHandler(onMidiEvent_);
-    }
+    playCursors_.clear();
 }
 
 } // namespace ringscribe
