@@ -5,9 +5,9 @@
 #include "midi/MidiOut.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Timer.h"
-#include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/winapi/HandSetCounter.h"
+#include "platform/winmm/RecordingDriver.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -173,6 +173,20 @@ TEST_F(Player, MetaEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
     play(0);
     EXPECT_EQ(fireAt(2), (std::vector{packed(0x90, 60, 0x64)}));
     EXPECT_EQ(fireAt(200), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::finished}));
+}
+
+// A system-exclusive event reaches the player without its bytes: nothing is sent for it, yet
+// one after the last listed note ends playback like any other event.
+TEST_F(Player, SystemExclusiveEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
+    load(SmfBuilder().header(0, 1, 480).track(
+        TrackBody()
+            .raw({0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7})
+            .noteOn(0, 0, 60)
+            .raw({0x60, 0xF7, 0x01, 0x42})
+            .noteOff(380, 0, 60)));
+    play(0);
+    EXPECT_EQ(fireAt(200), (std::vector{packed(0x90, 60, 0x64), packed(0x80, 60, 0)}));
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
 }
 
