@@ -6,7 +6,7 @@
 #include "platform/winmm/SynthDevice.h"
 #include "tests/platform/winmm/OutputCapture.h"
 #include "tests/platform/winmm/SynthLoad.h"
-#include "platform/winmm/RecordingDriver.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "platform/vcl/Timer.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/winapi/HandSetCounter.h"
-#include "platform/winmm/RecordingDriver.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <QCoreApplication>
 #include <algorithm>
