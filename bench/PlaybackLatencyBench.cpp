@@ -2,8 +2,8 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
-#include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

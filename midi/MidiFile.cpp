@@ -1,6 +1,7 @@
 // TMidiFile: loading through the reader, and timed playback of the tracks.
 #include "midi/MidiFile.h"
 
+#include "midi/Tempo.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Timer.h"
 #include "platform/winapi/Kernel.h"
@@ -12,10 +13,6 @@
 namespace ringscribe {
 
 namespace {
-
-// Tempos run from 1 to 60 000 000 beats per minute: one whole microsecond per quarter note
-// at most, and a tempo of 0 would have no tick length at all.
-constexpr std::int32_t microsPerMinute = 60000000;
 
 // Playback's longest wait between firings, in milliseconds.
 constexpr int playInterval = 10;
@@ -67,12 +64,28 @@ void TMidiFile::LoadFromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 // The reader starts from the values of the file loaded before, so that those the new file does
-// not set stay, and gives each new track a copy of the current OnMidiEvent. What it read is
-// kept even when it fails: the tracks decoded before the error stay.
+// not set stay. What it read is kept even when it fails: the tracks decoded before the error
+// stay.
 void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
     releaseTracks();
-    contents_.eventHandler = onMidiEvent_;
-    read(contents_);
+    try {
+        read(contents_);
+    } catch (...) {
+        startPlaybackState();
+        throw;
+    }
+    startPlaybackState();
+}
+
+// A file without tempo changes plays at the one tick length the reader left; one with them
+// plays at the default tempo until its first.
+void TMidiFile::startPlaybackState() {
+    playCursors_.assign(contents_.tracks.size(), 0);
+    const double initial = contents_.tempoChanges.empty()
+                               ? contents_.microsPerTick
+                               : static_cast<double>(tempo::defaultMicrosPerQuarter) /
+                                     std::max<std::int32_t>(contents_.ticksPerQuarter, 1);
+    tempoMap_ = TempoMap(initial, contents_.tempoChanges);
 }
 
 TMidiTrack& TMidiFile::TrackAt(std::int32_t index) const {
@@ -86,22 +99,20 @@ void TMidiFile::setBpm(std::int32_t value) {
     if (value == contents_.bpm) {
         return;
     }
-    if (value <= 0 || value > microsPerMinute || contents_.ticksPerQuarter == 0) {
+    // Up to one whole microsecond per quarter note; a tempo of 0 would have no tick length.
+    if (value <= 0 || value > tempo::microsPerMinute || contents_.ticksPerQuarter == 0) {
         return;
     }
     // Whole microseconds per quarter note, as a Set Tempo event holds them; the tempo reads
     // back as what they give (9999 gives 6000 microseconds, so 10000).
-    const auto microsPerQuarter =
-        static_cast<std::uint32_t>(microsPerMinute) / static_cast<std::uint32_t>(value);
-    contents_.bpm =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(microsPerMinute) / microsPerQuarter);
+    const std::int32_t microsPerQuarter = tempo::microsPerMinute / value;
+    contents_.bpm = static_cast<std::int32_t>(tempo::truncatedBeatsPerMinute(microsPerQuarter));
     contents_.microsPerTick = static_cast<double>(microsPerQuarter) / contents_.ticksPerQuarter;
+    tempoMap_ = TempoMap(contents_.microsPerTick, {});
 }
 
 void TMidiFile::BeginPlayback() {
-    for (const auto& track : contents_.tracks) {
-        track->SeekBackTo(0);
-    }
+    std::fill(playCursors_.begin(), playCursors_.end(), 0);
     tickClock_ = 0.0;
     prevElapsed_ = 0;
     startMillis_ = winapi::GetTickCount();
@@ -163,39 +174,39 @@ void TMidiFile::scheduleFiring(std::int32_t elapsed) {
 // to deliver; no later than the longest wait from `now`.
 std::int32_t TMidiFile::nextDue(std::int32_t elapsed, std::int32_t now) const {
     std::int32_t next = std::numeric_limits<std::int32_t>::max();
-    for (const auto& track : contents_.tracks) {
-        if (const PMidiEvent event = track->EventAt(track->playIndex())) {
+    for (std::size_t index = 0; index < contents_.tracks.size(); ++index) {
+        if (const PMidiEvent event = contents_.tracks[index]->EventAt(playCursors_[index])) {
             next = std::min(next, event->time);
         }
     }
     const std::int32_t latest = now + playInterval;
-    if (contents_.microsPerTick <= 0.0 || next == std::numeric_limits<std::int32_t>::max()) {
+    if (next == std::numeric_limits<std::int32_t>::max()) {
         return latest;
     }
     const auto positionAfter = [this](int millis) {
-        return nearestTick(tickClock_ + static_cast<double>(std::int64_t{millis} * 1000) /
-                                            contents_.microsPerTick);
+        return nearestTick(
+            tempoMap_.advance(tickClock_, static_cast<double>(std::int64_t{millis} * 1000)));
     };
-    // The estimate from the tick length, then the first whole millisecond whose position,
-    // rounded as AdvanceClock rounds it, lies beyond the event.
-    const double ticks = static_cast<double>(next) + 0.5 - tickClock_;
-    int millis = static_cast<int>(std::clamp(std::floor(ticks * contents_.microsPerTick / 1000.0),
-                                             0.0, static_cast<double>(latest - elapsed)));
+    // The estimate from the tempo map (infinite where the position stands still), then the
+    // first whole millisecond whose position, rounded as AdvanceClock rounds it, lies beyond
+    // the event.
+    const double micros = tempoMap_.microsBetween(tickClock_, static_cast<double>(next) + 0.5);
+    int millis = static_cast<int>(
+        std::clamp(std::floor(micros / 1000.0), 0.0, static_cast<double>(latest - elapsed)));
     while (elapsed + millis < latest && positionAfter(millis) <= next) {
         ++millis;
     }
     return elapsed + millis;
 }
 
-// Adds the milliseconds since the last firing at the tick length of now, so that a tempo
-// written during playback changes the speed from here on without a jump of the position.
-// Without a tick length (nothing loaded, no tempo written) the clock stands still.
+// Adds the milliseconds since the last firing through the tempo map of now: each tempo change
+// the stretch crosses takes effect at its tick, and a tempo written during playback changes the
+// speed from here on without a jump of the position. Without a tick length (nothing loaded, no
+// tempo written) the clock stands still.
 void TMidiFile::AdvanceClock(std::int32_t elapsed) {
-    if (contents_.microsPerTick > 0.0) {
-        const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed) -
-                                                    static_cast<std::uint32_t>(prevElapsed_));
-        tickClock_ += static_cast<double>(std::int64_t{step} * 1000) / contents_.microsPerTick;
-    }
+    const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(elapsed) -
+                                                static_cast<std::uint32_t>(prevElapsed_));
+    tickClock_ = tempoMap_.advance(tickClock_, static_cast<double>(std::int64_t{step} * 1000));
     const std::int32_t position = nearestTick(tickClock_);
     // Counted as reached before anything is delivered: a handler that raises must not make
     // the next firing add this stretch again.
@@ -208,29 +219,48 @@ void TMidiFile::AdvanceClock(std::int32_t elapsed) {
         }
     });
     const std::uint64_t loads = loads_;
-    for (std::size_t index = 0; index < contents_.tracks.size() && loads_ == loads; ++index) {
-        contents_.tracks[index]->DeliverBefore(position);
+    for (std::size_t index = 0; index < contents_.tracks.size(); ++index) {
+        if (!deliverBefore(index, position, loads)) {
+            return;
+        }
     }
 }
 
-// During a firing, the tracks a load replaces include the one whose handler is loading: they
-// are kept until the firing has ended, without a handler, so that they deliver nothing more.
+// Hands the events of one track from its cursor on whose time lies below `position` to
+// OnMidiEvent, moving the cursor past each once the handler has returned. Each call runs on
+// its own reference to the handler, so that a handler replacing itself is not destroyed while
+// it runs; taking the reference allocates nothing. False when a handler loaded a file: the
+// firing ends there, the cursors being the new tracks'.
+bool TMidiFile::deliverBefore(std::size_t track, std::int32_t position, std::uint64_t loads) {
+    const TMidiTrack& events = *contents_.tracks[track];
+    for (;;) {
+        const PMidiEvent event = events.EventAt(playCursors_[track]);
+        if (event == nullptr || event->time >= position) {
+            return true;
+        }
+        const std::shared_ptr<const TOnMidiEvent> running = onMidiEvent_;
+        if (!*running) {
+            return true;
+        }
+        (*running)(event);
+        if (loads_ != loads) {
+            return false;
+        }
+        ++playCursors_[track];
+    }
+}
+
+// During a firing, the tracks a load replaces hold the event a handler may still be reading:
+// they are kept until the firing has ended.
 void TMidiFile::releaseTracks() {
     ++loads_;
     if (firingDepth_ > 0) {
         for (auto& track : contents_.tracks) {
-            track->setEventHandler({});
             retiredTracks_.push_back(std::move(track));
         }
     }
     contents_.tracks.clear();
-}
-
-void TMidiFile::setOnMidiEvent(TOnMidiEvent handler) {
-    onMidiEvent_ = std::move(handler);
-    for (const auto& track : contents_.tracks) {
-        track->setEventHandler(onMidiEvent_);
-    }
+    playCursors_.clear();
 }
 
 } // namespace ringscribe

@@ -1,9 +1,10 @@
 // TMidiFile: the component that loads a Standard MIDI File through the reader and replays its
-// tracks in real time.
+// tracks in real time, following the file's tempo changes.
 #pragma once
 
 #include "midi/MidiTrack.h"
 #include "midi/SmfReader.h"
+#include "midi/TempoMap.h"
 #include "platform/vcl/Component.h"
 #include "platform/winapi/WinTypes.h"
 
@@ -19,6 +20,9 @@ class TTimer;
 }
 
 namespace ringscribe {
+
+// Called for each event that playback delivers.
+using TOnMidiEvent = std::function<void(PMidiEvent)>;
 
 // Reads a Standard MIDI File into tracks of timed events and replays them in real time. A
 // non-visual component: the main window owns it. Everything runs on the thread that calls it;
@@ -48,21 +52,26 @@ public:
     std::int32_t NumberOfTracks() const noexcept { return contents_.numberOfTracks; }
     std::int32_t TicksPerQuarter() const noexcept { return contents_.ticksPerQuarter; }
     TFileFormat FileFormat() const noexcept { return contents_.format; }
+    // The tempo of the last Set Tempo event read, or of the last tempo written.
     std::int32_t Bpm() const noexcept { return contents_.bpm; }
     // What the last load read: the song the note list, the parts and RTTTL are made from.
     const SmfContents& Contents() const noexcept { return contents_; }
     // Sets the tempo through whole microseconds per quarter note (60 000 000 / value, the
     // fraction dropped), and the tick length from those; Bpm reads back the tempo they give
-    // (9999 gives 10000). Writing the current value changes nothing, not even the tick length.
-    // A value below 1 or above 60 000 000, or any value while TicksPerQuarter is 0, is ignored.
+    // (9999 gives 10000). The whole tune then plays at that tempo, its tempo changes set
+    // aside until the next load. Writing the current value changes nothing, not even the
+    // tick length. A value below 1 or above 60 000 000, or any value while TicksPerQuarter is
+    // 0, is ignored.
     void setBpm(std::int32_t value);
-    // The length of one tick in microseconds, which playback runs on.
+    // The length of one tick in microseconds at the tempo Bpm shows.
     double microsPerTick() const noexcept { return contents_.microsPerTick; }
 
-    const TOnMidiEvent& OnMidiEvent() const noexcept { return onMidiEvent_; }
-    // Stores the handler and gives every track a copy of it. A handler may replace itself
+    const TOnMidiEvent& OnMidiEvent() const noexcept { return *onMidiEvent_; }
+    // Stores the handler that playback hands each event to. A handler may replace itself
     // while it runs: the events after it go to the new one.
-    void setOnMidiEvent(TOnMidiEvent handler);
+    void setOnMidiEvent(TOnMidiEvent handler) {
+        onMidiEvent_ = std::make_shared<const TOnMidiEvent>(std::move(handler));
+    }
     // Called with this component at the end of every timer firing while playing. A handler
     // may replace itself while it runs: the next firing calls the new one.
     const std::function<void(vcl::TComponent* sender)>& OnUpdateEvent() const noexcept {
@@ -72,14 +81,17 @@ public:
         onUpdateEvent_ = std::make_shared<const TOnUpdateEvent>(std::move(handler));
     }
 
-    // Starts playback, or starts it again, from tick 0 (the tracks rewound by SeekBackTo):
-    // each firing of the timer turns the milliseconds since this call (GetTickCount) into a
-    // tick position and hands each event of each track whose time lies before it to
-    // OnMidiEvent, track by track. The timer is set to fire at the moment the counter reaches
-    // the millisecond at which the next event falls due, at most 10 ms ahead. Without a tick
-    // length the position stays at 0. An error a handler raises ends that firing and goes to
-    // the default error display; the timer goes on, 10 ms later. A handler that loads a file
-    // ends the firing too: the next one delivers the new tracks.
+    // Starts playback, or starts it again, from tick 0 with every event of every track still
+    // to deliver: each firing of the timer turns the milliseconds since this call
+    // (GetTickCount) into a tick position, each Set Tempo of the file taking effect at its
+    // tick, and hands each event of each track whose time lies before it to OnMidiEvent,
+    // track by track, in the track's order. An event counts as delivered once the handler has
+    // returned: without a handler nothing is delivered and the events wait. The timer is set
+    // to fire at the moment the counter reaches the millisecond at which the next event falls
+    // due, at most 10 ms ahead. Without a tick length the position stays at 0. An error a
+    // handler raises ends that firing, its event staying next, and goes to the default error
+    // display; the timer goes on, 10 ms later. A handler that loads a file ends the firing
+    // too: the next one delivers the new tracks from their first events.
     void BeginPlayback();
     // Stops the delivery of events; a firing under way still delivers what it found due.
     void EndPlayback();
@@ -92,19 +104,25 @@ public:
 
 private:
     void load(const std::function<void(SmfContents&)>& read);
+    void startPlaybackState();
     void TimerTick();
     void AdvanceClock(std::int32_t elapsed);
     void scheduleFiring(std::int32_t elapsed);
     std::int32_t nextDue(std::int32_t elapsed, std::int32_t now) const;
+    bool deliverBefore(std::size_t track, std::int32_t position, std::uint64_t loads);
     void releaseTracks();
 
     std::string filename_;
     // The values a file does not set stay as the previous file left them.
     SmfContents contents_;
-    TOnMidiEvent onMidiEvent_;
+    // The tick lengths playback runs on: the file's tempo changes, or a tempo written.
+    TempoMap tempoMap_;
+    // For each track, the index of the next event playback delivers.
+    std::vector<std::int32_t> playCursors_;
 
     using TOnUpdateEvent = std::function<void(vcl::TComponent* sender)>;
-    // Shared so that a firing holds the handler it runs, which may replace it.
+    // Shared so that a delivery or a firing holds the handler it runs, which may replace it.
+    std::shared_ptr<const TOnMidiEvent> onMidiEvent_ = std::make_shared<const TOnMidiEvent>();
     std::shared_ptr<const TOnUpdateEvent> onUpdateEvent_ = std::make_shared<const TOnUpdateEvent>();
     vcl::TTimer* playTimer_; // owned as a component
     bool isPlaying_ = false;
@@ -113,7 +131,8 @@ private:
     std::int32_t prevElapsed_ = 0;
     double tickClock_ = 0.0;
     // Firings under way (a handler may run another), the tracks a load replaced during one,
-    // kept until the last has ended, and the count of loads, by which a firing sees one.
+    // kept until the last has ended so that the event a handler holds stays valid, and the
+    // count of loads, by which a firing sees one.
     int firingDepth_ = 0;
     std::vector<std::unique_ptr<TMidiTrack>> retiredTracks_;
     std::uint64_t loads_ = 0;

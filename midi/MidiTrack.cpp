@@ -1,5 +1,4 @@
-// The events of one track: appending with absolute times and note pairing, and playback
-// delivery.
+// The events of one track: appending with absolute times and note pairing.
 #include "midi/MidiTrack.h"
 
 #include "midi/StatusBytes.h"
@@ -89,42 +88,6 @@ PMidiEvent TMidiTrack::EventAt(std::int32_t index) const noexcept {
         return nullptr;
     }
     return eventList_[static_cast<std::size_t>(index)].get();
-}
-
-// The rewinding rule: after a complete playback the index stands past the end; it steps back
-// only while the event under it lies after `tick`. So it stops at the last event at `tick` or
-// before, and the events at that time standing before it (a tempo or a program change at
-// tick 0, say) are not delivered again by the next playback.
-void TMidiTrack::SeekBackTo(std::int32_t tick) {
-    if (eventList_.empty()) {
-        return;
-    }
-    if (playIndex_ == EventCount()) {
-        --playIndex_;
-    }
-    while (playIndex_ > 0 && eventList_[static_cast<std::size_t>(playIndex_)]->time > tick) {
-        --playIndex_;
-    }
-}
-
-const TOnMidiEvent& TMidiTrack::eventHandler() const noexcept {
-    static const TOnMidiEvent none;
-    return eventHandler_ ? *eventHandler_ : none;
-}
-
-void TMidiTrack::setEventHandler(TOnMidiEvent handler) {
-    eventHandler_ = handler ? std::make_shared<const TOnMidiEvent>(std::move(handler)) : nullptr;
-}
-
-// Each call runs on its own reference to the handler, so that a handler replacing itself is
-// not destroyed while it runs; taking the reference allocates nothing.
-void TMidiTrack::DeliverBefore(std::int32_t position) {
-    while (eventHandler_ && playIndex_ < EventCount() &&
-           eventList_[static_cast<std::size_t>(playIndex_)]->time < position) {
-        const std::shared_ptr<const TOnMidiEvent> running = eventHandler_;
-        (*running)(eventList_[static_cast<std::size_t>(playIndex_)].get());
-        ++playIndex_;
-    }
 }
 
 } // namespace ringscribe

@@ -1,5 +1,4 @@
-// The events of one track chunk: their records, absolute times and note pairing, and the
-// playback position in them.
+// The events of one track chunk: their records, absolute times and note pairing.
 #pragma once
 
 #include "midi/BlockList.h"
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,9 +31,6 @@ private:
 };
 
 using PMidiEvent = TMidiEvent*;
-
-// Called for each event that playback delivers.
-using TOnMidiEvent = std::function<void(PMidiEvent)>;
 
 // The events of one track chunk, in file order. The track owns them; the pointers EventAt
 // hands out stay valid as long as the track.
@@ -83,21 +78,6 @@ public:
     // The time of the last event, in ticks; 0 for an empty track.
     std::int32_t totalTicks() const noexcept { return totalTicks_; }
 
-    const TOnMidiEvent& eventHandler() const noexcept;
-    void setEventHandler(TOnMidiEvent handler);
-
-    // Playback. The index of the next event to deliver.
-    std::int32_t playIndex() const noexcept { return playIndex_; }
-    // Rewinds for a new playback from `tick`: back to the last event at or before it, counting
-    // from where the last playback stopped (see the source for what that leaves out). A track
-    // without events stays at index 0.
-    void SeekBackTo(std::int32_t tick);
-    // Hands every event not yet delivered whose time is below `position` (ticks) to the event
-    // handler, in order. Each counts as delivered once the handler has returned, so an event
-    // whose handler raised stays next. Without a handler nothing moves. The handler may replace
-    // or clear the track's handler: the events after it go to the new one, or wait.
-    void DeliverBefore(std::int32_t position);
-
 private:
     void indexNoteOnsBefore(std::size_t end);
 
@@ -108,11 +88,6 @@ private:
     std::string titleText_;
     std::string instrumentText_;
     std::int32_t totalTicks_ = 0;
-    // Index of the next event playback delivers.
-    std::int32_t playIndex_ = 0;
-    // Shared so that a delivery holds the handler it runs, which may replace it; empty
-    // without a handler.
-    std::shared_ptr<const TOnMidiEvent> eventHandler_;
     // The latest note-on per channel and key among the first indexedCount_ events.
     NoteOnIndex latestNoteOn_;
     std::size_t indexedCount_ = 0;

@@ -41,7 +41,7 @@ void MidiPlayer::deliver(PMidiEvent event) {
 }
 
 bool MidiPlayer::plays(const TMidiEvent& event) const {
-    if (event.status == status::meta) {
+    if (event.status == status::meta || status::isSystemExclusive(event.status)) {
         return false;
     }
     return !channel_ || !status::isChannelMessage(event.status) ||

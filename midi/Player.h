@@ -36,8 +36,8 @@ public:
     void setOnStopped(std::function<void(StopReason)> handler) { onStopped_ = std::move(handler); }
 
     // With a channel (1 to 16), plays only the channel messages of that channel: the others are
-    // not sent; meta and system messages are as without. Nothing plays every channel. Taken
-    // by the next play.
+    // not sent; the other messages are as without. Nothing plays every channel. Taken by the
+    // next play.
     void setChannel(std::optional<int> channel) { channel_ = channel; }
 
     // Plays the file from its start. Playback ends by itself at the first event later than
@@ -46,11 +46,13 @@ public:
     // Ends playback, reports `stopped` and ends the notes still sounding. Raises the device's
     // error when ending them fails; the notes not ended are ended by a later stop.
     void stop();
-    // What the file's playback hands out, inside a timer firing. Sends every event but meta
-    // events. A firing goes on delivering what it found due after playback ended, and
-    // whatever such an event starts is ended at once, so that nothing sounds on after a stop.
-    // A send that fails ends playback (the timer with it, so the error comes once), reports
-    // `sendFailed`, ends what it can of the notes sounding and raises the send's error.
+    // What the file's playback hands out, inside a timer firing. Sends every event as a short
+    // message but meta events, which are the file's own, and system-exclusive events, whose
+    // bytes the reader does not keep; either still ends playback by its time. A firing goes on
+    // delivering what it found due after playback ended, and whatever such an event starts is ended
+    // at once, so that nothing sounds on after a stop. A send that fails ends playback (the timer
+    // with it, so the error comes once), reports `sendFailed`, ends what it can of the notes
+    // sounding and raises the send's error.
     void deliver(PMidiEvent event);
 
 private:

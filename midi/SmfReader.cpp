@@ -5,6 +5,7 @@
 #include "midi/ChunkCursor.h"
 #include "midi/ChunkSource.h"
 #include "midi/StatusBytes.h"
+#include "midi/Tempo.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <algorithm>
@@ -15,13 +16,6 @@
 namespace ringscribe {
 
 namespace {
-
-// The Standard MIDI File default when a file sets no tempo: 500 000 microseconds per quarter
-// note, 120 beats per minute.
-constexpr std::uint32_t defaultMicrosPerQuarter = 500000;
-
-// Beats per minute are 60 000 000 divided by microseconds per quarter note.
-constexpr std::int32_t microsPerMinute = 60000000;
 
 // The most events room is made for before a track is read: 320 MB of address space.
 constexpr std::size_t maxReserved = std::size_t{1} << 24;
@@ -57,7 +51,7 @@ private:
     void DecodeHeader(std::span<const std::uint8_t> body);
     void DecodeTrack(std::span<const std::uint8_t> body);
     void decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fillTrack);
-    void applyTempo(std::span<const std::uint8_t> payload);
+    void applyTempo(std::span<const std::uint8_t> payload, std::int32_t tick);
 
     SmfContents& contents_;
     bool tempoRead_ = false;
@@ -84,8 +78,9 @@ void SmfDecoder::decodeChunks(ChunkSource& source) {
     // A file that sets no tempo plays at the Standard MIDI File default, not at the tempo of
     // the file loaded before it. A division of 0 counts as 1 so the tick length stays finite.
     if (!tempoRead_) {
-        contents_.bpm = microsPerMinute / static_cast<std::int32_t>(defaultMicrosPerQuarter);
-        contents_.microsPerTick = static_cast<double>(defaultMicrosPerQuarter) /
+        contents_.bpm = static_cast<std::int32_t>(
+            tempo::truncatedBeatsPerMinute(tempo::defaultMicrosPerQuarter));
+        contents_.microsPerTick = static_cast<double>(tempo::defaultMicrosPerQuarter) /
                                   std::max<std::int32_t>(contents_.ticksPerQuarter, 1);
     }
     contents_.numberOfTracks = static_cast<std::int32_t>(contents_.tracks.size());
@@ -117,7 +112,6 @@ void SmfDecoder::DecodeHeader(std::span<const std::uint8_t> body) {
 void SmfDecoder::DecodeTrack(std::span<const std::uint8_t> body) {
     contents_.tracks.push_back(std::make_unique<TMidiTrack>());
     TMidiTrack& fillTrack = *contents_.tracks.back();
-    fillTrack.setEventHandler(contents_.eventHandler);
     // Room for one event per 3 bytes in one block: a note event takes 3 bytes with running
     // status and 4 without, so a melody fits. A track of denser events, or of more than 16
     // million, grows in further blocks; room left unused is never touched and costs no memory.
@@ -172,14 +166,15 @@ void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fi
         }
         fillTrack.AddEvent(runningStatus, data1, data2, static_cast<std::int32_t>(delta), text);
         if (setsTempo) {
-            applyTempo(taken);
+            applyTempo(taken, fillTrack.totalTicks());
         }
     }
 }
 
-// Set Tempo: three bytes of microseconds per quarter note. The last one read in the file
-// wins; tempo changes are not kept per time. One that would divide by zero changes nothing.
-void SmfDecoder::applyTempo(std::span<const std::uint8_t> payload) {
+// Set Tempo: three bytes of microseconds per quarter note. Each one is kept with its tick for
+// playback; Bpm and the tick length are those of the last one read in the file. One that would
+// divide by zero changes nothing.
+void SmfDecoder::applyTempo(std::span<const std::uint8_t> payload, std::int32_t tick) {
     if (payload.size() < 3 || contents_.ticksPerQuarter == 0) {
         return;
     }
@@ -187,8 +182,9 @@ void SmfDecoder::applyTempo(std::span<const std::uint8_t> payload) {
     if (microsPerQuarter == 0) {
         return;
     }
-    contents_.bpm = microsPerMinute / microsPerQuarter;
+    contents_.bpm = static_cast<std::int32_t>(tempo::truncatedBeatsPerMinute(microsPerQuarter));
     contents_.microsPerTick = static_cast<double>(microsPerQuarter) / contents_.ticksPerQuarter;
+    contents_.tempoChanges.push_back({tick, contents_.microsPerTick});
     tempoRead_ = true;
 }
 
@@ -196,12 +192,14 @@ void SmfDecoder::applyTempo(std::span<const std::uint8_t> payload) {
 
 void readSmfFile(const std::string& path, SmfContents& contents) {
     contents.tracks.clear();
+    contents.tempoChanges.clear();
     FileChunks source(path);
     SmfDecoder(contents).decodeChunks(source);
 }
 
 void decodeSmfBytes(std::span<const std::uint8_t> bytes, SmfContents& contents) {
     contents.tracks.clear();
+    contents.tempoChanges.clear();
     ByteChunks source(bytes);
     SmfDecoder(contents).decodeChunks(source);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "midi/MidiTrack.h"
+#include "midi/TempoMap.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,17 +33,18 @@ struct SmfContents {
     double microsPerTick = 0.0;
     // In file order, one for each track chunk.
     std::vector<std::unique_ptr<TMidiTrack>> tracks;
-    // Not read from the file: the playback handler each track gets a copy of when it is made.
-    TOnMidiEvent eventHandler;
+    // Every Set Tempo event that took effect, in the order read, with its tick and the tick
+    // length it set; of this file only, never the file read before.
+    std::vector<TempoChange> tempoChanges;
 };
 
 // Reads the file at `path` into `contents`, one chunk at a time as the file is read: at most
 // one chunk body is in memory, and a chunk of unknown ID is stepped over without reading it.
-// Empties contents.tracks first. Throws vcl::EInOutError with the system's reason when the
-// file cannot be opened or read, "File access denied" for a directory, "Not a regular file"
-// for a pipe, a device or a socket (before reading a byte), and "Read beyond end of file"
-// when the file ends inside a chunk or a chunk's length runs past the end of the file (before
-// anything is allocated for it). After an error the tracks decoded before it stay in
+// Empties contents.tracks and contents.tempoChanges first. Throws vcl::EInOutError with the
+// system's reason when the file cannot be opened or read, "File access denied" for a directory,
+// "Not a regular file" for a pipe, a device or a socket (before reading a byte), and "Read beyond
+// end of file" when the file ends inside a chunk or a chunk's length runs past the end of the file
+// (before anything is allocated for it). After an error the tracks decoded before it stay in
 // `contents`, and numberOfTracks holds the header's count, or the value given when no header
 // was read.
 void readSmfFile(const std::string& path, SmfContents& contents);

@@ -1,5 +1,5 @@
-// The rules of MIDI status bytes that the reader, the track list, the player and the output
-// device share: which messages open and close notes, how many data bytes follow a status, and
+// The rules of MIDI status bytes that the reader, the track list, the player and the note list
+// share: which messages open and close notes, how many data bytes follow a status, and
 // whose channel a message is.
 #pragma once
 

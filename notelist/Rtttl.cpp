@@ -1,6 +1,7 @@
 // RTTTL text: the header's defaults chosen from the entries, and each entry as the format has it.
 #include "notelist/Rtttl.h"
 
+#include "midi/Tempo.h"
 #include "notelist/FileNames.h"
 #include "notelist/NoteName.h"
 #include "notelist/PhoneLengths.h"
@@ -64,8 +65,7 @@ std::int64_t rtttlBeatsPerMinute(double microsPerTick, std::int32_t ticksPerQuar
     // note; a division of 0 counts as 1 there.
     const std::int64_t microsPerQuarter = std::max<std::int64_t>(
         1, std::llround(microsPerTick * std::max<std::int32_t>(1, ticksPerQuarter)));
-    // 60 000 000 / microsPerQuarter, a half rounding up.
-    return (std::int64_t{120000000} + microsPerQuarter) / (2 * microsPerQuarter);
+    return tempo::roundedBeatsPerMinute(microsPerQuarter);
 }
 
 RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,

@@ -66,7 +66,8 @@ DeviceTable installDeviceTable(DeviceTable table);
 void setProductName(MIDIOUTCAPSA& caps, const char* name);
 
 // Number of bytes of the short message a status byte begins: 1 to 3, or 0 when it begins
-// none (a data byte, or the start and end of system exclusive).
+// none (a data byte, or the start and end of system exclusive). The devices' own count, system
+// messages included: this layer lies below the MIDI layer's status-byte rules.
 int shortMessageLength(std::uint8_t status);
 
 } // namespace winmm

@@ -50,11 +50,6 @@ inline constexpr DWORD CALLBACK_FUNCTION = 0x30000;
 inline constexpr UINT MOM_OPEN = 0x3C7;
 inline constexpr UINT MOM_CLOSE = 0x3C8;
 inline constexpr UINT MOM_DONE = 0x3C9;
-// Notices of input devices; no device here sends them.
-inline constexpr UINT MIM_DATA = 0x3C3;
-inline constexpr UINT MIM_LONGDATA = 0x3C4;
-inline constexpr UINT MIM_ERROR = 0x3C5;
-inline constexpr UINT MIM_LONGERROR = 0x3C6;
 
 // wTechnology
 inline constexpr std::uint16_t MOD_MIDIPORT = 1;

@@ -5,10 +5,10 @@
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringGridView.h"
 #include "platform/winmm/Driver.h"
-#include "platform/winmm/RecordingDriver.h"
 #include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 #include <memory>

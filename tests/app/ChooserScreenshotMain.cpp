@@ -6,9 +6,9 @@
 #include "app/ProgramWindows.h"
 #include "platform/vcl/Application.h"
 #include "platform/winmm/Driver.h"
-#include "platform/winmm/RecordingDriver.h"
 #include "tests/app/BandSong.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,9 +8,9 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/StringGridView.h"
 #include "platform/winmm/Driver.h"
-#include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <QAction>
 #include <QApplication>

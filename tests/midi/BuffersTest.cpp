@@ -1,5 +1,5 @@
 // Tests of the output device's pinned memory: blocks, long-message headers and the driver
-// callback's ring and notices.
+// callback's notices.
 #include "midi/DriverCallback.h"
 #include "midi/OutputError.h"
 #include "midi/OutputMessage.h"
@@ -8,7 +8,6 @@
 #include "platform/winapi/Window.h"
 
 #include <QCoreApplication>
-#include <array>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -115,29 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Blocks, HeaderAllocationFailure, testing::Values(0, 1),
                              return info.param == 0 ? "HeaderBlock" : "DataBlock";
                          });
 
-TEST(RingPut, FillsToCapacityWrapsAndThenDrops) {
-    std::array<TRingEntry, 2> entries{};
-    TEventRing ring{entries.data(), entries.data() + entries.size(), entries.data(), 2, 0};
-    EXPECT_TRUE(RingPut(ring, {1, 0x90, nullptr}));
-    EXPECT_EQ(ring.nextPut, entries.data() + 1);
-    EXPECT_TRUE(RingPut(ring, {2, 0x80, nullptr}));
-    EXPECT_EQ(ring.nextPut, ring.ringStart) << "a put into the last slot wraps";
-    EXPECT_EQ(ring.count, 2);
-
-    EXPECT_FALSE(RingPut(ring, {3, 0xB0, nullptr}));
-    EXPECT_EQ(ring.count, 2);
-    EXPECT_EQ(entries[0].stamp, 1u);
-    EXPECT_EQ(entries[0].shortMessage, 0x90u);
-    EXPECT_EQ(entries[1].stamp, 2u);
-}
-
+// What the driver callback posts for each notice of an output device: only a finished long
+// message needs the user-interface thread, and it comes with the header's address.
 struct CallbackCase {
     const char* name;
     winapi::UINT message;
-    winapi::DWORD_PTR param1;
-    bool withRing;
-    bool longOnly;
-    bool stored;
     std::vector<winapi::UINT> posted;
 };
 
@@ -145,7 +126,7 @@ void PrintTo(const CallbackCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-// A control block with a one-slot ring (when asked) and a window that notes what arrives.
+// A control block and a window that notes what arrives.
 class DriverCallback : public testing::TestWithParam<CallbackCase> {
 protected:
     void SetUp() override {
@@ -164,68 +145,24 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    std::array<TRingEntry, 1> slots_{};
-    TEventRing ring_{slots_.data(), slots_.data() + 1, slots_.data(), 1, 0};
     TCallbackBlock block_{};
     winapi::HWND window_ = nullptr;
     std::vector<winapi::UINT> posted_;
     std::vector<winapi::LPARAM> lParams_;
 };
 
-TEST_P(DriverCallback, StoresAndPostsAsTheMessageAsks) {
+TEST_P(DriverCallback, PostsOnlyTheDoneNoticeWithTheHeadersAddress) {
     const CallbackCase& row = GetParam();
-    block_.eventRing = row.withRing ? &ring_ : nullptr;
-    block_.longOnly = row.longOnly;
-    call(row.message, row.param1);
-
-    EXPECT_EQ(ring_.count, row.stored ? 1 : 0);
-    if (row.stored) {
-        EXPECT_EQ(slots_[0].stamp, 77u);
-        const bool isShort = row.message == winmm::MIM_DATA;
-        EXPECT_EQ(slots_[0].shortMessage, isShort ? row.param1 : 0u);
-        EXPECT_EQ(reinterpret_cast<winapi::DWORD_PTR>(slots_[0].longHeader),
-                  isShort ? 0u : row.param1);
-    }
+    call(row.message, 0x12345678);
     EXPECT_EQ(posted_, row.posted);
+    EXPECT_EQ(lParams_, std::vector<winapi::LPARAM>(row.posted.size(), 0x12345678));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, DriverCallback,
-    testing::Values(
-        CallbackCase{"ShortData", winmm::MIM_DATA, 0x643C90, true, false, true, {winmm::MIM_DATA}},
-        CallbackCase{"ActiveSensing", winmm::MIM_DATA, 0xFE, true, false, false, {}},
-        CallbackCase{"TimingClock", winmm::MIM_DATA, 0xF8, true, false, false, {}},
-        CallbackCase{
-            "WholeValueCompared", winmm::MIM_DATA, 0x1FE, true, false, true, {winmm::MIM_DATA}},
-        CallbackCase{"ShortDataWhenLongOnly", winmm::MIM_DATA, 0x90, true, true, false, {}},
-        CallbackCase{"LongDataWhenLongOnly",
-                     winmm::MIM_LONGDATA,
-                     0x5000,
-                     true,
-                     true,
-                     true,
-                     {winmm::MIM_DATA}},
-        CallbackCase{
-            "LongError", winmm::MIM_LONGERROR, 0x6000, true, false, true, {winmm::MIM_DATA}},
-        CallbackCase{"InputErrorIsNotData", winmm::MIM_ERROR, 0x90, true, false, false, {}},
-        CallbackCase{"OutputDeviceHasNoRing", winmm::MIM_DATA, 0x90, false, false, false, {}},
-        CallbackCase{"OpenNotice", winmm::MOM_OPEN, 0, true, false, false, {}},
-        CallbackCase{"CloseNotice", winmm::MOM_CLOSE, 0, true, false, false, {}},
-        CallbackCase{
-            "DoneNotice", winmm::MOM_DONE, 0x7000, false, false, false, {winmm::MOM_DONE}}),
+    testing::Values(CallbackCase{"OpenNotice", winmm::MOM_OPEN, {}},
+                    CallbackCase{"CloseNotice", winmm::MOM_CLOSE, {}},
+                    CallbackCase{"DoneNotice", winmm::MOM_DONE, {winmm::MOM_DONE}}),
     [](const testing::TestParamInfo<CallbackCase>& info) { return info.param.name; });
-
-TEST_F(DriverCallback, DoneCarriesTheHeaderAddressAndAFullRingPostsTheOverflowNotice) {
-    block_.eventRing = &ring_;
-    call(winmm::MOM_DONE, 0x12345678);
-    ASSERT_EQ(lParams_.size(), 1u);
-    EXPECT_EQ(lParams_[0], 0x12345678);
-
-    call(winmm::MIM_DATA, 0x90);
-    call(winmm::MIM_DATA, 0x80);
-    EXPECT_EQ(posted_,
-              (std::vector<winapi::UINT>{winmm::MOM_DONE, winmm::MIM_DATA, winapi::WM_USER}));
-    EXPECT_EQ(slots_[0].shortMessage, 0x90u) << "the entry that did not fit is dropped";
-}
 
 } // namespace

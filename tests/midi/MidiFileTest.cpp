@@ -354,21 +354,6 @@ TEST_F(MidiFileTest, EmptyInputGivesNoTracks) {
     EXPECT_EQ(midiFile.NumberOfTracks(), 0);
 }
 
-TEST_F(MidiFileTest, NewTracksGetTheHandlerAndTheSetterUpdatesThem) {
-    int calls = 0;
-    midiFile.setOnMidiEvent([&](PMidiEvent) { ++calls; });
-    load(SmfBuilder().header(1, 2, 96).track(TrackBody()).track(TrackBody()));
-    midiFile.TrackAt(1).eventHandler()(nullptr);
-    EXPECT_EQ(calls, 1);
-
-    int laterCalls = 0;
-    midiFile.setOnMidiEvent([&](PMidiEvent) { ++laterCalls; });
-    midiFile.TrackAt(0).eventHandler()(nullptr);
-    midiFile.TrackAt(1).eventHandler()(nullptr);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(laterCalls, 2);
-}
-
 class MidiFileOnDiskTest : public MidiFileTest {
 protected:
     std::string write(const std::string& name, const Bytes& bytes) {

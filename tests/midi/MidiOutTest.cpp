@@ -3,10 +3,10 @@
 
 #include "midi/PinnedMemory.h"
 #include "platform/winapi/Kernel.h"
-#include "platform/winmm/RecordingDriver.h"
 #include "platform/winmm/SynthDevice.h"
 #include "tests/platform/winmm/OutputCapture.h"
 #include "tests/platform/winmm/SynthLoad.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -179,8 +179,6 @@ TEST_F(MidiOutput, OpenCloseAndOpenAgainReuseTheControlBlock) {
     const TCallbackBlock* block = output_->callbackBlock();
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->notifyWindow, output_->windowHandle());
-    EXPECT_EQ(block->eventRing, nullptr);
-    EXPECT_FALSE(block->longOnly);
     EXPECT_EQ(winapi::GlobalFlags(block->blockMemory) & winapi::GMEM_LOCKCOUNT, 1u);
     EXPECT_EQ(output_->portState(), TPortState::open);
 

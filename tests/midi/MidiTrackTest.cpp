@@ -121,16 +121,6 @@ TEST(MidiTrackTest, AddEventResetsATimeAndDurationSetBeforehand) {
     EXPECT_EQ(track.EventAt(0)->duration, 0);
 }
 
-TEST(MidiTrackTest, KeepsTheHandlerItIsGiven) {
-    TMidiTrack track;
-    EXPECT_FALSE(track.eventHandler());
-    PMidiEvent seen = nullptr;
-    track.setEventHandler([&](PMidiEvent event) { seen = event; });
-    fill(track, {{0, 0x90, 60, 100}});
-    track.eventHandler()(track.EventAt(0));
-    EXPECT_EQ(seen, track.EventAt(0));
-}
-
 struct PairingCase {
     const char* name;
     std::vector<Ev> events;

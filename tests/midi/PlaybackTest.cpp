@@ -79,12 +79,17 @@ protected:
 
     void SetUp() override {
         deliveries.reserve(256);
-        midiFile.setOnMidiEvent([this](PMidiEvent event) {
+        midiFile.setOnMidiEvent(recorder());
+    }
+
+    // The handler that notes each delivery and then runs onDelivery.
+    TOnMidiEvent recorder() {
+        return [this](PMidiEvent event) {
             deliveries.push_back({event->time, event->status});
             if (onDelivery) {
                 onDelivery(*event);
             }
-        });
+        };
     }
 
     void load(const SmfBuilder& file) { midiFile.LoadFromBytes(file.bytes()); }
@@ -188,29 +193,37 @@ TEST_F(Playback, TwoTracksDeliverTheFirstTracksDueEventsFirst) {
     EXPECT_EQ(fireAt(20), expected);
 }
 
-TEST_F(Playback, RewindingAfterACompletePlaybackSkipsTheEarlierEventsAtTickZero) {
-    load(SmfBuilder().header(0, 1, 96).track(
-        TrackBody().text(0, 3, "tune").raw({0x00, 0xC0, 19}).noteOn(0, 0, 60).noteOff(96, 0, 60)));
+// Every event at tick 0 comes again, the name, the program and the chord's lower notes
+// among them, in the second track too: a replay is the first playback over again.
+TEST_F(Playback, AReplayAfterACompletePlaybackDeliversEveryEventFromTheStart) {
+    load(SmfBuilder()
+             .header(1, 2, 96)
+             .track(TrackBody()
+                        .text(0, 3, "tune")
+                        .raw({0x00, 0xC0, 19})
+                        .noteOn(0, 0, 60)
+                        .noteOn(0, 0, 64)
+                        .noteOff(96, 0, 60)
+                        .noteOff(0, 0, 64))
+             .track(TrackBody().noteOn(0, 1, 36).noteOff(192, 1, 36)));
+    const std::vector<Delivery> whole{{0, 0xFF},  {0, 0xC0},  {0, 0x90}, {0, 0x90},
+                                      {96, 0x80}, {96, 0x80}, {0, 0x91}, {192, 0x81}};
     begin();
-    playToTheEnd();
-    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 4);
-
-    begin();
-    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 2);
-    const std::vector<Delivery> expected{{0, 0x90}, {96, 0x80}};
-    EXPECT_EQ(fireAt(1000000), expected);
+    ASSERT_EQ(fireAt(1000000), whole);
+    for (int replay = 1; replay <= 2; ++replay) {
+        begin();
+        EXPECT_EQ(fireAt(1000000), whole) << "replay " << replay;
+    }
 }
 
-TEST_F(Playback, RewindingAfterAStopHalfWayStartsAgainAtTheFirstEvent) {
+TEST_F(Playback, AReplayAfterAStopHalfWayStartsAgainAtTheFirstEvent) {
     load(SmfBuilder().header(0, 1, 500).track(
         TrackBody().noteOn(10, 0, 60).noteOff(10, 0, 60).noteOn(10, 0, 62).noteOff(10, 0, 62)));
     begin();
-    fireAt(25);
+    ASSERT_EQ(fireAt(25), (std::vector<Delivery>{{10, 0x90}, {20, 0x80}}));
     midiFile.EndPlayback();
-    ASSERT_EQ(midiFile.TrackAt(0).playIndex(), 2);
     begin();
-    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 0);
-    EXPECT_EQ(fireAt(21).size(), 2u);
+    EXPECT_EQ(fireAt(21), (std::vector<Delivery>{{10, 0x90}, {20, 0x80}}));
 }
 
 TEST_F(Playback, ASecondPlaybackStartsAtTickZeroAtTheTempoOfTheFileLoadedMeanwhile) {
@@ -278,12 +291,14 @@ TEST_F(Playback, TheTimerRunsOnlyWhilePlaying) {
     EXPECT_TRUE(midiFile.playTimer().Enabled());
 }
 
-TEST_F(Playback, WithoutAHandlerTheClockRunsAndNothingMoves) {
+TEST_F(Playback, WithoutAHandlerTheClockRunsAndTheEventsWait) {
     load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(0, 0, 60).noteOff(10, 0, 60)));
     midiFile.setOnMidiEvent({});
     begin();
     fireAt(1000);
-    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 0);
+    EXPECT_EQ(midiFile.playPosition(), 1000);
+    midiFile.setOnMidiEvent(recorder());
+    EXPECT_EQ(fireAt(1001), (std::vector<Delivery>{{0, 0x90}, {10, 0x80}}));
 }
 
 TEST_F(Playback, AnEmptyTrackDeliversNothingAndSurvivesRewinding) {
@@ -293,7 +308,6 @@ TEST_F(Playback, AnEmptyTrackDeliversNothingAndSurvivesRewinding) {
              .track(TrackBody().noteOn(0, 0, 60).noteOff(10, 0, 60)));
     for (int round = 0; round < 2; ++round) {
         begin();
-        EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 0);
         EXPECT_EQ(fireAt(1000), (std::vector<Delivery>{{0, 0x90}, {10, 0x80}})) << round;
     }
 }
@@ -323,6 +337,98 @@ TEST_F(Playback, ATempoWrittenDuringPlaybackChangesTheSpeedWithoutAJump) {
     EXPECT_EQ(fireAt(20), (std::vector<Delivery>{{14, 0x90}}));
 }
 
+// Four notes two quarters apart at 120 beats a minute, then four a quarter apart at 60: one
+// second apart all eight, at 480 ticks a quarter.
+SmfBuilder slowingTune() {
+    TrackBody body;
+    body.tempo(0, 500000);
+    for (int note = 0; note < 4; ++note) {
+        body.noteOn(note == 0 ? 0 : 960, 0, 60 + note);
+    }
+    body.tempo(960, 1000000);
+    for (int note = 4; note < 8; ++note) {
+        body.noteOn(note == 4 ? 0 : 480, 0, 60 + note);
+    }
+    return SmfBuilder().header(0, 1, 480).track(body);
+}
+
+// Fires every millisecond up to `end`; returns, for each note-on delivered, the millisecond
+// of its firing, and for each whole second plus half a second the position then.
+struct Heard {
+    std::vector<std::uint32_t> noteMillis;
+    std::vector<std::int32_t> halfSecondPositions;
+};
+
+TEST_F(Playback, EachTempoChangeTakesEffectAtItsTick) {
+    load(slowingTune());
+    ASSERT_EQ(midiFile.Bpm(), 60);
+    begin();
+    Heard heard;
+    for (std::uint32_t millis = 1; millis <= 8000; ++millis) {
+        for (const Delivery& delivery : fireAt(millis)) {
+            if (delivery.status == 0x90) {
+                heard.noteMillis.push_back(millis);
+            }
+        }
+        if (millis % 1000 == 500) {
+            heard.halfSecondPositions.push_back(midiFile.playPosition());
+        }
+    }
+    // A note is delivered once the position passes its tick: a millisecond later at 120 beats
+    // a minute (1.04 ms a tick), two at 60 (2.08 ms).
+    EXPECT_EQ(heard.noteMillis,
+              (std::vector<std::uint32_t>{1, 1001, 2001, 3001, 4002, 5002, 6002, 7002}));
+    EXPECT_EQ(heard.halfSecondPositions,
+              (std::vector<std::int32_t>{480, 1440, 2400, 3360, 4080, 4560, 5040, 5520}));
+}
+
+// The tempo of one track is the tempo of all; before the first Set Tempo the file plays at
+// 120 beats a minute. 500 ticks a quarter: 1 ms a tick up to tick 500, then 2 ms.
+TEST_F(Playback, TempoChangesOfOneTrackTimeEveryTrackAndTheDefaultComesFirst) {
+    load(SmfBuilder()
+             .header(1, 2, 500)
+             .track(TrackBody().tempo(500, 1000000))
+             .track(TrackBody().noteOn(400, 1, 60).noteOn(200, 1, 62)));
+    begin();
+    EXPECT_EQ(fireAt(401), (std::vector<Delivery>{{400, 0x91}}));
+    EXPECT_EQ(fireAt(700), (std::vector<Delivery>{{500, 0xFF}}));
+    EXPECT_TRUE(fireAt(701).empty());
+    EXPECT_EQ(fireAt(702), (std::vector<Delivery>{{600, 0x91}}));
+}
+
+// The next firing comes when the next event falls due, counted across a tempo change: the
+// change at tick 3840 is reached at 4000 ms, and from there a tick takes 2.08 ms, so the
+// position passes tick 3840 at 4002 ms and tick 3842 at 4006 ms.
+TEST_F(Playback, TheNextFiringIsTimedAcrossATempoChange) {
+    load(SmfBuilder().header(0, 1, 480).track(
+        TrackBody().tempo(0, 500000).noteOn(3838, 0, 60).tempo(2, 1000000).noteOn(2, 0, 62)));
+    begin();
+    EXPECT_EQ(fireAt(3999), (std::vector<Delivery>{{0, 0xFF}, {3838, 0x90}}));
+    EXPECT_EQ(midiFile.playTimer().Interval(), 3);
+    EXPECT_EQ(fireAt(4002), (std::vector<Delivery>{{3840, 0xFF}}));
+    EXPECT_EQ(midiFile.playTimer().Interval(), 4);
+    EXPECT_TRUE(fireAt(4005).empty());
+    EXPECT_EQ(fireAt(4006), (std::vector<Delivery>{{3842, 0x90}}));
+}
+
+// A tempo written replaces the file's changes until the next load.
+TEST_F(Playback, AWrittenTempoPlaysTheWholeTuneAtItAndALoadBringsTheChangesBack) {
+    load(slowingTune());
+    midiFile.setBpm(120);
+    begin();
+    EXPECT_EQ(fireAt(4900), (std::vector<Delivery>{{0, 0xFF},
+                                                   {0, 0x90},
+                                                   {960, 0x90},
+                                                   {1920, 0x90},
+                                                   {2880, 0x90},
+                                                   {3840, 0xFF},
+                                                   {3840, 0x90},
+                                                   {4320, 0x90}}));
+    load(slowingTune());
+    begin();
+    EXPECT_EQ(fireAt(4900).size(), 7u);
+}
+
 TEST_F(Playback, AnEventWhoseHandlerRaisedStaysNext) {
     load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(1, 0, 60).noteOn(1, 0, 62)));
     std::vector<std::string> shown;
@@ -335,9 +441,8 @@ TEST_F(Playback, AnEventWhoseHandlerRaisedStaysNext) {
         }
     };
     begin();
-    fireAt(5);
+    EXPECT_EQ(fireAt(5), (std::vector<Delivery>{{1, 0x90}, {2, 0x90}}));
     EXPECT_EQ(shown.size(), 1u);
-    EXPECT_EQ(midiFile.TrackAt(0).playIndex(), 1);
     fail = false;
     EXPECT_EQ(fireAt(6), (std::vector<Delivery>{{2, 0x90}}));
     vcl::setExceptionHandler(previous);

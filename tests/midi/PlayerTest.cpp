@@ -5,9 +5,9 @@
 #include "midi/MidiOut.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Timer.h"
-#include "platform/winmm/RecordingDriver.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/winapi/HandSetCounter.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -122,6 +122,45 @@ TEST_F(Player, PlayAfterTheEndPlaysTheTuneAgain) {
     EXPECT_EQ(stops, (std::vector{StopReason::finished, StopReason::finished}));
 }
 
+// A bass held from the start under a chord, the program and the volume set at tick 0: a
+// replay after playback ended by itself sends the device the very messages the first
+// playback sent. The second track's events come after the end, in the same firing: the bass
+// is ended at once.
+TEST_F(Player, AReplaySendsWhatTheFirstPlaybackSent) {
+    load(SmfBuilder()
+             .header(1, 2, 480)
+             .track(TrackBody()
+                        .tempo(0, 500000)
+                        .delta(0)
+                        .raw({0xC0, 19})
+                        .noteOn(0, 0, 72)
+                        .noteOn(0, 0, 76)
+                        .noteOff(480, 0, 72)
+                        .noteOff(0, 0, 76)
+                        .noteOn(0, 0, 79)
+                        .noteOff(480, 0, 79)
+                        .endOfTrack())
+             .track(TrackBody()
+                        .delta(0)
+                        .raw({0xB1, 7, 100})
+                        .noteOn(0, 1, 36)
+                        .noteOff(960, 1, 36)
+                        .endOfTrack()));
+    std::vector<std::vector<winmm::DWORD>> plays;
+    for (int round = 0; round < 3; ++round) {
+        play(480);
+        plays.push_back(fireAt(5000));
+    }
+    EXPECT_EQ(stops, std::vector<StopReason>(3, StopReason::finished));
+    ASSERT_EQ(plays[0],
+              (std::vector{packed(0xC0, 19, 0), packed(0x90, 72, 0x64), packed(0x90, 76, 0x64),
+                           packed(0x80, 72, 0x40), packed(0x80, 76, 0x40), packed(0x90, 79, 0x64),
+                           packed(0x80, 79, 0x40), packed(0xB1, 7, 100), packed(0x91, 36, 0x64),
+                           packed(0x81, 36, 0), packed(0x81, 36, 0x40)}));
+    EXPECT_EQ(plays[1], plays[0]);
+    EXPECT_EQ(plays[2], plays[0]);
+}
+
 TEST_F(Player, MetaEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
     // The last listed note starts at 0 and is still sounding when a marker at tick 100 ends
     // playback: it is ended then rather than left sounding.
@@ -134,6 +173,20 @@ TEST_F(Player, MetaEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
     play(0);
     EXPECT_EQ(fireAt(2), (std::vector{packed(0x90, 60, 0x64)}));
     EXPECT_EQ(fireAt(200), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(stops, (std::vector{StopReason::finished}));
+}
+
+// A system-exclusive event reaches the player without its bytes: nothing is sent for it, yet
+// one after the last listed note ends playback like any other event.
+TEST_F(Player, SystemExclusiveEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
+    load(SmfBuilder().header(0, 1, 480).track(
+        TrackBody()
+            .raw({0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7})
+            .noteOn(0, 0, 60)
+            .raw({0x60, 0xF7, 0x01, 0x42})
+            .noteOff(380, 0, 60)));
+    play(0);
+    EXPECT_EQ(fireAt(200), (std::vector{packed(0x90, 60, 0x64), packed(0x80, 60, 0)}));
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
 }
 

@@ -56,6 +56,9 @@ std::string describe(const Outcome& outcome) {
     out << "error '" << outcome.error << "' format " << static_cast<int>(contents.format)
         << " tracks " << contents.numberOfTracks << " division " << contents.ticksPerQuarter
         << " bpm " << contents.bpm << " tick " << contents.microsPerTick << '\n';
+    for (const TempoChange& change : contents.tempoChanges) {
+        out << "tempo " << change.tick << ' ' << change.microsPerTick << '\n';
+    }
     for (const auto& track : contents.tracks) {
         out << "track '" << track->titleText() << "' '" << track->instrumentText() << "' "
             << track->totalTicks() << '\n';
@@ -236,6 +239,26 @@ INSTANTIATE_TEST_SUITE_P(Names, Refusal,
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Each Set Tempo that takes effect, with its tick, in the order read: the second track's after
+// the first's whatever their ticks. One that would divide by zero is left out, and a file read
+// later starts without the changes of the one before.
+TEST(SmfContentsTest, KeepsEachTempoChangeWithItsTick) {
+    SmfContents contents;
+    decodeSmfBytes(SmfBuilder()
+                       .header(1, 2, 100)
+                       .track(TrackBody().tempo(0, 500000).tempo(300, 0).tempo(100, 400000))
+                       .track(TrackBody().noteOn(50, 0, 60).tempo(0, 1000000))
+                       .bytes(),
+                   contents);
+    EXPECT_EQ(contents.tempoChanges,
+              (std::vector<TempoChange>{{0, 5000.0}, {400, 4000.0}, {50, 10000.0}}));
+    EXPECT_EQ(contents.bpm, 60);
+
+    decodeSmfBytes(SmfBuilder().header(0, 1, 100).track(TrackBody().noteOn(0, 0, 60)).bytes(),
+                   contents);
+    EXPECT_TRUE(contents.tempoChanges.empty());
+}
 
 // The component passes in the values of the file before; a file without a header keeps them,
 // and only a file read to its end gets the default tempo and its track count.

@@ -1,6 +1,6 @@
 // Tests of the midiOut functions over the recording driver.
 #include "platform/winmm/Mmsystem.h"
-#include "platform/winmm/RecordingDriver.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <chrono>
 #include <cstring>

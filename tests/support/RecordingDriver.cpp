@@ -1,5 +1,5 @@
 // The recording driver's devices and connections.
-#include "platform/winmm/RecordingDriver.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <algorithm>
 

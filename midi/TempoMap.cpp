@@ -1,0 +1,64 @@
+// The tempo map: walking the stretches between tempo changes.
+#include "midi/TempoMap.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ringscribe {
+
+TempoMap::TempoMap(double initial, std::vector<TempoChange> changes)
+    : initial_(initial), changes_(std::move(changes)) {
+    std::stable_sort(changes_.begin(), changes_.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+}
+
+std::size_t TempoMap::nextChangeAfter(double position) const noexcept {
+    const auto next =
+        std::upper_bound(changes_.begin(), changes_.end(), position,
+                         [](double at, const TempoChange& change) { return at < change.tick; });
+    return static_cast<std::size_t>(next - changes_.begin());
+}
+
+double TempoMap::lengthBefore(std::size_t next) const noexcept {
+    return next == 0 ? initial_ : changes_[next - 1].microsPerTick;
+}
+
+// Within one stretch the position moves by micros ÷ tick length, as a single tempo has it; a
+// stretch is left only once the time has reached its end.
+double TempoMap::advance(double from, double micros) const noexcept {
+    double position = from;
+    double left = micros;
+    for (std::size_t next = nextChangeAfter(from);; ++next) {
+        const double length = lengthBefore(next);
+        if (length <= 0.0) {
+            return position;
+        }
+        if (next < changes_.size()) {
+            const double boundary = changes_[next].tick;
+            const double span = (boundary - position) * length;
+            if (left >= span) {
+                position = boundary;
+                left -= span;
+                continue;
+            }
+        }
+        return position + left / length;
+    }
+}
+
+double TempoMap::microsBetween(double from, double to) const noexcept {
+    double micros = 0.0;
+    double position = from;
+    for (std::size_t next = nextChangeAfter(from); position < to; ++next) {
+        const double length = lengthBefore(next);
+        if (length <= 0.0) {
+            return std::numeric_limits<double>::infinity();
+        }
+        const double end = next < changes_.size() ? std::min<double>(changes_[next].tick, to) : to;
+        micros += (end - position) * length;
+        position = end;
+    }
+    return micros;
+}
+
+} // namespace ringscribe
