@@ -4,6 +4,7 @@
 #include "midi/NoteName.h"
 #include "midi/SmfReader.h"
 #include "notelist/Conversion.h"
+#include "notelist/ListedNotes.h"
 #include "notelist/MelodySuggestion.h"
 #include "notelist/MelodyTrack.h"
 #include "notelist/Parts.h"
@@ -12,6 +13,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -29,6 +32,8 @@ using namespace ringscribe;
 const char* const programName = "ringscribe-notes";
 
 enum ExitCode { success = 0, cannotConvert = 1, failure = 2 };
+
+const char* const outputIsInputText = "The output file is the input file";
 
 const char* const usage =
     R"(Usage: ringscribe-notes [-o OUT] [--track N] [--channel C | --melody] [--phone | --rtttl]
@@ -41,7 +46,10 @@ two-track file; other files need --track or --melody.
 
 Options:
   -o OUT, --output OUT   write the text to OUT instead of standard output, as a whole or
-                         not at all: a failed write leaves an existing OUT as it was
+                         not at all: a failed write leaves an existing OUT as it was. "-o -"
+                         is standard output. Refused, with nothing written: OUT that is the
+                         input file (also through a link), a file the user may not write or
+                         that grants writing to no one, a pipe that no program reads from
   --track N              convert track N (counted from 0)
   --channel C            convert only channel C (1 to 16) of the track: the notes of the
                          other channels are left out as if absent
@@ -61,10 +69,11 @@ Options:
   -h, --help             show this help and exit
 
 Exit status: 0 when the list was written (also when it was cut at 999 entries; RTTTL has no
-such limit), 1 when the file has no track to convert (for --rtttl also: no ticks per quarter
-note, no notes, or more than 100000 notes and pauses; for --list and --melody also: no
-notes at all, or for --melody only percussion), 2 when a file cannot be read or written
-or the command line is wrong.
+such limit), 1 when the file has no track to convert or the part holds no notes (a channel
+without notes, or notes never closed; a track without any note gives an empty list) (for
+--rtttl also: no ticks per quarter note, no notes, or more than 100000 notes and pauses;
+for --list and --melody also: no notes at all, or for --melody only percussion), 2 when a
+file cannot be read or written, or OUT is refused, or the command line is wrong.
 )";
 
 // Messages meant for a message box go to standard error.
@@ -118,6 +127,14 @@ int parseChannel(std::string_view text) {
     return value;
 }
 
+// "-" names standard output, as for other command-line tools; a file of that name is "./-".
+std::optional<std::string> outputOption(std::string value) {
+    if (value == "-") {
+        return std::nullopt;
+    }
+    return value;
+}
+
 // Returns nothing when --help was asked for.
 std::optional<Options> parseArguments(int argc, char** argv) {
     Options options;
@@ -137,9 +154,9 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             } else if (arg == "-h" || arg == "--help") {
                 return std::nullopt;
             } else if (arg == "-o" || arg == "--output") {
-                options.output = value(arg);
+                options.output = outputOption(value(arg));
             } else if (arg.starts_with("--output=")) {
-                options.output = std::string(arg.substr(9));
+                options.output = outputOption(std::string(arg.substr(9)));
             } else if (arg == "--track") {
                 options.track = parseTrack(value(arg));
             } else if (arg.starts_with("--track=")) {
@@ -188,6 +205,16 @@ std::vector<const TMidiTrack*> tracksOf(const SmfContents& midiFile) {
     return tracks;
 }
 
+// Whether OUT is the input file itself: under its own name, through a symbolic link or a hard
+// link, so that writing it would destroy the file being converted.
+bool outputIsInput(const Options& options) {
+    struct stat input {};
+    struct stat output {};
+    return options.output && ::stat(options.input.c_str(), &input) == 0 &&
+           ::stat(options.output->c_str(), &output) == 0 && input.st_dev == output.st_dev &&
+           input.st_ino == output.st_ino;
+}
+
 // Standard output leaves the system's reason in errno.
 int writeFailure(const std::string& destination) {
     std::cerr << programName << ": " << destination << ": "
@@ -214,6 +241,33 @@ int writeOutput(const Options& options, const std::function<void(std::ostream&)>
 }
 
 const char* const noNotesText = "The MIDI file holds no notes.";
+const char* const emptyPartText = "The part holds no notes.";
+
+// A channel without notes, or a track whose notes are never closed, would give an empty list that
+// looks like a converted tune. A track without a single note keeps its empty list.
+bool listsNothing(const TMidiTrack& track, ChannelFilter channel) {
+    if (ListedNotes(track, channel).next()) {
+        return false;
+    }
+    if (channel) {
+        return true;
+    }
+    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+        const TMidiEvent& event = *track.EventAt(index);
+        if ((event.status & 0xF0) == 0x90 && event.data2 > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A name as one field of a line: a tab or a line break in it would split the part's line.
+std::string oneField(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');
+    return text;
+}
 
 // One line per part, the suggested one marked.
 int writePartList(const Options& options, TrackList tracks) {
@@ -228,8 +282,8 @@ int writePartList(const Options& options, TrackList tracks) {
             const Part& part = parts[index];
             out << (suggestion == index ? "*" : "") << '\t' << part.track << '\t' << part.channel
                 << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey) << '\t'
-                << NoteName(part.highestKey) << '\t' << part.trackName << '\t'
-                << part.instrumentName << '\n';
+                << NoteName(part.highestKey) << '\t' << oneField(part.trackName) << '\t'
+                << oneField(part.instrumentName) << '\n';
         }
     });
 }
@@ -296,6 +350,11 @@ int run(const Options& options) {
                               channel);
     }
 
+    if (listsNothing(*tracks[static_cast<std::size_t>(*track)], channel)) {
+        std::cerr << programName << ": " << emptyPartText << '\n';
+        return cannotConvert;
+    }
+
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
     std::int32_t lastNoteTime = 0;
@@ -321,6 +380,10 @@ int main(int argc, char** argv) {
     if (!options) {
         std::cout << usage;
         return std::cout ? success : failure;
+    }
+    if (outputIsInput(*options)) {
+        std::cerr << programName << ": " << *options->output << ": " << outputIsInputText << '\n';
+        return failure;
     }
     return run(*options);
 }
