@@ -216,7 +216,8 @@ private:
 };
 
 // The file a save replaces: path with its symbolic links followed, or path itself when it does
-// not exist yet (or cannot be resolved: creating the temporary file then gives the reason).
+// not exist yet (or cannot be resolved: opening its folder or creating the temporary file then
+// gives the reason).
 std::string resolvedTarget(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
                                                            &std::free);
