@@ -377,9 +377,7 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     readSmfFile(path, midiFile);
     const std::string expected =
         rtttlOfTrack("three", *midiFile.tracks.at(1), 96,
-                     rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter))
-            .text +
-        "\n";
+                     rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter)).text + "\n";
     ASSERT_EQ(expected, "three:d=8,o=5,b=100:p,c,c#\n");
 
     const auto target = folder.path() / "tune.txt";
@@ -660,8 +658,7 @@ TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
     EXPECT_EQ(tune.status, 0) << tune.err;
     EXPECT_EQ(tune.out,
               rtttlOfTrack("four", *midiFile.tracks.at(2), 96,
-                           rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), 4)
-                      .text +
+                           rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), 4).text +
                   "\n");
 }
 
