@@ -19,8 +19,9 @@ inline constexpr const char* pipeWithoutReaderText = "The pipe has no reader";
 // content that write puts into the stream goes to a temporary file created in the target's
 // folder under a short name of its own (with the permissions of the file it replaces, or those
 // of any new file), which is flushed to the disk and then renamed over the target; an existing
-// file of that name is replaced without a question, unless the user may not write it (or, for
-// any user, root too, it grants writing to no one): that is refused as "File access denied".
+// file of that name is replaced without a question, unless the user may not write it or it
+// grants writing to no one (refused to root too, who may write any file): that fails with
+// "File access denied".
 // A symbolic link is followed: the file it names is replaced.
 // On any failure (the file cannot be created, a write fails, the disk is full, write throws)
 // an existing file stays as it was and no temporary file is left behind; neither is one when
