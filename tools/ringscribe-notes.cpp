@@ -2,12 +2,15 @@
 // writes its text export, for scripts and batch work.
 
 #include "midi/SmfReader.h"
+#include "midi/StatusBytes.h"
+#include "notelist/ListedNotes.h"
 #include "notelist/NoteName.h"
 #include "notelist/PartLists.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -29,6 +33,8 @@ enum ExitCode { success = 0, cannotConvert = 1, failure = 2 };
 // Said when a file has neither one nor two tracks and no option names the part.
 const char* const multipleChannelsText =
     "MIDI file consists of multiple channels. Cannot convert the MIDI file.";
+const char* const outputIsInputText = "The output file is the input file";
+const char* const emptyPartText = "The part holds no notes.";
 
 const char* const usage =
     R"(Usage: ringscribe-notes [-o OUT] [--track N] [--channel C | --melody] [--phone | --rtttl]
@@ -41,7 +47,10 @@ two-track file; other files need --track or --melody.
 
 Options:
   -o OUT, --output OUT   write the text to OUT instead of standard output, as a whole or
-                         not at all: a failed write leaves an existing OUT as it was
+                         not at all: a failed write leaves an existing OUT as it was. "-o -"
+                         is standard output. Refused, with nothing written: OUT that is the
+                         input file (also through a link), a file the user may not write or
+                         that grants writing to no one, a pipe that no program reads from
   --track N              convert track N (counted from 0)
   --channel C            convert only channel C (1 to 16) of the track: the notes of the
                          other channels are left out as if absent
@@ -61,10 +70,11 @@ Options:
   -h, --help             show this help and exit
 
 Exit status: 0 when the list was written (also when it was cut at 999 entries; RTTTL has no
-such limit), 1 when the file has no track to convert (for --rtttl also: no ticks per quarter
-note, no notes, or more than 100000 notes and pauses; for --list and --melody also: no
-notes at all, or for --melody only percussion), 2 when a file cannot be read or written
-or the command line is wrong.
+such limit), 1 when the file has no track to convert or the part holds no notes (a channel
+without notes, or notes never closed; a track without any note gives an empty list) (for
+--rtttl also: no ticks per quarter note, no notes, or more than 100000 notes and pauses;
+for --list and --melody also: no notes at all, or for --melody only percussion), 2 when a
+file cannot be read or written, or OUT is refused, or the command line is wrong.
 )";
 
 // Messages the window shows in a message box go to standard error.
@@ -111,6 +121,14 @@ int parseChannel(std::string_view text) {
     return value;
 }
 
+// "-" names standard output, as for other command-line tools; a file of that name is "./-".
+std::optional<std::string> outputOption(std::string value) {
+    if (value == "-") {
+        return std::nullopt;
+    }
+    return value;
+}
+
 // Returns nothing when --help was asked for.
 std::optional<Options> parseArguments(int argc, char** argv) {
     Options options;
@@ -130,9 +148,9 @@ std::optional<Options> parseArguments(int argc, char** argv) {
             } else if (arg == "-h" || arg == "--help") {
                 return std::nullopt;
             } else if (arg == "-o" || arg == "--output") {
-                options.output = value(arg);
+                options.output = outputOption(value(arg));
             } else if (arg.starts_with("--output=")) {
-                options.output = std::string(arg.substr(9));
+                options.output = outputOption(std::string(arg.substr(9)));
             } else if (arg == "--track") {
                 options.track = parseTrack(value(arg));
             } else if (arg.starts_with("--track=")) {
@@ -172,6 +190,16 @@ std::optional<Options> parseArguments(int argc, char** argv) {
     return options;
 }
 
+// Whether OUT is the input file itself: under its own name, through a symbolic link or a hard
+// link, so that writing it would destroy the file being converted.
+bool outputIsInput(const Options& options) {
+    struct stat input {};
+    struct stat output {};
+    return options.output && ::stat(options.input.c_str(), &input) == 0 &&
+           ::stat(options.output->c_str(), &output) == 0 && input.st_dev == output.st_dev &&
+           input.st_ino == output.st_ino;
+}
+
 // Standard output leaves the system's reason in errno.
 int writeFailure(const std::string& destination) {
     std::cerr << programName << ": " << destination << ": "
@@ -197,6 +225,32 @@ int writeOutput(const Options& options, const std::function<void(std::ostream&)>
     return success;
 }
 
+// A channel without notes, or a track whose notes are never closed, would give an empty list that
+// looks like a converted tune. A track without a single note keeps its empty list.
+bool listsNothing(const TMidiTrack& track, ChannelFilter channel) {
+    if (ListedNotes(track, channel).next()) {
+        return false;
+    }
+    if (channel) {
+        return true;
+    }
+    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+        const TMidiEvent& event = *track.EventAt(index);
+        if (status::startsNote(event.status, event.data2)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A name as one field of a line: a tab or a line break in it would split the part's line.
+std::string oneField(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');
+    return text;
+}
+
 // One line per part, the suggested one marked.
 int writePartList(const Options& options, const SongParts& song) {
     if (song.parts.empty()) {
@@ -208,8 +262,8 @@ int writePartList(const Options& options, const SongParts& song) {
             const Part& part = song.parts[index];
             out << (song.suggestion == index ? "*" : "") << '\t' << part.id.track << '\t'
                 << *part.id.channel << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey)
-                << '\t' << NoteName(part.highestKey) << '\t' << part.trackName << '\t'
-                << part.instrumentName << '\n';
+                << '\t' << NoteName(part.highestKey) << '\t' << oneField(part.trackName) << '\t'
+                << oneField(part.instrumentName) << '\n';
         }
     });
 }
@@ -277,6 +331,10 @@ int run(const Options& options) {
     if (options.rtttl) {
         return writeRtttlText(options, song, *part);
     }
+    if (listsNothing(*song.tracks[static_cast<std::size_t>(part->track)], part->channel)) {
+        report(emptyPartText);
+        return cannotConvert;
+    }
     const NoteList list = partNoteList(song, *part, options.lengths);
     if (list.cut) {
         report(noteListLimitText());
@@ -299,6 +357,10 @@ int main(int argc, char** argv) {
     if (!options) {
         std::cout << usage;
         return std::cout ? success : failure;
+    }
+    if (outputIsInput(*options)) {
+        std::cerr << programName << ": " << *options->output << ": " << outputIsInputText << '\n';
+        return failure;
     }
     return run(*options);
 }

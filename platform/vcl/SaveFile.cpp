@@ -3,6 +3,7 @@
 #include "platform/vcl/SaveFile.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/InterruptedSave.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -92,20 +93,56 @@ void writeInto(int fd, const std::function<void(std::ostream&)>& write,
     }
 }
 
-// A new file beside the target, of a name no other file has, until it is renamed into the
-// target's place; removed when left before that.
+// The folder that holds the target, open, and the target's name in it. The temporary file is
+// named within the folder, so its name only has to fit where the target's name fits, never a
+// longer path.
+class TargetFolder {
+public:
+    explicit TargetFolder(const std::string& target) {
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : target.substr(0, slash);
+        name_ = slash == std::string::npos ? target : target.substr(slash + 1);
+        fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) {
+            fail(errno);
+        }
+    }
+
+    ~TargetFolder() { ::close(fd_); }
+
+    TargetFolder(const TargetFolder&) = delete;
+    TargetFolder& operator=(const TargetFolder&) = delete;
+
+    int fd() const noexcept { return fd_; }
+    const std::string& name() const noexcept { return name_; }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+// A new file in the target's folder, of a short name no other file has, until it is renamed
+// into the target's place; removed when left before that, also when SIGINT or SIGTERM ends the
+// program meanwhile.
 class TemporaryFile {
 public:
     // permissions: those of the file to be replaced, or none for a new file, which gets what
     // any new file gets (0666 less the umask).
-    TemporaryFile(const std::string& target, std::optional<mode_t> permissions) {
+    TemporaryFile(const TargetFolder& folder, std::optional<mode_t> permissions)
+        : folder_(folder.fd()) {
         // Kept from other users until it has the permissions of the file it replaces.
         const mode_t createMode = permissions ? S_IRUSR | S_IWUSR : 0666;
         std::mt19937 random(std::random_device{}());
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            path_ = target + "." + randomSuffix(random);
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-            if (fd_ < 0 && errno != EEXIST) {
+            name_ = ".ringscribe-" + randomSuffix(random);
+            const InterruptionsHeld held;
+            fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           createMode);
+            if (fd_ >= 0) {
+                removal_.remove(folder_, name_);
+            } else if (errno != EEXIST) {
                 fail(errno);
             }
         }
@@ -130,8 +167,8 @@ public:
 
     int fd() const noexcept { return fd_; }
 
-    // Flushes the file to the disk, closes it and renames it over target, which a crash at any
-    // moment therefore leaves either as it was or whole.
+    // Flushes the file to the disk, closes it and renames it over the file `target` of its
+    // folder, which a crash at any moment therefore leaves either as it was or whole.
     void replace(const std::string& target) {
         if (::fsync(fd_) != 0) {
             fail(errno);
@@ -139,14 +176,15 @@ public:
         // Some file systems report a failed write only when the file is closed.
         if (::close(std::exchange(fd_, -1)) != 0) {
             const int error = errno;
-            ::unlink(path_.c_str());
+            remove();
             fail(error);
         }
-        if (::rename(path_.c_str(), target.c_str()) != 0) {
+        if (::renameat(folder_, name_.c_str(), folder_, target.c_str()) != 0) {
             const int error = errno;
-            ::unlink(path_.c_str());
+            remove();
             fail(error);
         }
+        removal_.forget();
     }
 
 private:
@@ -161,31 +199,60 @@ private:
         return suffix;
     }
 
-    void discard() noexcept {
-        ::close(std::exchange(fd_, -1));
-        ::unlink(path_.c_str());
+    void remove() noexcept {
+        ::unlinkat(folder_, name_.c_str(), 0);
+        removal_.forget();
     }
 
-    std::string path_;
+    void discard() noexcept {
+        ::close(std::exchange(fd_, -1));
+        remove();
+    }
+
+    int folder_;
+    std::string name_;
     int fd_ = -1;
+    RemovalOnInterruption removal_;
 };
 
 // The file a save replaces: path with its symbolic links followed, or path itself when it does
-// not exist yet (or cannot be resolved: creating the temporary file then gives the reason).
+// not exist yet (or cannot be resolved: opening its folder or creating the temporary file then
+// gives the reason).
 std::string resolvedTarget(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
                                                            &std::free);
     return real ? std::string(real.get()) : path;
 }
 
+// A file the user may not write is not replaced, though the folder would let the rename
+// through: the shell's ">" refuses it too. Root may write any file, but a file that grants
+// writing to no one has been made read-only on purpose, so root is refused it as well.
+void requireWritable(const std::string& target, const struct stat& existing) {
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        fail(errno);
+    }
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        fail(EACCES);
+    }
+}
+
 // A device or a pipe cannot be replaced by a file; what is written goes straight into it.
-void writeInPlace(const std::string& target, const std::function<void(std::ostream&)>& write,
-                  const StreamBufferWrap& wrap) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+void writeInPlace(const std::string& target, const struct stat& existing,
+                  const std::function<void(std::ostream&)>& write, const StreamBufferWrap& wrap) {
+    // Opened without waiting, since a pipe nobody reads from would hold the save forever; once
+    // open, writing waits for a slow reader as it always does.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        if (errno == ENXIO && S_ISFIFO(existing.st_mode)) {
+            throw EInOutError(pipeWithoutReaderText);
+        }
         fail(errno);
     }
     try {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            fail(errno);
+        }
         writeInto(fd, write, wrap);
     } catch (...) {
         ::close(fd);
@@ -207,13 +274,17 @@ void saveFileAtomically(const std::string& path, const std::function<void(std::o
         fail(EISDIR);
     }
     if (exists && !S_ISREG(existing.st_mode)) {
-        writeInPlace(target, write, wrap);
+        writeInPlace(target, existing, write, wrap);
         return;
     }
-    TemporaryFile file(target,
+    if (exists) {
+        requireWritable(target, existing);
+    }
+    const TargetFolder folder(target);
+    TemporaryFile file(folder,
                        exists ? std::optional<mode_t>(existing.st_mode & 0777) : std::nullopt);
     writeInto(file.fd(), write, wrap);
-    file.replace(target);
+    file.replace(folder.name());
 }
 
 } // namespace vcl

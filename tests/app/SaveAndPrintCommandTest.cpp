@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 namespace ringscribe::test {
 namespace {
@@ -68,6 +69,19 @@ TEST_F(SaveAndPrintCommands, FailedSaveReachesTheErrorDisplay) {
     ui.expectError("Path not found.");
     Form1->TlBttnSave->trigger();
     EXPECT_TRUE(ui.done());
+}
+
+// A file set read-only is meant to stay as it is, whoever runs the program: the save dialog asks
+// no question before replacing a file, so the save refuses it.
+TEST_F(SaveAndPrintCommands, SaveOverAWriteProtectedFileIsRefused) {
+    const std::string textPath = folder.writeFile("melody.txt", "the old list\r\n");
+    ASSERT_EQ(::chmod(textPath.c_str(), 0444), 0);
+    ui.expectSaveDialog(textPath);
+    ui.expectError("File access denied.");
+    Form1->TlBttnSave->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(readFile(textPath), "the old list\r\n");
+    EXPECT_EQ(folder.entries(), (std::set<std::string>{"melody.mid", "melody.txt"}));
 }
 
 // The open dialog still holds melody.mid: the path must be that of the load.

@@ -4,6 +4,7 @@
 #include "notelist/Rtttl.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/SaveFile.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
@@ -235,6 +236,81 @@ TEST_F(RingscribeNotesTest, UnwritableOutputFails) {
     const Outcome outcome = run({"-o", (folder.path() / "no" / "such" / "dir.txt").string(), path});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("File not found"), std::string::npos);
+}
+
+struct OutputRefusalCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* target; // a name in the folder of OutputRefusalTest
+    const char* reason;
+};
+
+void PrintTo(const OutputRefusalCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+// A folder of a MIDI file, links to it, a write-protected list and a pipe that no program reads.
+class OutputRefusalTest : public RingscribeNotesTest,
+                          public testing::WithParamInterface<OutputRefusalCase> {
+protected:
+    void SetUp() override {
+        input = write("song.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 3)));
+        std::filesystem::create_symlink("song.mid", folder.path() / "link.mid");
+        std::filesystem::create_hard_link(input, folder.path() / "hard.mid");
+        const std::string list = folder.writeFile("notes.txt", "the old list\r\n");
+        ASSERT_EQ(::chmod(list.c_str(), 0444), 0);
+        ASSERT_EQ(::mkfifo(folder.filePath("pipe").c_str(), 0600), 0);
+        inputBytes = readFile(input);
+        entries = folder.entries();
+    }
+
+    std::string input;
+    std::string inputBytes;
+    std::set<std::string> entries;
+};
+
+TEST_P(OutputRefusalTest, WritesNothingAndExitsWithTwo) {
+    const std::string target = folder.filePath(GetParam().target);
+    std::vector<std::string> args = GetParam().options;
+    args.insert(args.end(), {"-o", target, input});
+    const Outcome outcome = run(args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "ringscribe-notes: " + target + ": " + GetParam().reason + "\n");
+    EXPECT_EQ(readFile(input), inputBytes);
+    EXPECT_EQ(readFile(folder.path() / "notes.txt"), "the old list\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "link.mid"));
+    entries.insert({"stdout", "stderr"});
+    EXPECT_EQ(folder.entries(), entries);
+}
+
+const char* const outputIsInput = "The output file is the input file";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputRefusalTest,
+    testing::Values(OutputRefusalCase{"NoteListOntoTheInput", {}, "song.mid", outputIsInput},
+                    OutputRefusalCase{"RtttlOntoTheInput", {"--rtttl"}, "song.mid", outputIsInput},
+                    OutputRefusalCase{"PartsOntoTheInput", {"--list"}, "song.mid", outputIsInput},
+                    OutputRefusalCase{"ThroughASymbolicLink", {}, "link.mid", outputIsInput},
+                    OutputRefusalCase{"ThroughAHardLink", {"--rtttl"}, "hard.mid", outputIsInput},
+                    // As root too, whom the file's mode would not stop.
+                    OutputRefusalCase{"WriteProtectedFile", {}, "notes.txt", "File access denied"},
+                    OutputRefusalCase{
+                        "PipeWithoutAReader", {}, "pipe", vcl::pipeWithoutReaderText}),
+    [](const testing::TestParamInfo<OutputRefusalCase>& info) { return info.param.name; });
+
+TEST_F(RingscribeNotesTest, DashOutputIsStandardOutput) {
+    const std::string path = write("one.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 3)));
+    const auto cwdBefore = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    for (const auto& args : {std::vector<std::string>{"-o", "-", path},
+                             std::vector<std::string>{"--output=-", path}}) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, expectedExport(path, 0));
+    }
+    std::filesystem::current_path(cwdBefore);
+    EXPECT_EQ(folder.entries(), (std::set<std::string>{"one.mid", "stderr", "stdout"}));
 }
 
 TEST_F(RingscribeNotesTest, FailedOutputLeavesTheOldFileAndNoTemporary) {
@@ -481,6 +557,69 @@ TEST_F(RingscribeNotesTest, ListAndMelodyOptionsRefuseAFileWithoutNotes) {
         EXPECT_EQ(outcome.out, "") << option;
         EXPECT_EQ(outcome.err, "ringscribe-notes: The MIDI file holds no notes.\n") << option;
     }
+}
+
+struct EmptyPartCase {
+    const char* name;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const EmptyPartCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class EmptyPartTest : public RingscribeNotesTest,
+                      public testing::WithParamInterface<EmptyPartCase> {};
+
+// An empty list would look like a converted tune; --melody, which never picks such a part,
+// refuses in the same way a file without notes.
+TEST_P(EmptyPartTest, IsRefusedWithExitOne) {
+    TrackBody open;
+    open.noteOn(0, 0, 60).noteOn(96, 0, 64).noteOn(96, 1, 67).noteOff(96, 1, 67).noteOn(0, 0, 62);
+    write("four.mid", fourTrackSong());
+    write("open.mid", SmfBuilder().header(0, 1, 96).track(open.endOfTrack()));
+    std::vector<std::string> args = GetParam().options;
+    args.back() = folder.filePath(args.back());
+    const Outcome outcome = run(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "ringscribe-notes: The part holds no notes.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptyPartTest,
+    testing::Values(
+        EmptyPartCase{"ChannelWithoutNotes", {"--track", "1", "--channel", "5", "four.mid"}},
+        EmptyPartCase{"ChannelOfAnotherTrack", {"--track=2", "--channel=1", "four.mid"}},
+        EmptyPartCase{"ChannelInPhoneLengths", {"--phone", "--track=3", "--channel=4", "four.mid"}},
+        // Channel 2 has a closed note, channel 1 none.
+        EmptyPartCase{"ChannelWhoseNotesAreNeverClosed", {"--channel", "1", "open.mid"}}),
+    [](const testing::TestParamInfo<EmptyPartCase>& info) { return info.param.name; });
+
+// A whole track without notes has always given an empty list, not an error; a track whose notes
+// all stay open gives none either.
+TEST_F(RingscribeNotesTest, TrackWithoutNotesGivesAnEmptyListButOneOfOpenNotesNone) {
+    const std::string path = write("four.mid", fourTrackSong());
+    const Outcome tempo = run({"--track", "0", path});
+    EXPECT_EQ(tempo.status, 0) << tempo.err;
+    EXPECT_EQ(tempo.out, expectedExport(path, 0));
+
+    TrackBody open;
+    open.noteOn(0, 0, 60).noteOn(96, 0, 64);
+    const Outcome never =
+        run({write("open.mid", SmfBuilder().header(0, 1, 96).track(open.endOfTrack()))});
+    EXPECT_EQ(never.status, 1);
+    EXPECT_EQ(never.out, "");
+    EXPECT_EQ(never.err, "ringscribe-notes: The part holds no notes.\n");
+}
+
+TEST_F(RingscribeNotesTest, ListOptionWritesControlCharactersInNamesAsSpaces) {
+    TrackBody named;
+    named.text(0, 3, "Lead\tline\r\none\x7F\x01").noteOn(0, 0, 72).noteOff(96, 0, 72);
+    const Outcome outcome = run(
+        {"--list", write("named.mid", SmfBuilder().header(0, 1, 96).track(named.endOfTrack()))});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "*\t0\t1\t1\tC3\tC3\tLead line  one  \tAcoustic Grand Piano\n");
 }
 
 TEST_F(RingscribeNotesTest, ChannelOptionConvertsOnlyThatChannelOfTheTrack) {

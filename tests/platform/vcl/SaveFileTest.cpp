@@ -1,16 +1,22 @@
-// The all-or-nothing writer: what it leaves in the folder, the permissions, links and pipes.
+// The all-or-nothing writer: what it leaves in the folder, also when a signal cuts it short,
+// the permissions, protected files, long names, links and pipes.
 #include "platform/vcl/SaveFile.h"
 
+#include "platform/vcl/Exceptions.h"
 #include "tests/TempFolder.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -41,8 +47,47 @@ private:
     mode_t old_;
 };
 
+// Runs body in a process of its own and returns its wait status: what body returns as the exit
+// code, 100 when it threw.
+int statusOfChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 100;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return status;
+}
+
+// The exit code of a save that a child reports: 0 refused as denied access, 1 saved.
+int refusedAsDenied(const std::string& target) {
+    try {
+        vcl::saveFileAtomically(target, writeNewList);
+        return 1;
+    } catch (const vcl::EInOutError& error) {
+        return error.message() == "File access denied" ? 0 : 2;
+    }
+}
+
 class SaveFile : public testing::Test {
 protected:
+    // The save over an old file failed with reason: that file and nothing else is left.
+    void expectOldFileKept(const std::string& target, const std::string& reason) {
+        try {
+            vcl::saveFileAtomically(target, writeNewList);
+            ADD_FAILURE() << "the save reported success";
+        } catch (const vcl::EInOutError& error) {
+            EXPECT_EQ(error.message(), reason);
+        }
+        EXPECT_EQ(readFile(target), "the old list\r\n");
+        EXPECT_EQ(folder.entries(), std::set<std::string>{fs::path(target).filename()});
+    }
+
     TempFolder folder;
 };
 
@@ -139,6 +184,119 @@ TEST_F(SaveFile, APipeIsWrittenIntoAndStaysAPipe) {
     ASSERT_GE(count, 0);
     received.resize(static_cast<std::size_t>(count));
     EXPECT_EQ(received, "the new list\r\n");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"pipe"});
+}
+
+// The shell's ">" refuses a file the user may not write, and so does a save, though the folder
+// would let the rename through. Root may write any file, so a file that grants writing to no one
+// counts as write-protected for root as well: this holds whoever runs the test.
+TEST_F(SaveFile, AFileNoOneMayWriteIsNotReplaced) {
+    const std::string target = folder.writeFile("melody.txt", "the old list\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    expectOldFileKept(target, "File access denied");
+}
+
+// A user other than the owner may not write a file of mode 0644, even in a folder all may write.
+// Run as root, the test saves as the user nobody; others cannot switch users.
+TEST_F(SaveFile, AFileOfAnotherUserIsNotReplaced) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to save as another user";
+    }
+    const std::string target = folder.writeFile("melody.txt", "the old list\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const int status = statusOfChild([&] {
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+            return 3;
+        }
+        return refusedAsDenied(target);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: another error, 3: no other user";
+    EXPECT_EQ(readFile(target), "the old list\r\n");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.txt"});
+}
+
+// The temporary file's name must fit wherever the target's does.
+TEST_F(SaveFile, TheLongestNameTheFolderTakesSaves) {
+    const long longest = ::pathconf(folder.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 0);
+    const std::string target = folder.filePath(std::string(static_cast<std::size_t>(longest), 'n'));
+    vcl::saveFileAtomically(target, [](std::ostream& out) { out << "the old list\r\n"; });
+    vcl::saveFileAtomically(target, writeNewList);
+    EXPECT_EQ(readFile(target), "the new list\r\n");
+    EXPECT_EQ(folder.entries().size(), 1U);
+}
+
+class SaveInterrupted : public SaveFile, public testing::WithParamInterface<int> {};
+
+// The signal comes while the new list is half written: the program ends by it, as it would have
+// without a save under way, and leaves the folder as it was.
+TEST_P(SaveInterrupted, BySignalLeavesNoTemporaryFile) {
+    const int signal = GetParam();
+    const std::string target = folder.writeFile("melody.txt", "the old list\r\n");
+    const int status = statusOfChild([&] {
+        vcl::saveFileAtomically(target, [signal](std::ostream& out) {
+            out << "the new";
+            out.flush();
+            ::raise(signal);
+            out << " list\r\n";
+        });
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(readFile(target), "the old list\r\n");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SaveInterrupted, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+volatile std::sig_atomic_t terminateNoted = 0;
+
+extern "C" void noteTerminate(int) {
+    terminateNoted = 1;
+}
+
+// A program started with SIGINT ignored (as a shell starts a background job) must not be ended
+// by it during a save, and a handler of the program's own keeps working; both stay set after.
+TEST_F(SaveFile, SignalsTheProgramIgnoresOrHandlesAreLeftToIt) {
+    const std::string target = folder.writeFile("melody.txt", "the old list\r\n");
+    const int status = statusOfChild([&] {
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGTERM, noteTerminate);
+        vcl::saveFileAtomically(target, [](std::ostream& out) {
+            out << "the new";
+            out.flush();
+            ::raise(SIGINT);
+            ::raise(SIGTERM);
+            out << " list\r\n";
+        });
+        const bool kept = std::signal(SIGINT, SIG_IGN) == SIG_IGN &&
+                          std::signal(SIGTERM, noteTerminate) == noteTerminate;
+        return terminateNoted == 1 && kept ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(target), "the new list\r\n");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.txt"});
+}
+
+// Opening a pipe for writing waits for a reader: without one, the save would wait forever.
+TEST_F(SaveFile, APipeWithoutAReaderIsAnError) {
+    const std::string pipe = folder.filePath("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    try {
+        vcl::saveFileAtomically(pipe, writeNewList);
+        ADD_FAILURE() << "the save reported success";
+    } catch (const vcl::EInOutError& error) {
+        EXPECT_EQ(error.message(), vcl::pipeWithoutReaderText);
+    }
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(folder.entries(), std::set<std::string>{"pipe"});
 }
