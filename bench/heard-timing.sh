@@ -8,13 +8,16 @@
 #     bench/heard-timing.sh [BUILD_DIR [RUNS]]      (as root; BUILD_DIR defaults to build)
 #
 # Runs a sound server of its own whose only output is a null sink
-# (tests/app/pulseaudio-null-sink.sh), once for all RUNS (1 by default).
+# (tests/app/pulseaudio-null-sink.sh), once for all RUNS (1 by default). The sound server, parec
+# and the program run at real-time priority, as a desktop's sound server and audio threads do,
+# so that a busy machine delays them less.
+# PROGRAM in the environment runs another build of ringscribe_heard_timing, e.g. one of main.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
 runs=${2:-1}
-program=$build/bench/ringscribe_heard_timing
+program=${PROGRAM:-$build/bench/ringscribe_heard_timing}
 pulse_script=$root/tests/app/pulseaudio-null-sink.sh
 
 die() {
@@ -23,7 +26,7 @@ die() {
 }
 
 [[ $(id -u) -eq 0 ]] || die "run as root: the sound server needs it"
-for tool in parec pulseaudio; do
+for tool in parec pulseaudio chrt; do
     command -v "$tool" >/dev/null || die "$tool is missing"
 done
 [[ -x $program ]] || die "build $program first"
@@ -39,13 +42,14 @@ trap cleanup EXIT
 
 "$pulse_script" start "$work/pulse" >/dev/null
 export XDG_RUNTIME_DIR=$work/pulse/runtime HOME=$work/pulse/home
+chrt --all-tasks --fifo -p 50 "$(pgrep -P "$(cat "$work/pulse/server.pid")" pulseaudio)"
 
 for ((run = 1; run <= runs; ++run)); do
     echo "run $run"
-    parec --device=ringscribe_null.monitor --raw --format=s16le --rate=44100 --channels=1 \
+    chrt --fifo 40 parec --device=ringscribe_null.monitor --raw --format=s16le --rate=44100 --channels=1 \
         --latency-msec=20 >"$work/monitor.raw" &
     parec_pid=$!
-    "$program" "$work/monitor.raw" | sed 's/^/  /' || echo "  the run failed"
+    chrt --fifo 40 "$program" "$work/monitor.raw" | sed 's/^/  /' || echo "  the run failed"
     kill "$parec_pid"
     wait "$parec_pid" 2>/dev/null || true
     parec_pid=
