@@ -83,7 +83,7 @@ MMRESULT SynthConnection::start(std::vector<std::string> soundfonts) {
     fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
     // ALSA's buffer of two periods keeps its former size.
     fluid_settings_setint(settings_, "audio.period-size", outputBlockFrames);
-    fluid_settings_setint(settings_, "audio.periods", outputBufferFrames / outputBlockFrames);
+    fluid_settings_setint(settings_, "audio.periods", 2);
     double sampleRate = 0;
     fluid_settings_getnum(settings_, "synth.sample-rate", &sampleRate);
     frameClock_ = SynthFrameClock(sampleRate, outputBlockFrames);

@@ -20,13 +20,12 @@
 
 namespace winmm {
 
-// The audio output's block, and its buffer of two of them. 512 frames (11.6 ms at 44.1 kHz) a
-// block instead of FluidSynth's 64: the output's thread and the sound server wake 86 times a
-// second instead of 690, for a latency still far below what a listener notices.
+// The audio output's block: 512 frames (11.6 ms at 44.1 kHz) instead of FluidSynth's 64, so
+// that the output's thread and the sound server wake 86 times a second instead of 690, for a
+// latency still far below what a listener notices.
 inline constexpr int outputBlockFrames = 512;
-inline constexpr int outputBufferFrames = 2 * outputBlockFrames;
 
-// How long after it is handed over a message sounds, on top of the output's buffer: longer than
+// How long after it is handed over a message sounds, on top of the output's own delay: longer than
 // a block, so that a message handed over just after a block was rendered still falls in a later
 // one, at its own frame.
 inline constexpr std::chrono::milliseconds soundLatency{20};

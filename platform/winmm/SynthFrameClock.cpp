@@ -23,7 +23,7 @@ SynthFrameClock::Clock::duration SynthFrameClock::framesToTime(std::int64_t fram
 void SynthFrameClock::beginBlock(Clock::time_point now) {
     if (!started_) {
         started_ = true;
-        origin_ = now - framesToTime(bufferFrames_);
+        origin_ = now - framesToTime(startAhead_);
         rendered_ = 0;
         lastBlock_ = 0;
         return;

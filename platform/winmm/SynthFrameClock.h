@@ -8,22 +8,23 @@
 namespace winmm {
 
 // The frames of one output on the steady clock. An output renders ahead, in blocks, when its
-// buffer has room; the blocks come at uneven moments, and a burst of them that fills the buffer
-// when it starts. Frame n stands for the time origin + n / rate, where the origin is the
-// earliest that any block's moment of rendering has put it, and at first the first block's
-// moment less the buffer's length: no block comes before its frames' time, so an event that is
-// given a frame its latency later is never given one already rendered, provided the latency is
-// longer than a block; and the burst at the start does not move the origin, nor the events
-// placed before it ends. The origin creeps later by a thousandth of the time rendered, down to
-// the blocks' moments again, so that it follows an output whose clock runs slower than the
-// steady clock.
+// buffer has room: at uneven moments, and in a burst that fills the buffer when it starts. Frame
+// n stands for the time origin + n / rate. The origin is the earliest that any block's moment
+// of rendering puts it (the moment less the time of the frames before the block): no block
+// comes before its frames' time, so an event given a frame its latency later is never given one
+// already rendered, provided the latency is longer than a block. The first block puts it
+// `startAhead` frames earlier still, so that the message that opened the output, handed over
+// while the output was opening, does not fall in the first block, ahead of the burst. The
+// origin creeps later by a thousandth of the time rendered, down to the blocks' moments again:
+// it follows an output whose clock runs slower than the steady clock, and after a start less
+// far ahead than that, the latency shrinks back to its own within seconds (0.1 % slower
+// meanwhile, which nobody hears).
 class SynthFrameClock {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // bufferFrames: how far ahead of its time the output renders, at most, in steady play.
-    SynthFrameClock(double sampleRate, int bufferFrames)
-        : rate_(sampleRate), bufferFrames_(bufferFrames) {}
+    SynthFrameClock(double sampleRate, int startAhead)
+        : rate_(sampleRate), startAhead_(startAhead) {}
 
     // A new output: its first block starts the count of frames.
     void restart() { started_ = false; }
@@ -40,7 +41,7 @@ private:
     Clock::duration framesToTime(std::int64_t frames) const;
 
     double rate_;
-    int bufferFrames_;
+    int startAhead_;
     bool started_ = false;
     Clock::time_point origin_;
     std::int64_t rendered_ = 0;
