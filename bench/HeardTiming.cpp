@@ -7,9 +7,9 @@
 // this runs. Opens the mapper on the system's audio, waits for its soundfont and for its output
 // to close while silent, then hands over a wood block stroke (channel 10) every SPACING_US
 // microseconds (146875 by default, STROKES 24) on an absolute monotonic timer, each with its
-// note-off 40 ms later. Prints how late each stroke was handed over, the onsets found in the
-// recording, the deviation of their spacing from SPACING_US (median and maximum), and the
-// latency from hand-over to the monitor (median, least and most).
+// note-off 40 ms later. Prints how late the strokes were handed over, the heard spacing, its
+// deviation (median and maximum) from SPACING_US and from the spacing at which the strokes were
+// actually handed over, and the latency from hand-over to the monitor (median, least, most).
 //
 // The recording's samples are put on the steady clock by watching the file grow while the tune
 // plays: each look gives the clock's time and the samples written by then, and the earliest
@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<double> deviation;
+    // Of the heard spacing from the spacing at which the strokes were handed over: the
+    // synthesizer's and the sound server's share alone.
+    std::vector<double> fromHanded;
     std::vector<double> latency;
     const double expected = Millis(spacing).count();
     std::printf("spacing (ms):");
@@ -220,10 +223,14 @@ int main(int argc, char** argv) {
                 1000.0 * static_cast<double>(found[i] - found[i - 1]) / sampleRate;
             std::printf(" %.2f", heardSpacing);
             deviation.push_back(std::abs(heardSpacing - expected));
+            fromHanded.push_back(
+                std::abs(heardSpacing - Millis(handed[i] - handed[i - 1]).count()));
         }
     }
     std::printf("\nspacing deviation: median %.2f ms, max %.2f ms (of %.3f ms)\n",
                 median(deviation), *std::max_element(deviation.begin(), deviation.end()), expected);
+    std::printf("deviation from the spacing handed over: median %.2f ms, max %.2f ms\n",
+                median(fromHanded), *std::max_element(fromHanded.begin(), fromHanded.end()));
     std::printf("latency to the monitor: median %.1f ms, least %.1f ms, most %.1f ms\n",
                 median(latency), *std::min_element(latency.begin(), latency.end()),
                 *std::max_element(latency.begin(), latency.end()));
