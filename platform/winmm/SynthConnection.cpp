@@ -172,7 +172,7 @@ MMRESULT SynthConnection::send(Message message) {
 // or when the output has stopped taking the timed ones (the queue is full), as without timing.
 void SynthConnection::deliver(const Message& message) {
     if (message.kind != Message::Kind::systemExclusive && !choosesInstrument(message.data)) {
-        const TimedEvent event{now(),
+        const TimedEvent event{clockTime(),
                                message.kind == Message::Kind::reset
                                    ? TimedEvent::Kind::reset
                                    : TimedEvent::Kind::shortMessage,
@@ -198,7 +198,7 @@ void SynthConnection::apply(const Message& message) {
     applyShortMessage(synth_, message.data);
 }
 
-SynthConnection::Clock::time_point SynthConnection::now() const {
+SynthConnection::Clock::time_point SynthConnection::clockTime() const {
     return options_.clock ? options_.clock() : Clock::now();
 }
 
@@ -248,7 +248,7 @@ void SynthConnection::render(std::uint64_t output, float* left, float* right, in
         timedOutput_ = output;
         frameClock_.restart();
     }
-    frameClock_.beginBlock(now());
+    frameClock_.beginBlock(clockTime());
     int done = 0;
     std::unique_lock synthLock(synthMutex_, std::try_to_lock);
     while (synthLock.owns_lock()) {

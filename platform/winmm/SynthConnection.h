@@ -105,7 +105,8 @@ private:
     MMRESULT send(Message message);
     void deliver(const Message& message);
     void apply(const Message& message);
-    Clock::time_point now() const;
+    // The time on the clock of SynthOptions.
+    Clock::time_point clockTime() const;
     MMRESULT openOutputLocked();
     void closeOutput(std::unique_lock<std::mutex>& lock);
     void render(std::uint64_t output, float* left, float* right, int frames);
