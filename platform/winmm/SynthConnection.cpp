@@ -12,6 +12,50 @@ namespace {
 // How often the voices are counted while the output is open.
 constexpr std::chrono::milliseconds voiceCountInterval{100};
 
+// Whether a short message chooses an instrument: a program change, a bank select (which the
+// next program change reads), a system reset.
+bool choosesInstrument(DWORD message) {
+    const int status = message & 0xFF;
+    const int controller = (message >> 8) & 0x7F;
+    return (status & 0xF0) == 0xC0 ||
+           ((status & 0xF0) == 0xB0 && (controller == 0 || controller == 32)) || status == 0xFF;
+}
+
+void applyShortMessage(fluid_synth_t* synth, DWORD message) {
+    const int status = message & 0xFF;
+    const int data1 = (message >> 8) & 0x7F;
+    const int data2 = (message >> 16) & 0x7F;
+    const int channel = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80:
+        fluid_synth_noteoff(synth, channel, data1);
+        break;
+    case 0x90:
+        fluid_synth_noteon(synth, channel, data1, data2);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth, channel, data1, data2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth, channel, data1, data2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(synth, channel, data1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth, channel, data1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
+        break;
+    default:
+        if (status == 0xFF) {
+            fluid_synth_system_reset(synth);
+        }
+        break;
+    }
+}
+
 } // namespace
 
 SynthConnection::SynthConnection(DriverNotices& notices, std::shared_ptr<AudioOutput> audio,
@@ -37,11 +81,12 @@ MMRESULT SynthConnection::start(std::vector<std::string> soundfonts) {
     // soundfont the load takes a fraction of the time and the memory, and only what the
     // melody plays is read.
     fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-    // 512 frames (11.6 ms at 44.1 kHz) a period instead of 64: the output's thread and the
-    // sound server wake 86 times a second instead of 690, for a latency still far below what
-    // a listener notices; ALSA's buffer of two periods keeps its former size.
-    fluid_settings_setint(settings_, "audio.period-size", 512);
+    // ALSA's buffer of two periods keeps its former size.
+    fluid_settings_setint(settings_, "audio.period-size", outputBlockFrames);
     fluid_settings_setint(settings_, "audio.periods", 2);
+    double sampleRate = 0;
+    fluid_settings_getnum(settings_, "synth.sample-rate", &sampleRate);
+    frameClock_ = SynthFrameClock(sampleRate, outputBlockFrames);
 
     std::unique_lock lock(mutex_);
     quietSince_ = Clock::now();
@@ -109,7 +154,7 @@ MMRESULT SynthConnection::send(Message message) {
         wake_.notify_all();
         return MMSYSERR_NOERROR;
     }
-    apply(message);
+    deliver(message);
     if (message.kind == Message::Kind::reset) {
         // Silence needs no output: a closed one has nothing sounding.
         return MMSYSERR_NOERROR;
@@ -123,6 +168,23 @@ MMRESULT SynthConnection::send(Message message) {
     return result;
 }
 
+// Times the message for the output's thread; applies it at once when it chooses an instrument,
+// or when the output has stopped taking the timed ones (the queue is full), as without timing.
+void SynthConnection::deliver(const Message& message) {
+    if (message.kind != Message::Kind::systemExclusive && !choosesInstrument(message.data)) {
+        const TimedEvent event{clockTime(),
+                               message.kind == Message::Kind::reset
+                                   ? TimedEvent::Kind::reset
+                                   : TimedEvent::Kind::shortMessage,
+                               message.data};
+        if (events_.push(event)) {
+            return;
+        }
+    }
+    std::lock_guard synthLock(synthMutex_);
+    apply(message);
+}
+
 void SynthConnection::apply(const Message& message) {
     if (message.kind == Message::Kind::systemExclusive) {
         fluid_synth_sysex(synth_, message.bytes.data(), static_cast<int>(message.bytes.size()),
@@ -133,39 +195,11 @@ void SynthConnection::apply(const Message& message) {
         fluid_synth_all_notes_off(synth_, -1);
         return;
     }
-    const DWORD data = message.data;
-    const int status = data & 0xFF;
-    const int data1 = (data >> 8) & 0x7F;
-    const int data2 = (data >> 16) & 0x7F;
-    const int channel = status & 0x0F;
-    switch (status & 0xF0) {
-    case 0x80:
-        fluid_synth_noteoff(synth_, channel, data1);
-        break;
-    case 0x90:
-        fluid_synth_noteon(synth_, channel, data1, data2);
-        break;
-    case 0xA0:
-        fluid_synth_key_pressure(synth_, channel, data1, data2);
-        break;
-    case 0xB0:
-        fluid_synth_cc(synth_, channel, data1, data2);
-        break;
-    case 0xC0:
-        fluid_synth_program_change(synth_, channel, data1);
-        break;
-    case 0xD0:
-        fluid_synth_channel_pressure(synth_, channel, data1);
-        break;
-    case 0xE0:
-        fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7));
-        break;
-    default:
-        if (status == 0xFF) {
-            fluid_synth_system_reset(synth_);
-        }
-        break;
-    }
+    applyShortMessage(synth_, message.data);
+}
+
+SynthConnection::Clock::time_point SynthConnection::clockTime() const {
+    return options_.clock ? options_.clock() : Clock::now();
 }
 
 // Opens the output unless it is open. The synthesizer does not advance while it is closed,
@@ -199,14 +233,52 @@ void SynthConnection::closeOutput(std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
+// Renders the block in pieces, applying each timed message due in it at its frame. FluidSynth
+// renders 64 frames at a time and applies a message from the next 64 it renders, so a message
+// sounds up to 63 frames (1.4 ms at 44.1 kHz) after its frame. A message whose frame has been
+// rendered already (the output came late) sounds at the start of the block.
 void SynthConnection::render(std::uint64_t output, float* left, float* right, int frames) {
     std::lock_guard renderLock(renderMutex_);
-    if (output == renderingOutput_ && rendered_ != nullptr) {
-        fluid_synth_write_float(rendered_, frames, left, 0, 1, right, 0, 1);
+    if (output != renderingOutput_ || rendered_ == nullptr) {
+        std::fill_n(left, frames, 0.0F);
+        std::fill_n(right, frames, 0.0F);
         return;
     }
-    std::fill_n(left, frames, 0.0F);
-    std::fill_n(right, frames, 0.0F);
+    if (output != timedOutput_) {
+        timedOutput_ = output;
+        frameClock_.restart();
+    }
+    frameClock_.beginBlock(clockTime());
+    int done = 0;
+    std::unique_lock synthLock(synthMutex_, std::try_to_lock);
+    while (synthLock.owns_lock()) {
+        const TimedEvent* event = events_.front();
+        if (event == nullptr) {
+            break;
+        }
+        const std::int64_t frame = frameClock_.frameOf(event->at + soundLatency);
+        if (frame >= frames) {
+            break;
+        }
+        if (frame > done) {
+            renderFrames(left, right, done, static_cast<int>(frame));
+            done = static_cast<int>(frame);
+        }
+        if (event->kind == TimedEvent::Kind::reset) {
+            fluid_synth_all_notes_off(rendered_, -1);
+        } else {
+            applyShortMessage(rendered_, event->data);
+        }
+        events_.pop();
+    }
+    renderFrames(left, right, done, frames);
+    frameClock_.endBlock(frames);
+}
+
+void SynthConnection::renderFrames(float* left, float* right, int from, int to) {
+    if (to > from) {
+        fluid_synth_write_float(rendered_, to - from, left, from, 1, right, from, 1);
+    }
 }
 
 int SynthConnection::soundingVoicesLocked() const {
@@ -261,12 +333,12 @@ void SynthConnection::run(std::vector<std::string> soundfonts) {
             }
             // Only this thread sends while messages are kept.
             lock.unlock();
-            apply(message);
+            deliver(message);
             lock.lock();
             continue;
         }
-        const int voices = soundingVoicesLocked();
-        if (keeping_ && voices == 0) {
+        const bool silent = soundingVoicesLocked() == 0 && events_.empty();
+        if (keeping_ && silent) {
             // The delay ends in a silence, where it shortens nothing that sounds.
             keeping_ = false;
         }
@@ -274,7 +346,7 @@ void SynthConnection::run(std::vector<std::string> soundfonts) {
             wake_.wait(lock);
             continue;
         }
-        if (voices > 0) {
+        if (!silent) {
             quietSince_ = now;
         } else if (now - quietSince_ >= options_.quietTime) {
             closeOutput(lock);

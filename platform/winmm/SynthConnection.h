@@ -4,6 +4,8 @@
 
 #include "platform/winmm/AudioOutput.h"
 #include "platform/winmm/Driver.h"
+#include "platform/winmm/SynthEventQueue.h"
+#include "platform/winmm/SynthFrameClock.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +20,16 @@
 
 namespace winmm {
 
+// The audio output's block: 512 frames (11.6 ms at 44.1 kHz) instead of FluidSynth's 64, so
+// that the output's thread and the sound server wake 86 times a second instead of 690, for a
+// latency still far below what a listener notices.
+inline constexpr int outputBlockFrames = 512;
+
+// How long after it is handed over a message sounds, on top of the output's own delay: longer than
+// a block, so that a message handed over just after a block was rendered still falls in a later
+// one, at its own frame.
+inline constexpr std::chrono::milliseconds soundLatency{20};
+
 struct SynthOptions {
     // How long the synthesizer must be silent (no voice sounding, no message) before its audio
     // output closes. Longer than the few tenths of a second between the notes of a melody, so
@@ -29,12 +41,17 @@ struct SynthOptions {
     // Called on the loading thread once the load has ended, with MMSYSERR_NOERROR or the code
     // that every message answers from then on.
     std::function<void(MMRESULT result)> loaded;
+    // The clock the messages are timed by and the output's blocks are placed on: the steady
+    // clock when empty. Tests drive one by hand, in step with the frames they render.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 // Threads: the caller sends; a worker of the connection loads, plays the kept messages and
-// closes the output once silent; the output's own thread renders. mutex_ guards the state;
-// renderMutex_ guards what the rendering reads. renderMutex_ is taken after mutex_, never
-// before it, and is not held while an output opens or closes.
+// closes the output once silent; the output's own thread renders, applying the timed messages
+// at their frames. mutex_ guards the state; renderMutex_ guards what the rendering reads.
+// renderMutex_ is taken after mutex_, never before it, and is not held while an output opens
+// or closes. synthMutex_ is held by the other threads while they apply a message; the output's
+// thread only tries it, and leaves the timed messages for its next block when it is taken.
 class SynthConnection final : public MidiOutConnection {
 public:
     SynthConnection(DriverNotices& notices, std::shared_ptr<AudioOutput> audio,
@@ -54,6 +71,12 @@ public:
     // wait, they are kept and played once it is done, with the spacing they came with. A
     // message other than a reset reopens a closed audio output; MIDIERR_NOAUDIO when it does
     // not open.
+    // Each message is timed when it is handed to the synthesizer and sounds soundLatency later,
+    // at its own frame of the output. One that chooses an instrument (a program change, a bank
+    // select, system exclusive, a system reset) takes effect at once instead: choosing an
+    // instrument may read its samples from the soundfont, which the output's thread must never
+    // wait for. A note of the same channel handed over less than the latency before it sounds
+    // with the new instrument.
     MMRESULT shortMsg(DWORD message) override;
     MMRESULT longMsg(MIDIHDR& header) override;
     MMRESULT reset() override;
@@ -80,10 +103,14 @@ private:
     enum class Loading : std::uint8_t { running, done, failed };
 
     MMRESULT send(Message message);
+    void deliver(const Message& message);
     void apply(const Message& message);
+    // The time on the clock of SynthOptions.
+    Clock::time_point clockTime() const;
     MMRESULT openOutputLocked();
     void closeOutput(std::unique_lock<std::mutex>& lock);
     void render(std::uint64_t output, float* left, float* right, int frames);
+    void renderFrames(float* left, float* right, int from, int to);
     int soundingVoicesLocked() const;
     void run(std::vector<std::string> soundfonts);
     MMRESULT finishLoading(fluid_synth_t* synth, bool loaded);
@@ -113,12 +140,19 @@ private:
     // How much later than it came a kept message is played: the wait for the load.
     Clock::duration delay_{};
     Clock::time_point quietSince_;
+    // The timed messages not yet applied. Pushed by whoever sends (under mutex_, or the worker
+    // alone while it plays kept messages), taken by the rendering (under renderMutex_).
+    SynthEventQueue events_;
+    std::mutex synthMutex_;
 
     // Held by the output's thread while it renders.
     std::mutex renderMutex_;
     // The synthesizer once loaded, and the one output allowed to render it.
     fluid_synth_t* rendered_ = nullptr;
     std::uint64_t renderingOutput_ = 0;
+    // The frames of the output whose blocks it has placed on the clock.
+    SynthFrameClock frameClock_{44100, outputBlockFrames};
+    std::uint64_t timedOutput_ = 0;
 };
 
 } // namespace winmm

@@ -3,6 +3,7 @@
 #include "platform/winmm/SynthConnection.h"
 
 #include "platform/winmm/Mmsystem.h"
+#include "tests/platform/winmm/SynthClock.h"
 #include "tests/platform/winmm/SynthMapperFixture.h"
 
 #include <cmath>
@@ -15,8 +16,10 @@ namespace {
 using namespace winmm;
 using namespace std::chrono_literals;
 using winmm::test::eventually;
+using winmm::test::HandClock;
 using winmm::test::HeldLoader;
 using winmm::test::LoadWatch;
+using winmm::test::PacedRendering;
 using winmm::test::peak;
 using winmm::test::SynthMapper;
 
@@ -37,26 +40,22 @@ std::string firstDefaultSoundfont() {
     return {};
 }
 
-// Renders the given number of frames in periods of 512, as an output would.
-std::vector<float> renderFrames(MemoryAudio& audio, int frames) {
-    std::vector<float> sound;
-    for (int done = 0; done < frames; done += 512) {
-        const std::vector<float> period = audio.render(512);
-        sound.insert(sound.end(), period.begin(), period.end());
-    }
-    return sound;
-}
-
-// The note above, rendered from its start by a synthesizer of FluidSynth's own settings that
-// never stopped: what the mapper must sound like.
-std::vector<float> referenceNote(const std::string& soundfont, int frames) {
+// The note above after `silence` frames (a multiple of 64) of nothing, rendered by a
+// synthesizer of FluidSynth's own settings that never stopped: what the mapper must sound like.
+// The silence is not all zeros: the reverberation keeps itself off the smallest numbers.
+std::vector<float> referenceNote(const std::string& soundfont, int silence, int frames) {
     fluid_settings_t* settings = new_fluid_settings();
     fluid_synth_t* synth = new_fluid_synth(settings);
     fluid_synth_sfload(synth, soundfont.c_str(), 1);
-    fluid_synth_noteon(synth, 0, noteKey, noteVelocity);
     std::vector<float> sound;
-    std::vector<float> left(512);
-    std::vector<float> right(512);
+    std::vector<float> left(std::max(512, silence));
+    std::vector<float> right(left.size());
+    fluid_synth_write_float(synth, silence, left.data(), 0, 1, right.data(), 0, 1);
+    for (int i = 0; i < silence; ++i) {
+        sound.push_back(left[i]);
+        sound.push_back(right[i]);
+    }
+    fluid_synth_noteon(synth, 0, noteKey, noteVelocity);
     for (int done = 0; done < frames; done += 512) {
         fluid_synth_write_float(synth, 512, left.data(), 0, 1, right.data(), 0, 1);
         for (int i = 0; i < 512; ++i) {
@@ -74,6 +73,7 @@ protected:
     void SetUp() override {
         SynthOptions options;
         options.loadSoundfont = held.loader();
+        options.clock = clock.function();
         installMapper(defaultSoundfonts(), audio, options);
         ASSERT_EQ(openMapper(device), MMSYSERR_NOERROR);
         ASSERT_TRUE(held.waitUntilEntered());
@@ -85,6 +85,7 @@ protected:
     }
 
     HeldLoader held;
+    HandClock clock;
     std::shared_ptr<MemoryAudio> audio = std::make_shared<MemoryAudio>();
     HMIDIOUT device = nullptr;
 };
@@ -95,10 +96,11 @@ TEST_F(HeldLoad, NotesSentDuringTheLoadPlayOnceItIsDone) {
     EXPECT_FALSE(held.finished());
     EXPECT_EQ(midiOutShortMsg(device, 0x00C0), MMSYSERR_NOERROR); // piano, channel 1
     EXPECT_EQ(midiOutShortMsg(device, noteOn), MMSYSERR_NOERROR);
-    EXPECT_EQ(peak(renderFrames(*audio, 4096)), 0.0F);
+    PacedRendering output(*audio, clock);
+    EXPECT_EQ(peak(output.render(4096)), 0.0F);
 
     held.release();
-    EXPECT_TRUE(eventually([&] { return peak(audio->render(512)) > 0.01F; }));
+    EXPECT_TRUE(eventually([&] { return peak(output.render(512)) > 0.01F; }));
     EXPECT_EQ(midiOutShortMsg(device, noteOff), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR);
 }
@@ -128,6 +130,7 @@ protected:
     void SetUp() override {
         SynthOptions options = load.options();
         options.quietTime = shortQuiet;
+        options.clock = clock.function();
         installMapper(defaultSoundfonts(), audio, options);
         ASSERT_EQ(openMapper(device), MMSYSERR_NOERROR);
         ASSERT_EQ(load.wait(), MMSYSERR_NOERROR);
@@ -136,21 +139,28 @@ protected:
     }
 
     LoadWatch load;
+    HandClock clock;
     std::shared_ptr<MemoryAudio> audio = std::make_shared<MemoryAudio>();
     HMIDIOUT device = nullptr;
 };
 
 // The note that reopens the output sounds from its first frame, exactly as on a synthesizer
-// that was never stopped: nothing of it lost, no click before it.
+// that was never stopped: nothing of it lost, no click before it. It starts its latency and a
+// block (all the new output may have rendered ahead) after the output's first frame, at the
+// first of FluidSynth's 64-frame steps from there.
 TEST_F(QuietOutput, TheNoteThatReopensTheOutputSoundsInFull) {
     ASSERT_EQ(midiOutShortMsg(device, noteOn), MMSYSERR_NOERROR);
     EXPECT_TRUE(audio->connected());
     EXPECT_EQ(audio->openings(), 2);
-    const int frames = audio->sampleRate() / 2;
-    const std::vector<float> sound = renderFrames(*audio, frames);
-    const std::vector<float> expected = referenceNote(firstDefaultSoundfont(), frames);
+    const int latency = audio->sampleRate() * soundLatency.count() / 1000 + outputBlockFrames;
+    const int start = (latency + 63) / 64 * 64;
+    const std::vector<float> expected =
+        referenceNote(firstDefaultSoundfont(), start, audio->sampleRate() / 2);
+    const std::vector<float> sound =
+        PacedRendering(*audio, clock).render(static_cast<int>(expected.size() / 2));
 
     ASSERT_EQ(sound.size(), expected.size());
+    EXPECT_LT(peak({sound.begin(), sound.begin() + 2 * start}), 1e-6F);
     EXPECT_GT(peak(expected), 0.01F);
     float largestDifference = 0;
     for (std::size_t i = 0; i < sound.size(); ++i) {
@@ -165,26 +175,26 @@ TEST_F(QuietOutput, TheNoteThatReopensTheOutputSoundsInFull) {
 TEST_F(QuietOutput, StaysOpenWhileANoteSoundsAndClosesOnceItHasDiedAway) {
     ASSERT_EQ(midiOutShortMsg(device, noteOn), MMSYSERR_NOERROR);
     // Rendered at the pace of a real output, ten quiet times long.
+    PacedRendering output(*audio, clock);
     const auto start = std::chrono::steady_clock::now();
     const auto length = shortQuiet * 10;
-    std::int64_t rendered = 0;
     bool stayedOpen = true;
     for (auto now = start; now < start + length && stayedOpen;
          now = std::chrono::steady_clock::now()) {
         const std::int64_t due = audio->sampleRate() * (now - start) / 1s;
-        for (; rendered < due && stayedOpen; rendered += 64) {
-            stayedOpen = !audio->render(64).empty();
+        while (output.rendered() < due && stayedOpen) {
+            stayedOpen = !output.render(64).empty();
         }
         std::this_thread::yield();
     }
     EXPECT_TRUE(stayedOpen);
 
     ASSERT_EQ(midiOutShortMsg(device, noteOff), MMSYSERR_NOERROR);
-    EXPECT_TRUE(eventually([&] { return audio->render(512).empty(); }));
+    EXPECT_TRUE(eventually([&] { return output.render(512).empty(); }));
     EXPECT_EQ(audio->openings(), 2);
 
     ASSERT_EQ(midiOutShortMsg(device, noteOn), MMSYSERR_NOERROR);
-    EXPECT_GT(peak(renderFrames(*audio, 4096)), 0.01F);
+    EXPECT_GT(peak(output.render(4096)), 0.01F);
     EXPECT_EQ(audio->openings(), 3);
     EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR);
 }
@@ -206,7 +216,7 @@ TEST_F(QuietOutput, AMessageWhileTheOutputCannotReopenAnswersNoAudio) {
 
     ASSERT_EQ(midiOutClose(other), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(device, noteOn), MMSYSERR_NOERROR);
-    EXPECT_GT(peak(renderFrames(*audio, 4096)), 0.01F);
+    EXPECT_GT(peak(PacedRendering(*audio, clock).render(4096)), 0.01F);
     EXPECT_EQ(midiOutClose(device), MMSYSERR_NOERROR);
 }
 
