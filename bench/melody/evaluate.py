@@ -7,7 +7,7 @@ Prints the accuracy on the tuning half and on the held-out half and lists the mi
 half; the held-out misses only with --show-held-out, so that they cannot guide the weights.
 
     bench/melody/evaluate.py [--converter build/tools/ringscribe-notes] [--show-held-out]
-                             [--keep DIR]
+                             [--keep DIR] [--no-names]
 """
 
 import argparse
@@ -137,6 +137,8 @@ def main():
     parser.add_argument("--converter", default=str(HERE.parents[1] / "build/tools/ringscribe-notes"))
     parser.add_argument("--show-held-out", action="store_true")
     parser.add_argument("--keep", help="write the MIDI files into this folder and keep them")
+    parser.add_argument("--no-names", action="store_true",
+                        help="remove every track name, whatever labels.tsv gives")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as temporary:
@@ -148,7 +150,8 @@ def main():
             subprocess.run(["abc2midi", str(HERE / "songs" / (song["song"] + ".abc")), "-silent",
                             "-o", str(raw)], check=True, capture_output=True)
             midi = folder / (song["song"] + ".mid")
-            midi.write_bytes(rewrite(raw.read_bytes(), song["format"], song["names"]))
+            midi.write_bytes(rewrite(raw.read_bytes(), song["format"],
+                                     None if args.no_names else song["names"]))
             raw.unlink()
             chosen, rows = suggestion(args.converter, midi)
             results[song["split"]].append((song, chosen, chosen in song["parts"], rows))

@@ -60,6 +60,24 @@ def tune_keys(melody):
     return keys
 
 
+def shifted(melody, steps, keep_accidentals=True):
+    """The tune moved by diatonic steps: 7 an octave up, -2 a third down in the key. (abc2midi's
+    %%MIDI transpose is not kept to one voice, so the copies are written out.) A harmony drops
+    the tune's accidentals and takes the key's."""
+    def move(match):
+        accidental, letter, marks = match.groups()
+        octave = (5 if letter.islower() else 4) + marks.count("'") - marks.count(",")
+        number = octave * 7 + "CDEFGAB".index(letter.upper()) + steps
+        octave, index = divmod(number, 7)
+        name = "CDEFGAB"[index]
+        if octave >= 5:
+            name = name.lower() + "'" * (octave - 5)
+        else:
+            name = name + "," * (4 - octave)
+        return (accidental if keep_accidentals else "") + name
+    return re.sub(r"([_^=]*)([A-Ga-g])([,']*)", move, melody)
+
+
 def nearest(pitch_classes, low, high, near):
     """The key of one of the pitch classes within low..high closest to `near`."""
     keys = [k for k in range(low, high + 1) if k % 12 in pitch_classes]
@@ -216,7 +234,7 @@ STYLES = {
 }
 
 # The arrangements: the tune's program, then the accompaniment as (style, program, name).
-# "unison" and "octave" double the tune; "harmony" plays it a major third lower.
+# "unison" and "octave" double the tune; "harmony" plays it a third lower in the key.
 ARRANGEMENTS = [
     ("pop", 52, "Vocal", [("drums", 0, "Drums"), ("walkbass", 33, "Bass"),
                           ("rhythm", 25, "Rhythm"), ("pad", 89, "Pad")]),
@@ -280,10 +298,8 @@ def arrange(index, tune):
         lines = [f'V:{position + 1} name="{name}"', f"%%MIDI program {program}",
                  f"%%MIDI channel {channel}"]
         if style in ("tune", "unison", "octave", "harmony"):
-            shift = {"tune": 0, "unison": 0, "octave": 12, "harmony": -4}[style]
-            if shift:
-                lines.append(f"%%MIDI transpose {shift}")
-            lines.append(melody + " |")
+            steps = {"tune": 0, "unison": 0, "octave": 7, "harmony": -2}[style]
+            lines.append(shifted(melody, steps, keep_accidentals=style != "harmony") + " |")
         else:
             writer = Writer(unit)
             for bar, chord in enumerate(chords):
