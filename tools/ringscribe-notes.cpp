@@ -13,6 +13,7 @@
 #include "platform/vcl/SaveFile.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -50,7 +51,8 @@ Options:
   --list                 write the parts of the file instead, one line each, the fields
                          separated by a tab: a mark ("*" on the part --melody converts,
                          otherwise empty), track, channel, notes, lowest and highest note,
-                         track name, instrument
+                         track name, instrument, and the part's score as the tune from 0
+                         (never: percussion, or every mark of an accompaniment) to 100
   --phone                list only the lengths a phone's composer offers (1/1 to 1/32): the
                          notes on a grid of 1/32 notes, one at a time
   --rtttl                write the phone-lengths list as one line of RTTTL (ring tone text
@@ -222,14 +224,14 @@ int writePartList(const Options& options, TrackList tracks) {
         std::cerr << programName << ": " << noNotesText << '\n';
         return cannotConvert;
     }
-    const std::optional<std::size_t> suggestion = suggestMelody(tracks, parts);
+    const MelodyScores scores = scoreMelodyParts(tracks, parts);
     return writeOutput(options, [&](std::ostream& out) {
         for (std::size_t index = 0; index < parts.size(); ++index) {
             const Part& part = parts[index];
-            out << (suggestion == index ? "*" : "") << '\t' << part.track << '\t' << part.channel
-                << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey) << '\t'
-                << NoteName(part.highestKey) << '\t' << part.trackName << '\t'
-                << part.instrumentName << '\n';
+            out << (scores.suggestion == index ? "*" : "") << '\t' << part.track << '\t'
+                << part.channel << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey)
+                << '\t' << NoteName(part.highestKey) << '\t' << part.trackName << '\t'
+                << part.instrumentName << '\t' << std::lround(scores.scores[index]) << '\n';
         }
     });
 }
