@@ -2,13 +2,12 @@
 #include "notelist/MelodySuggestion.h"
 
 #include "notelist/GeneralMidi.h"
+#include "notelist/ListedNotes.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <limits>
-#include <map>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -69,6 +68,7 @@ constexpr int fullVarietyKeys = 8;
 constexpr double fullStepShare = 0.6;
 constexpr std::int32_t fullNoteCount = 16;
 constexpr int coverageSlices = 32;
+constexpr std::size_t gapKinds = 16;
 constexpr double evenRhythmFree = 0.6;
 constexpr double registerSpan = 12.0;
 constexpr double lowKeyFree = 52.0; // E3
@@ -81,34 +81,27 @@ double clamp01(double value) {
     return std::clamp(value, 0.0, 1.0);
 }
 
-double median(std::vector<int> keys) {
-    if (keys.empty()) {
+// The middle key of keys counted per key; for an even count, halfway between the two middle
+// keys. 0 without keys.
+double medianOf(const std::array<std::int32_t, 128>& perKey, std::int32_t count) {
+    if (count == 0) {
         return 0.0;
     }
-    std::sort(keys.begin(), keys.end());
-    const std::size_t middle = keys.size() / 2;
-    if (keys.size() % 2 == 1) {
-        return keys[middle];
-    }
-    return (keys[middle - 1] + keys[middle]) / 2.0;
-}
-
-// The sum of the notes' lengths over the length of their union, in ticks. A length below zero
-// (a note longer than the tick counter's range, wrapped) sounds for no time here.
-double averageVoices(std::vector<std::pair<std::int64_t, std::int64_t>> spans) {
-    std::sort(spans.begin(), spans.end());
-    std::int64_t sounding = 0;
-    std::int64_t covered = 0;
-    std::int64_t coveredUpTo = std::numeric_limits<std::int64_t>::min();
-    for (const auto& [start, end] : spans) {
-        sounding += end - start;
-        const std::int64_t from = std::max(start, coveredUpTo);
-        if (end > from) {
-            covered += end - from;
-            coveredUpTo = end;
+    // The keys at zero-based positions (count - 1) / 2 and count / 2 in key order.
+    const std::int32_t lower = (count - 1) / 2;
+    const std::int32_t upper = count / 2;
+    std::optional<int> lowerKey;
+    std::int32_t seen = 0;
+    for (int key = 0; key < 128; ++key) {
+        seen += perKey[static_cast<std::size_t>(key)];
+        if (!lowerKey && seen > lower) {
+            lowerKey = key;
+        }
+        if (seen > upper) {
+            return (*lowerKey + key) / 2.0;
         }
     }
-    return covered == 0 ? 1.0 : static_cast<double>(sounding) / static_cast<double>(covered);
+    return 0.0;
 }
 
 struct LineNote {
@@ -120,50 +113,77 @@ struct LineNote {
 struct MeasuredPart {
     MelodyMeasures measures;
     std::vector<LineNote> line; // the highest note at each start tick, in time order
-    // The start and end of each note, for the song's coverage.
-    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    // The share of the song's coverageSlices equal slices in which the part sounds.
+    double coverage = 0.0;
 };
 
-MeasuredPart measurePart(const TMidiTrack& track, int channel) {
+// One walk over the part's notes, which come in time order, in a song that ends at `songEnd`
+// (its start is tick 0). `expectedNotes` only reserves room. A length below zero (a note longer
+// than the tick counter's range, wrapped) sounds for no time here.
+MeasuredPart measurePart(const TMidiTrack& track, int channel, std::int64_t songEnd,
+                         std::int32_t expectedNotes = 0) {
     MeasuredPart part;
+    part.line.reserve(static_cast<std::size_t>(std::max(expectedNotes, std::int32_t{0})));
     MelodyMeasures& measures = part.measures;
-    const auto notes = partNotes(track, channel);
-    measures.noteCount = static_cast<std::int32_t>(notes.size());
-    if (notes.empty()) {
-        return part;
-    }
     std::array<std::int32_t, 128> perKey{};
-    std::vector<std::pair<std::int64_t, std::int64_t>> lengths;
-    measures.firstTick = notes.front()->time;
-    measures.endTick = measures.firstTick;
-    for (const TMidiEvent* note : notes) {
-        ++perKey[note->data1 & 0x7F];
-        const std::int32_t end = note->time + std::max(note->duration, std::int32_t{0});
-        lengths.emplace_back(note->time, end);
-        part.spans.emplace_back(note->time, end);
-        measures.endTick = std::max(measures.endTick, end);
-        // Notes come in time order, so chords arrive together: keep the highest of each.
+    std::array<std::int32_t, 128> perLineKey{};
+    std::array<bool, coverageSlices> sounds{};
+    const double slicesPerTick = songEnd > 0 ? coverageSlices / static_cast<double>(songEnd) : 0.0;
+    const auto sliceOf = [&](std::int64_t tick) {
+        return std::clamp(static_cast<int>(static_cast<double>(tick) * slicesPerTick), 0,
+                          coverageSlices - 1);
+    };
+    std::int64_t soundingTicks = 0; // the sum of the notes' lengths
+    std::int64_t coveredTicks = 0;  // the ticks in which at least one sounds
+    std::int64_t coveredUpTo = 0;
+    ListedNotes notes(track, channel);
+    while (const std::optional<ListedNote> note = notes.next()) {
+        const std::int64_t start = note->time;
+        const std::int64_t end = start + std::max(note->duration, std::int32_t{0});
+        if (measures.noteCount++ == 0) {
+            coveredUpTo = start;
+        }
+        ++perKey[note->key & 0x7F];
+        soundingTicks += end - start;
+        const std::int64_t from = std::max(start, coveredUpTo);
+        if (end > from) {
+            coveredTicks += end - from;
+            coveredUpTo = end;
+        }
+        for (int slice = sliceOf(start); slice <= sliceOf(std::max(start, end - 1)); ++slice) {
+            sounds[static_cast<std::size_t>(slice)] = true;
+        }
+        // Chords arrive together: keep the highest note of each start.
         if (!part.line.empty() && part.line.back().tick == note->time) {
-            part.line.back().key = std::max(part.line.back().key, int{note->data1});
+            part.line.back().key = std::max(part.line.back().key, int{note->key});
         } else {
-            part.line.push_back({note->time, note->data1});
+            part.line.push_back({note->time, note->key});
         }
     }
-    measures.voices = averageVoices(std::move(lengths));
+    if (measures.noteCount == 0) {
+        return part;
+    }
+    part.coverage =
+        static_cast<double>(std::count(sounds.begin(), sounds.end(), true)) / coverageSlices;
+    measures.voices = coveredTicks == 0
+                          ? 1.0
+                          : static_cast<double>(soundingTicks) / static_cast<double>(coveredTicks);
     measures.distinctKeys =
         static_cast<int>(std::count_if(perKey.begin(), perKey.end(), [](auto n) { return n > 0; }));
     measures.commonKeyShare = static_cast<double>(*std::max_element(perKey.begin(), perKey.end())) /
                               static_cast<double>(measures.noteCount);
 
-    std::vector<int> lineKeys;
     for (const LineNote& note : part.line) {
-        lineKeys.push_back(note.key);
+        ++perLineKey[static_cast<std::size_t>(note.key)];
     }
-    measures.medianKey = median(std::move(lineKeys));
+    measures.medianKey = medianOf(perLineKey, static_cast<std::int32_t>(part.line.size()));
 
     const std::size_t moves = part.line.size() - 1;
     if (moves > 0) {
-        std::map<std::int32_t, std::int32_t> gaps;
+        // The gaps met and how often, the first gapKinds different ones: a line of more
+        // different gaps is far from even, whichever of them is the most common.
+        std::array<std::pair<std::int32_t, std::size_t>, gapKinds> gaps{};
+        std::size_t gapsMet = 0;
         std::array<std::int32_t, 4> kinds{}; // steps, small leaps, repeats, large leaps
         for (std::size_t index = 1; index < part.line.size(); ++index) {
             const int move = std::abs(part.line[index].key - part.line[index - 1].key);
@@ -176,18 +196,25 @@ MeasuredPart measurePart(const TMidiTrack& track, int channel) {
             } else if (move > 7) {
                 ++kinds[3];
             }
-            ++gaps[part.line[index].tick - part.line[index - 1].tick];
+            const std::int32_t gap = part.line[index].tick - part.line[index - 1].tick;
+            const auto met = std::find_if(gaps.begin(), gaps.begin() + gapsMet,
+                                          [gap](const auto& kind) { return kind.first == gap; });
+            if (met != gaps.begin() + gapsMet) {
+                ++met->second;
+            } else if (gapsMet < gapKinds) {
+                gaps[gapsMet++] = {gap, 1};
+            }
         }
-        const auto share = [&](std::int32_t count) {
+        const auto share = [&](std::size_t count) {
             return static_cast<double>(count) / static_cast<double>(moves);
         };
-        measures.stepShare = share(kinds[0]);
-        measures.smallLeapShare = share(kinds[1]);
-        measures.repeatShare = share(kinds[2]);
-        measures.largeLeapShare = share(kinds[3]);
-        std::int32_t commonGap = 0;
-        for (const auto& [gap, count] : gaps) {
-            commonGap = std::max(commonGap, count);
+        measures.stepShare = share(static_cast<std::size_t>(kinds[0]));
+        measures.smallLeapShare = share(static_cast<std::size_t>(kinds[1]));
+        measures.repeatShare = share(static_cast<std::size_t>(kinds[2]));
+        measures.largeLeapShare = share(static_cast<std::size_t>(kinds[3]));
+        std::size_t commonGap = 0;
+        for (std::size_t kind = 0; kind < gapsMet; ++kind) {
+            commonGap = std::max(commonGap, gaps[kind].second);
         }
         measures.evenRhythmShare = share(commonGap);
     }
@@ -314,31 +341,9 @@ bool doubles(const std::vector<LineNote>& a, const std::vector<LineNote>& b) {
     return static_cast<double>(matches) >= doublingShare * static_cast<double>(longer);
 }
 
-// The share of the song's slices in which one of the spans sounds.
-double coverageOf(const std::vector<std::pair<std::int32_t, std::int32_t>>& spans,
-                  std::int32_t songStart, std::int32_t songEnd) {
-    const double length = static_cast<double>(songEnd) - static_cast<double>(songStart);
-    if (length <= 0.0) {
-        return 1.0;
-    }
-    std::array<bool, coverageSlices> sounds{};
-    for (const auto& [start, end] : spans) {
-        const auto sliceOf = [&](std::int32_t tick) {
-            const double at = (static_cast<double>(tick) - songStart) / length * coverageSlices;
-            return std::clamp(static_cast<int>(at), 0, coverageSlices - 1);
-        };
-        for (int slice = sliceOf(start); slice <= sliceOf(std::max(start, end - 1)); ++slice) {
-            sounds[static_cast<std::size_t>(slice)] = true;
-        }
-    }
-    return static_cast<double>(std::count(sounds.begin(), sounds.end(), true)) / coverageSlices;
-}
-
 // What scoring one part needs to know of the others.
 struct SongContext {
     std::int32_t busiestNoteCount = 0;
-    std::int32_t songStart = 0;
-    std::int32_t songEnd = 0;
     // Of this part: 0.5 at the average median key of the other pitched parts, rising to 1 at
     // registerSpan semitones above it and falling to 0 as far below. 1 for the only part.
     double height = 1.0;
@@ -362,17 +367,21 @@ double scoreOf(const MeasuredPart& part, const Part& listed, const SongContext& 
     const double points =
         weights.keyVariety * variety + weights.noDominantKey * noDominant +
         weights.stepwiseMotion * motion + weights.highRegister * song.height +
-        weights.enoughNotes * notes +
-        weights.coverage * coverageOf(part.spans, song.songStart, song.songEnd) +
+        weights.enoughNotes * notes + weights.coverage * part.coverage +
         weights.tuneInstrument * instrument + weights.tuneName * nameAffinity(listed.trackName) -
         weights.extraVoices * chords - weights.evenRhythm * even - weights.lowRegister * low;
     return std::clamp(points, 0.0, 100.0);
 }
 
+// The tick of a track's last event: the events come in time order.
+std::int64_t lastTick(const TMidiTrack& track) {
+    return track.EventCount() == 0 ? 0 : track.EventAt(track.EventCount() - 1)->time;
+}
+
 } // namespace
 
 MelodyMeasures measureMelody(const TMidiTrack& track, int channel) {
-    return measurePart(track, channel).measures;
+    return measurePart(track, channel, lastTick(track)).measures;
 }
 
 MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
@@ -380,23 +389,25 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
     result.scores.assign(parts.size(), 0.0);
     std::vector<std::size_t> pitched;
     std::vector<MeasuredPart> measured(parts.size());
+    // The song runs from tick 0 to the last event of any track.
+    std::int64_t songEnd = 0;
+    for (const TMidiTrack* track : tracks) {
+        songEnd = std::max(songEnd, lastTick(*track));
+    }
     SongContext song;
-    bool anyNotes = false;
     for (std::size_t index = 0; index < parts.size(); ++index) {
         const Part& part = parts[index];
         if (part.channel == percussionChannel) {
             continue;
         }
-        measured[index] = measurePart(*tracks[static_cast<std::size_t>(part.track)], part.channel);
+        measured[index] = measurePart(*tracks[static_cast<std::size_t>(part.track)], part.channel,
+                                      songEnd, part.noteCount);
         const MelodyMeasures& m = measured[index].measures;
         if (m.noteCount == 0) {
             continue;
         }
         pitched.push_back(index);
         song.busiestNoteCount = std::max(song.busiestNoteCount, m.noteCount);
-        song.songStart = anyNotes ? std::min(song.songStart, m.firstTick) : m.firstTick;
-        song.songEnd = anyNotes ? std::max(song.songEnd, m.endTick) : m.endTick;
-        anyNotes = true;
     }
 
     double keySum = 0.0;

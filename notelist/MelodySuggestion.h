@@ -34,9 +34,6 @@ struct MelodyMeasures {
     // The share of the gaps between successive starts of the line equal to the most common gap:
     // 1 for a stream of equal notes. 1 with fewer than two starts.
     double evenRhythmShare = 1.0;
-    // The ticks from the first start to the last end of the part's notes.
-    std::int32_t firstTick = 0;
-    std::int32_t endTick = 0;
 };
 
 MelodyMeasures measureMelody(const TMidiTrack& track, int channel);
