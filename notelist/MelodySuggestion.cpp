@@ -1,14 +1,17 @@
 // The melody suggestion: a score of what marks a part as the tune or as an accompaniment.
 #include "notelist/MelodySuggestion.h"
 
+#include "midi/StatusBytes.h"
 #include "notelist/GeneralMidi.h"
 #include "notelist/ListedNotes.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -74,8 +77,10 @@ constexpr double registerSpan = 12.0;
 constexpr double lowKeyFree = 52.0; // E3
 constexpr double lowKeyFull = 40.0; // E2
 // Two parts double each other when at least this share of the starts of the longer line fall
-// on a start of the other with the same key or one a whole number of octaves away.
+// on a start of the other with the same key or one a whole number of octaves away, within the
+// first doublingNotes starts of each.
 constexpr double doublingShare = 0.9;
+constexpr std::size_t doublingNotes = 256;
 
 double clamp01(double value) {
     return std::clamp(value, 0.0, 1.0);
@@ -109,116 +114,186 @@ struct LineNote {
     int key;
 };
 
+// The opening of a part's line: its first doublingNotes notes, by which parts are compared
+// for doubling.
+struct LineOpening {
+    std::array<LineNote, doublingNotes> notes{};
+    std::size_t count = 0;
+};
+
 // A part's measures, with what scoring the parts against each other needs besides.
 struct MeasuredPart {
     MelodyMeasures measures;
-    std::vector<LineNote> line; // the highest note at each start tick, in time order
+    LineOpening opening;
     // The share of the song's coverageSlices equal slices in which the part sounds.
     double coverage = 0.0;
 };
 
-// One walk over the part's notes, which come in time order, in a song that ends at `songEnd`
-// (its start is tick 0). `expectedNotes` only reserves room. A length below zero (a note longer
-// than the tick counter's range, wrapped) sounds for no time here.
-MeasuredPart measurePart(const TMidiTrack& track, int channel, std::int64_t songEnd,
-                         std::int32_t expectedNotes = 0) {
-    MeasuredPart part;
-    part.line.reserve(static_cast<std::size_t>(std::max(expectedNotes, std::int32_t{0})));
-    MelodyMeasures& measures = part.measures;
-    std::array<std::int32_t, 128> perKey{};
-    std::array<std::int32_t, 128> perLineKey{};
-    std::array<bool, coverageSlices> sounds{};
-    const double slicesPerTick = songEnd > 0 ? coverageSlices / static_cast<double>(songEnd) : 0.0;
-    const auto sliceOf = [&](std::int64_t tick) {
-        return std::clamp(static_cast<int>(static_cast<double>(tick) * slicesPerTick), 0,
-                          coverageSlices - 1);
-    };
-    std::int64_t soundingTicks = 0; // the sum of the notes' lengths
-    std::int64_t coveredTicks = 0;  // the ticks in which at least one sounds
-    std::int64_t coveredUpTo = 0;
-    ListedNotes notes(track, channel);
-    while (const std::optional<ListedNote> note = notes.next()) {
-        const std::int64_t start = note->time;
-        const std::int64_t end = start + std::max(note->duration, std::int32_t{0});
-        if (measures.noteCount++ == 0) {
-            coveredUpTo = start;
+// What the line's notes give, taken one at a time in time order.
+class LineMeasures {
+public:
+    void take(const LineNote& note, LineOpening& opening) {
+        if (opening.count < doublingNotes) {
+            opening.notes[opening.count++] = note;
         }
-        ++perKey[note->key & 0x7F];
-        soundingTicks += end - start;
-        const std::int64_t from = std::max(start, coveredUpTo);
-        if (end > from) {
-            coveredTicks += end - from;
-            coveredUpTo = end;
+        ++perKey_[static_cast<std::size_t>(note.key)];
+        if (count_++ > 0) {
+            const int move = std::abs(note.key - previous_.key);
+            ++moves_[move == 0   ? repeat
+                     : move <= 2 ? step
+                     : move <= 5 ? smallLeap
+                     : move <= 7 ? fifth
+                                 : largeLeap];
+            countGap(note.tick - previous_.tick);
         }
-        for (int slice = sliceOf(start); slice <= sliceOf(std::max(start, end - 1)); ++slice) {
-            sounds[static_cast<std::size_t>(slice)] = true;
-        }
-        // Chords arrive together: keep the highest note of each start.
-        if (!part.line.empty() && part.line.back().tick == note->time) {
-            part.line.back().key = std::max(part.line.back().key, int{note->key});
-        } else {
-            part.line.push_back({note->time, note->key});
-        }
+        previous_ = note;
     }
-    if (measures.noteCount == 0) {
-        return part;
-    }
-    part.coverage =
-        static_cast<double>(std::count(sounds.begin(), sounds.end(), true)) / coverageSlices;
-    measures.voices = coveredTicks == 0
-                          ? 1.0
-                          : static_cast<double>(soundingTicks) / static_cast<double>(coveredTicks);
-    measures.distinctKeys =
-        static_cast<int>(std::count_if(perKey.begin(), perKey.end(), [](auto n) { return n > 0; }));
-    measures.commonKeyShare = static_cast<double>(*std::max_element(perKey.begin(), perKey.end())) /
-                              static_cast<double>(measures.noteCount);
 
-    for (const LineNote& note : part.line) {
-        ++perLineKey[static_cast<std::size_t>(note.key)];
-    }
-    measures.medianKey = medianOf(perLineKey, static_cast<std::int32_t>(part.line.size()));
-
-    const std::size_t moves = part.line.size() - 1;
-    if (moves > 0) {
-        // The gaps met and how often, the first gapKinds different ones: a line of more
-        // different gaps is far from even, whichever of them is the most common.
-        std::array<std::pair<std::int32_t, std::size_t>, gapKinds> gaps{};
-        std::size_t gapsMet = 0;
-        std::array<std::int32_t, 4> kinds{}; // steps, small leaps, repeats, large leaps
-        for (std::size_t index = 1; index < part.line.size(); ++index) {
-            const int move = std::abs(part.line[index].key - part.line[index - 1].key);
-            if (move == 0) {
-                ++kinds[2];
-            } else if (move <= 2) {
-                ++kinds[0];
-            } else if (move <= 5) {
-                ++kinds[1];
-            } else if (move > 7) {
-                ++kinds[3];
-            }
-            const std::int32_t gap = part.line[index].tick - part.line[index - 1].tick;
-            const auto met = std::find_if(gaps.begin(), gaps.begin() + gapsMet,
-                                          [gap](const auto& kind) { return kind.first == gap; });
-            if (met != gaps.begin() + gapsMet) {
-                ++met->second;
-            } else if (gapsMet < gapKinds) {
-                gaps[gapsMet++] = {gap, 1};
-            }
+    void fill(MelodyMeasures& measures) const {
+        measures.medianKey = medianOf(perKey_, count_);
+        if (count_ < 2) {
+            return;
         }
-        const auto share = [&](std::size_t count) {
-            return static_cast<double>(count) / static_cast<double>(moves);
+        const auto share = [&](std::int32_t n) {
+            return static_cast<double>(n) / static_cast<double>(count_ - 1);
         };
-        measures.stepShare = share(static_cast<std::size_t>(kinds[0]));
-        measures.smallLeapShare = share(static_cast<std::size_t>(kinds[1]));
-        measures.repeatShare = share(static_cast<std::size_t>(kinds[2]));
-        measures.largeLeapShare = share(static_cast<std::size_t>(kinds[3]));
-        std::size_t commonGap = 0;
-        for (std::size_t kind = 0; kind < gapsMet; ++kind) {
-            commonGap = std::max(commonGap, gaps[kind].second);
+        measures.stepShare = share(moves_[step]);
+        measures.smallLeapShare = share(moves_[smallLeap]);
+        measures.repeatShare = share(moves_[repeat]);
+        measures.largeLeapShare = share(moves_[largeLeap]);
+        std::int32_t commonGap = 0;
+        for (std::size_t kind = 0; kind < gapsMet_; ++kind) {
+            commonGap = std::max(commonGap, gaps_[kind].second);
         }
         measures.evenRhythmShare = share(commonGap);
     }
-    return part;
+
+private:
+    enum Move : std::size_t { repeat, step, smallLeap, fifth, largeLeap };
+
+    // Counts the first gapKinds different gaps only: a line of more different gaps is far from
+    // even, whichever of them is the most common.
+    void countGap(std::int32_t gap) {
+        const auto end = gaps_.begin() + static_cast<std::ptrdiff_t>(gapsMet_);
+        const auto met =
+            std::find_if(gaps_.begin(), end, [gap](const auto& kind) { return kind.first == gap; });
+        if (met != end) {
+            ++met->second;
+        } else if (gapsMet_ < gapKinds) {
+            gaps_[gapsMet_++] = {gap, 1};
+        }
+    }
+
+    std::array<std::int32_t, 128> perKey_{};
+    std::int32_t count_ = 0;
+    LineNote previous_{};
+    std::array<std::int32_t, 5> moves_{};
+    std::array<std::pair<std::int32_t, std::int32_t>, gapKinds> gaps_{};
+    std::size_t gapsMet_ = 0;
+};
+
+// Measures one part from its notes, taken one at a time in time order, in a song that ends at
+// `songEnd` (its start is tick 0). Nothing is kept per note, so that a long song costs no more
+// memory. A length below zero (a note longer than the tick counter's range, wrapped) sounds for
+// no time here.
+class PartWalk {
+public:
+    explicit PartWalk(std::int64_t songEnd)
+        : slicesPerTick_(songEnd > 0 ? coverageSlices / static_cast<double>(songEnd) : 0.0) {}
+
+    void take(std::int32_t time, std::int32_t duration, int key) {
+        const std::int64_t start = time;
+        const std::int64_t end = start + std::max(duration, std::int32_t{0});
+        if (part_.measures.noteCount++ == 0) {
+            coveredUpTo_ = start;
+        }
+        ++perKey_[static_cast<std::size_t>(key)];
+        soundingTicks_ += end - start;
+        const std::int64_t from = std::max(start, coveredUpTo_);
+        if (end > from) {
+            coveredTicks_ += end - from;
+            coveredUpTo_ = end;
+        }
+        for (int slice = sliceOf(start); slice <= sliceOf(std::max(start, end - 1)); ++slice) {
+            sounds_[static_cast<std::size_t>(slice)] = true;
+        }
+        if (latest_ && latest_->tick == time) {
+            latest_->key = std::max(latest_->key, key);
+            return;
+        }
+        if (latest_) {
+            line_.take(*latest_, part_.opening);
+        }
+        latest_ = LineNote{time, key};
+    }
+
+    MeasuredPart finish() {
+        MelodyMeasures& measures = part_.measures;
+        if (!latest_) {
+            return part_;
+        }
+        line_.take(*latest_, part_.opening);
+        line_.fill(measures);
+        part_.coverage =
+            static_cast<double>(std::count(sounds_.begin(), sounds_.end(), true)) / coverageSlices;
+        measures.voices = coveredTicks_ == 0 ? 1.0
+                                             : static_cast<double>(soundingTicks_) /
+                                                   static_cast<double>(coveredTicks_);
+        measures.distinctKeys = static_cast<int>(
+            std::count_if(perKey_.begin(), perKey_.end(), [](auto n) { return n > 0; }));
+        measures.commonKeyShare =
+            static_cast<double>(*std::max_element(perKey_.begin(), perKey_.end())) /
+            static_cast<double>(measures.noteCount);
+        return part_;
+    }
+
+private:
+    int sliceOf(std::int64_t tick) const {
+        return std::clamp(static_cast<int>(static_cast<double>(tick) * slicesPerTick_), 0,
+                          coverageSlices - 1);
+    }
+
+    double slicesPerTick_;
+    MeasuredPart part_;
+    std::array<std::int32_t, 128> perKey_{};
+    std::array<bool, coverageSlices> sounds_{};
+    std::int64_t soundingTicks_ = 0; // the sum of the notes' lengths
+    std::int64_t coveredTicks_ = 0;  // the ticks in which at least one sounds
+    std::int64_t coveredUpTo_ = 0;
+    LineMeasures line_;
+    // The line's note of the latest start, which a later note of the same start (a chord) may
+    // still raise.
+    std::optional<LineNote> latest_;
+};
+
+// Measures the parts of the channels (1 to 16) asked for, in one walk over the track: a
+// format 0 file holds every part in one track. Takes the notes ListedNotes takes.
+std::array<std::optional<MeasuredPart>, 16>
+measureTrack(const TMidiTrack& track, const std::array<bool, 16>& channels, std::int64_t songEnd) {
+    std::array<std::optional<PartWalk>, 16> walks;
+    for (std::size_t channel = 0; channel < channels.size(); ++channel) {
+        if (channels[channel]) {
+            walks[channel].emplace(songEnd);
+        }
+    }
+    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+        const TMidiEvent& event = *track.EventAt(index);
+        if (!ListedNotes::lists(event)) {
+            continue;
+        }
+        std::optional<PartWalk>& walk =
+            walks[static_cast<std::size_t>(status::channelOf(event.status))];
+        if (walk) {
+            walk->take(event.time, event.duration, event.data1 & 0x7F);
+        }
+    }
+    std::array<std::optional<MeasuredPart>, 16> measured;
+    for (std::size_t channel = 0; channel < walks.size(); ++channel) {
+        if (walks[channel]) {
+            measured[channel] = walks[channel]->finish();
+        }
+    }
+    return measured;
 }
 
 // The General MIDI program whose name the part shows, if any.
@@ -319,21 +394,22 @@ double nameAffinity(std::string_view name) {
     return (tune ? 1.0 : 0.0) - (accompaniment ? 1.0 : 0.0);
 }
 
-// Whether two lines double each other: most starts shared, with the same pitch class.
-bool doubles(const std::vector<LineNote>& a, const std::vector<LineNote>& b) {
-    const std::size_t longer = std::max(a.size(), b.size());
-    const std::size_t shorter = std::min(a.size(), b.size());
+// Whether two lines double each other, judged on their openings: most starts shared, with
+// the same pitch class.
+bool doubles(const LineOpening& a, const LineOpening& b) {
+    const std::size_t longer = std::max(a.count, b.count);
+    const std::size_t shorter = std::min(a.count, b.count);
     if (longer == 0 || static_cast<double>(shorter) < doublingShare * static_cast<double>(longer)) {
         return false;
     }
     std::size_t matches = 0;
-    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-        if (a[i].tick < b[j].tick) {
+    for (std::size_t i = 0, j = 0; i < a.count && j < b.count;) {
+        if (a.notes[i].tick < b.notes[j].tick) {
             ++i;
-        } else if (b[j].tick < a[i].tick) {
+        } else if (b.notes[j].tick < a.notes[i].tick) {
             ++j;
         } else {
-            matches += (a[i].key - b[j].key) % 12 == 0 ? 1 : 0;
+            matches += (a.notes[i].key - b.notes[j].key) % 12 == 0 ? 1 : 0;
             ++i;
             ++j;
         }
@@ -381,7 +457,12 @@ std::int64_t lastTick(const TMidiTrack& track) {
 } // namespace
 
 MelodyMeasures measureMelody(const TMidiTrack& track, int channel) {
-    return measurePart(track, channel, lastTick(track)).measures;
+    PartWalk walk(lastTick(track));
+    ListedNotes notes(track, channel);
+    while (const std::optional<ListedNote> note = notes.next()) {
+        walk.take(note->time, note->duration, note->key & 0x7F);
+    }
+    return walk.finish().measures;
 }
 
 MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
@@ -395,21 +476,34 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
         songEnd = std::max(songEnd, lastTick(*track));
     }
     SongContext song;
-    for (std::size_t index = 0; index < parts.size(); ++index) {
-        const Part& part = parts[index];
-        if (part.channel == percussionChannel) {
+    for (std::size_t track = 0; track < tracks.size(); ++track) {
+        std::array<bool, 16> channels{};
+        bool any = false;
+        for (const Part& part : parts) {
+            if (static_cast<std::size_t>(part.track) == track &&
+                part.channel != percussionChannel) {
+                channels[static_cast<std::size_t>(part.channel - 1)] = true;
+                any = true;
+            }
+        }
+        if (!any) {
             continue;
         }
-        measured[index] = measurePart(*tracks[static_cast<std::size_t>(part.track)], part.channel,
-                                      songEnd, part.noteCount);
-        const MelodyMeasures& m = measured[index].measures;
-        if (m.noteCount == 0) {
-            continue;
+        auto ofChannels = measureTrack(*tracks[track], channels, songEnd);
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            const Part& part = parts[index];
+            if (static_cast<std::size_t>(part.track) != track ||
+                part.channel == percussionChannel) {
+                continue;
+            }
+            measured[index] = *ofChannels[static_cast<std::size_t>(part.channel - 1)];
+            const MelodyMeasures& m = measured[index].measures;
+            if (m.noteCount > 0) {
+                pitched.push_back(index);
+                song.busiestNoteCount = std::max(song.busiestNoteCount, m.noteCount);
+            }
         }
-        pitched.push_back(index);
-        song.busiestNoteCount = std::max(song.busiestNoteCount, m.noteCount);
     }
-
     double keySum = 0.0;
     for (const std::size_t index : pitched) {
         keySum += measured[index].measures.medianKey;
@@ -431,7 +525,7 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
     for (std::size_t a = 0; a < pitched.size(); ++a) {
         for (std::size_t b = a + 1; b < pitched.size(); ++b) {
             if (group[pitched[b]] == pitched[b] &&
-                doubles(measured[pitched[a]].line, measured[pitched[b]].line)) {
+                doubles(measured[pitched[a]].opening, measured[pitched[b]].opening)) {
                 group[pitched[b]] = group[pitched[a]];
             }
         }
