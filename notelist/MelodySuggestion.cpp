@@ -306,7 +306,10 @@ std::optional<int> programOf(const Part& part) {
     return std::nullopt;
 }
 
-// How often an instrument plays the tune: 1 usually, 0.5 may, 0 almost never.
+// How often an instrument plays the tune: 1 usually, 0.5 may, 0 almost never, with steps
+// between for single instruments that lean one way within their family (a viola or a horn
+// plays inner parts more often than a violin or a trumpet; a harp or string ensemble mostly
+// accompanies).
 double instrumentAffinity(int program) {
     switch (program) {
     case 21: // accordion

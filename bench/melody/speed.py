@@ -37,7 +37,9 @@ def song_text(repeats):
     lines = [f"X:1\nT:{tune['T']} in 18 tracks\nM:{tune['M']}\nL:{tune['L']}\nQ:1/4=140\n"
              f"K:{tune['K']}",
              'V:1\n%%MIDI program 81\n%%MIDI channel 1\n' + (tune["MEL"] + " | ") * repeats]
-    channels = [c for c in range(2, 17) if c != 10] + [1]
+    # 16 pitched voices and the drums: one channel serves two tracks, as in real files with
+    # more parts than channels.
+    channels = [c for c in range(2, 17) if c != 10] + [2]
     for number, (style, program) in enumerate(ACCOMPANIMENT, start=2):
         channel = 10 if style == "drums" else channels.pop(0)
         writer = make_songs.Writer(unit)
