@@ -144,7 +144,7 @@ public:
                      : move <= 5 ? smallLeap
                      : move <= 7 ? fifth
                                  : largeLeap];
-            countGap(note.tick - previous_.tick);
+            countGap(std::int64_t{note.tick} - previous_.tick);
         }
         previous_ = note;
     }
@@ -173,7 +173,7 @@ private:
 
     // Counts the first gapKinds different gaps only: a line of more different gaps is far from
     // even, whichever of them is the most common.
-    void countGap(std::int32_t gap) {
+    void countGap(std::int64_t gap) {
         const auto end = gaps_.begin() + static_cast<std::ptrdiff_t>(gapsMet_);
         const auto met =
             std::find_if(gaps_.begin(), end, [gap](const auto& kind) { return kind.first == gap; });
@@ -188,7 +188,7 @@ private:
     std::int32_t count_ = 0;
     LineNote previous_{};
     std::array<std::int32_t, 5> moves_{};
-    std::array<std::pair<std::int32_t, std::int32_t>, gapKinds> gaps_{};
+    std::array<std::pair<std::int64_t, std::int32_t>, gapKinds> gaps_{};
     std::size_t gapsMet_ = 0;
 };
 
@@ -248,9 +248,10 @@ public:
     }
 
 private:
+    // Clamped before the conversion, so that no tick, however far out, overflows it.
     int sliceOf(std::int64_t tick) const {
-        return std::clamp(static_cast<int>(static_cast<double>(tick) * slicesPerTick_), 0,
-                          coverageSlices - 1);
+        return static_cast<int>(
+            std::clamp(static_cast<double>(tick) * slicesPerTick_, 0.0, coverageSlices - 1.0));
     }
 
     double slicesPerTick_;
