@@ -11,6 +11,7 @@ half; the held-out misses only with --show-held-out, so that they cannot guide t
 """
 
 import argparse
+import statistics
 import struct
 import subprocess
 import sys
@@ -132,6 +133,16 @@ def suggestion(converter, midi):
     return (int(marked[0][1]), int(marked[0][2])) if marked else None, rows
 
 
+def margin(song, rows):
+    """The best score of a tune part less the best of the other parts, or None without the
+    score field (a converter from before it)."""
+    if not rows or len(rows[0]) < 9:
+        return None
+    tune = [int(r[8]) for r in rows if (int(r[1]), int(r[2])) in song["parts"]]
+    other = [int(r[8]) for r in rows if (int(r[1]), int(r[2])) not in song["parts"]]
+    return max(tune) - max(other, default=0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--converter", default=str(HERE.parents[1] / "build/tools/ringscribe-notes"))
@@ -159,7 +170,12 @@ def main():
     for split, label in (("tune", "tuning half"), ("held-out", "held-out half")):
         hits = sum(1 for r in results[split] if r[2])
         total = len(results[split])
-        print(f"{label}: {hits}/{total} = {100.0 * hits / total:.1f} %")
+        margins = [margin(song, rows) for song, _, _, rows in results[split]]
+        margins = [m for m in margins if m is not None]
+        close = sum(1 for m in margins if m < 10)
+        summary = (f"; the best tune part leads the best other part by {statistics.median(margins):.0f} "
+                   f"points (median), by less than 10 in {close}") if margins else ""
+        print(f"{label}: {hits}/{total} = {100.0 * hits / total:.1f} %{summary}")
     for split in ("tune", "held-out"):
         if split == "held-out" and not args.show_held_out:
             continue
