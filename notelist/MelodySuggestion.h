@@ -36,6 +36,7 @@ struct MelodyMeasures {
     double evenRhythmShare = 1.0;
 };
 
+// The measures of the listed notes of one channel (1 to 16) of a track.
 MelodyMeasures measureMelody(const TMidiTrack& track, int channel);
 
 // How sure the suggestion is: sure when no other part comes close to it, perhaps otherwise.
@@ -45,7 +46,9 @@ enum class MelodyConfidence { sure, perhaps };
 struct MelodyScores {
     // The score of each part of `parts`, in their order, from 0 (never the tune: percussion,
     // or a part that has every mark of an accompaniment) to 100 (every mark of a tune). Parts
-    // that double each other in unison or octaves share the highest score among them.
+    // that double each other in unison or octaves share the highest score among them: two parts
+    // double each other when nine in ten of the first 256 starts of the longer line fall on
+    // starts of the other with the same key or one whole octaves away.
     std::vector<double> scores;
     // The index of the part of highest score that is not percussion; on equal scores the lower
     // track, then the lower channel. Nothing when every part is percussion.
