@@ -178,12 +178,8 @@ private:
 
 } // namespace
 
-std::int64_t lastTick(const TMidiTrack& track) {
-    return track.EventCount() == 0 ? 0 : track.EventAt(track.EventCount() - 1)->time;
-}
-
 MelodyMeasures measureMelody(const TMidiTrack& track, int channel) {
-    PartWalk walk(lastTick(track));
+    PartWalk walk(track.totalTicks());
     ListedNotes notes(track, channel);
     while (const std::optional<ListedNote> note = notes.next()) {
         walk.take(note->time, note->duration, note->key & 0x7F);

@@ -38,9 +38,6 @@ struct MelodyMeasures {
 // The measures of the listed notes of one channel (1 to 16) of a track.
 MelodyMeasures measureMelody(const TMidiTrack& track, int channel);
 
-// The tick of a track's last event.
-std::int64_t lastTick(const TMidiTrack& track);
-
 // The slices of equal length a song is cut into to see how much of it a part covers.
 inline constexpr int coverageSlices = 32;
 // The starts of each line that parts are compared on for doubling each other.

@@ -142,7 +142,7 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
     // The song runs from tick 0 to the last event of any track.
     std::int64_t songEnd = 0;
     for (const TMidiTrack* track : tracks) {
-        songEnd = std::max(songEnd, lastTick(*track));
+        songEnd = std::max<std::int64_t>(songEnd, track->totalTicks());
     }
     SongContext song;
     for (std::size_t track = 0; track < tracks.size(); ++track) {
