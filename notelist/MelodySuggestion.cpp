@@ -1,103 +1,243 @@
-// The melody suggestion: a score of register, note count and polyphony for each part.
+// The melody suggestion: a score of what marks a part as the tune or as an accompaniment.
 #include "notelist/MelodySuggestion.h"
 
+#include "midi/StatusBytes.h"
 #include "notelist/GeneralMidi.h"
-#include "notelist/ListedNotes.h"
+#include "notelist/TuneHints.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <array>
+#include <cstddef>
+#include <numeric>
+#include <optional>
 #include <tuple>
-#include <utility>
-#include <vector>
 
 namespace ringscribe {
 
 namespace {
 
-// A tune is carried by one voice high enough to be heard above the accompaniment, and it is
-// busy: that is what sets it apart from the bass (low), block chords and pads (several voices)
-// and a sparse counter-melody (few notes). Doubling the notes counts as much as an octave
-// higher, so a bass line two octaves below the tune needs four times its notes to outscore it.
-// Each voice beyond one costs two octaves, so block chords of three lose four octaves and need
-// sixteen times the notes of a single line in their register to outscore it. Percussion never
-// counts: its keys name drums, not pitches.
-constexpr double semitonesPerDoubling = 12.0;
-constexpr double semitonesPerExtraVoice = 24.0;
+// The points of the score. A tune is a single line that moves mostly by steps over many
+// different keys, sits high among the parts and sounds through the song; an accompaniment
+// repeats few keys in a steady figure, leaps by chord tones, sounds chords, or lies low. Each
+// mark is measured from 0 (absent) to 1 (fully present) and weighed here; the marks of a tune
+// add up to 100, those of an accompaniment are taken off, and the sum is held to 0 to 100.
+struct Weights {
+    // Different keys: 1 key gives nothing, fullVarietyKeys or more give all. A one-key effect
+    // or a timpani roll gets nothing; an arpeggio of one chord, little.
+    double keyVariety = 15.0;
+    // No key dominating: all when the most common key holds at most a quarter of the notes,
+    // nothing from three quarters on. A riff or funk figure around one root loses it.
+    double noDominantKey = 10.0;
+    // Moving by steps: the share of steps, with small leaps counting a quarter and leaps
+    // beyond a fifth counting against, all from fullStepShare on. Arpeggios and Alberti
+    // figures move by thirds and fifths, bass lines by fifths and octaves; tunes by steps.
+    double stepwiseMotion = 25.0;
+    // Register: half for a median key at the average of the other pitched parts', all from
+    // registerSpan semitones above it, nothing from as far below. The tune is usually high,
+    // but a descant or pad may lie above it, so this is one mark among many.
+    double highRegister = 20.0;
+    // Enough notes: all from a quarter of the busiest pitched part's notes (and at least
+    // fullNoteCount). Saturating, so a busy figure gains nothing over a tune of fewer notes.
+    double enoughNotes = 10.0;
+    // Coverage: the share of the song's coverageSlices time slices in which the part sounds.
+    double coverage = 10.0;
+    // The General MIDI instrument: all for an instrument that usually plays the tune (lead
+    // synths, reeds, pipes, solo strings and brass, voices), half for one that may (pianos,
+    // organs, guitars), nothing for one that almost never does (bass, timpani, pads, effects).
+    double tuneInstrument = 10.0;
 
-double median(std::vector<int> keys) {
-    if (keys.empty()) {
-        return 0.0;
-    }
-    std::sort(keys.begin(), keys.end());
-    const std::size_t middle = keys.size() / 2;
-    if (keys.size() % 2 == 1) {
-        return keys[middle];
-    }
-    return (keys[middle - 1] + keys[middle]) / 2.0;
+    // The track name, in common words: these points for a word of a tune ("melody", "lead"),
+    // as many off for a word of an accompaniment ("bass", "chord"). In format 0 every part has
+    // the same name, which then changes nothing.
+    double tuneName = 15.0;
+
+    // Chords: taken off in full from 2.5 voices sounding on average, in proportion below.
+    double extraVoices = 30.0;
+    // A steady rhythm: taken off in full when every gap between starts is the same, nothing
+    // while at most evenRhythmFree of them are. Figures and pads are even; tunes vary.
+    double evenRhythm = 15.0;
+    // A low register: taken off in full for a median key at lowKeyFull or below, nothing from
+    // lowKeyFree on; bass lines lie there, tunes seldom.
+    double lowRegister = 15.0;
+};
+constexpr Weights weights;
+
+constexpr int fullVarietyKeys = 8;
+constexpr double fullStepShare = 0.6;
+constexpr std::int32_t fullNoteCount = 16;
+constexpr double evenRhythmFree = 0.6;
+constexpr double registerSpan = 12.0;
+constexpr double lowKeyFree = 52.0; // E3
+constexpr double lowKeyFull = 40.0; // E2
+// Two parts double each other when at least this share of the starts of the longer line fall
+// on a start of the other with the same key or one a whole number of octaves away, within the
+// first lineOpeningNotes starts of each.
+constexpr double doublingShare = 0.9;
+
+double clamp01(double value) {
+    return std::clamp(value, 0.0, 1.0);
 }
 
-// The sum of the notes' lengths over the length of their union, in ticks. A length below zero
-// (a note longer than the tick counter's range, wrapped) sounds for no time here.
-double averageVoices(std::vector<std::pair<std::int64_t, std::int64_t>> spans) {
-    std::sort(spans.begin(), spans.end());
-    std::int64_t sounding = 0;
-    std::int64_t covered = 0;
-    std::int64_t coveredUpTo = std::numeric_limits<std::int64_t>::min();
-    for (const auto& [start, end] : spans) {
-        sounding += end - start;
-        const std::int64_t from = std::max(start, coveredUpTo);
-        if (end > from) {
-            covered += end - from;
-            coveredUpTo = end;
+// Whether two lines double each other, judged on their openings: most starts shared, with
+// the same pitch class.
+bool doubles(const LineOpening& a, const LineOpening& b) {
+    const std::size_t longer = std::max(a.count, b.count);
+    const std::size_t shorter = std::min(a.count, b.count);
+    if (longer == 0 || static_cast<double>(shorter) < doublingShare * static_cast<double>(longer)) {
+        return false;
+    }
+    std::size_t matches = 0;
+    for (std::size_t i = 0, j = 0; i < a.count && j < b.count;) {
+        if (a.notes[i].tick < b.notes[j].tick) {
+            ++i;
+        } else if (b.notes[j].tick < a.notes[i].tick) {
+            ++j;
+        } else {
+            matches += (a.notes[i].key - b.notes[j].key) % 12 == 0 ? 1 : 0;
+            ++i;
+            ++j;
         }
     }
-    return covered == 0 ? 1.0 : static_cast<double>(sounding) / static_cast<double>(covered);
+    return static_cast<double>(matches) >= doublingShare * static_cast<double>(longer);
+}
+
+// What scoring one part needs to know of the others.
+struct SongContext {
+    std::int32_t busiestNoteCount = 0;
+    // Of this part: 0.5 at the average median key of the other pitched parts, rising to 1 at
+    // registerSpan semitones above it and falling to 0 as far below. 1 for the only part.
+    double height = 1.0;
+};
+
+double scoreOf(const MeasuredPart& part, const Part& listed, const SongContext& song) {
+    const MelodyMeasures& m = part.measures;
+    const double variety = clamp01((m.distinctKeys - 1.0) / (fullVarietyKeys - 1.0));
+    const double noDominant = clamp01((0.75 - m.commonKeyShare) / 0.5);
+    const double motion =
+        clamp01((m.stepShare + 0.25 * m.smallLeapShare - m.largeLeapShare) / fullStepShare);
+    const double notes = clamp01(static_cast<double>(m.noteCount) /
+                                 std::max<double>(fullNoteCount, song.busiestNoteCount / 4.0));
+    const std::optional<int> program = programOfName(listed.instrumentName);
+    const double instrument = program ? instrumentAffinity(*program) : 0.5;
+
+    const double chords = clamp01((m.voices - 1.0) / 1.5);
+    const double even = clamp01((m.evenRhythmShare - evenRhythmFree) / (1.0 - evenRhythmFree));
+    const double low = clamp01((lowKeyFree - m.medianKey) / (lowKeyFree - lowKeyFull));
+
+    const double points =
+        weights.keyVariety * variety + weights.noDominantKey * noDominant +
+        weights.stepwiseMotion * motion + weights.highRegister * song.height +
+        weights.enoughNotes * notes + weights.coverage * part.coverage +
+        weights.tuneInstrument * instrument + weights.tuneName * nameAffinity(listed.trackName) -
+        weights.extraVoices * chords - weights.evenRhythm * even - weights.lowRegister * low;
+    return std::clamp(points, 0.0, 100.0);
 }
 
 } // namespace
 
-MelodyMeasures measureMelody(const TMidiTrack& track, int channel) {
-    const auto notes = partNotes(track, channel);
-    std::vector<int> keys;
-    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-    for (const TMidiEvent* note : notes) {
-        keys.push_back(note->data1);
-        const std::int64_t start = note->time;
-        spans.emplace_back(start, start + std::max(note->duration, std::int32_t{0}));
+MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
+    MelodyScores result;
+    result.scores.assign(parts.size(), 0.0);
+    std::vector<std::size_t> pitched;
+    std::vector<MeasuredPart> measured(parts.size());
+    // The song runs from tick 0 to the last event of any track.
+    std::int64_t songEnd = 0;
+    for (const TMidiTrack* track : tracks) {
+        songEnd = std::max<std::int64_t>(songEnd, track->totalTicks());
     }
-    return {static_cast<std::int32_t>(notes.size()), median(std::move(keys)),
-            averageVoices(std::move(spans))};
-}
+    SongContext song;
+    for (std::size_t track = 0; track < tracks.size(); ++track) {
+        std::array<bool, status::channelCount> channels{};
+        bool any = false;
+        for (const Part& part : parts) {
+            if (static_cast<std::size_t>(part.id.track) == track &&
+                part.id.channel != percussionChannel) {
+                channels[static_cast<std::size_t>(*part.id.channel - 1)] = true;
+                any = true;
+            }
+        }
+        if (!any) {
+            continue;
+        }
+        auto ofChannels = measureTrack(*tracks[track], channels, songEnd);
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            const Part& part = parts[index];
+            if (static_cast<std::size_t>(part.id.track) != track ||
+                part.id.channel == percussionChannel) {
+                continue;
+            }
+            measured[index] = *ofChannels[static_cast<std::size_t>(*part.id.channel - 1)];
+            const MelodyMeasures& m = measured[index].measures;
+            if (m.noteCount > 0) {
+                pitched.push_back(index);
+                song.busiestNoteCount = std::max(song.busiestNoteCount, m.noteCount);
+            }
+        }
+    }
+    double keySum = 0.0;
+    for (const std::size_t index : pitched) {
+        keySum += measured[index].measures.medianKey;
+    }
+    for (const std::size_t index : pitched) {
+        const double key = measured[index].measures.medianKey;
+        SongContext context = song;
+        if (pitched.size() > 1) {
+            const double others = (keySum - key) / (static_cast<double>(pitched.size()) - 1.0);
+            context.height = clamp01(0.5 + (key - others) / (2.0 * registerSpan));
+        }
+        result.scores[index] = scoreOf(measured[index], parts[index], context);
+    }
 
-double melodyScore(const MelodyMeasures& measures) {
-    if (measures.noteCount == 0) {
-        return -std::numeric_limits<double>::infinity();
+    // Parts doubling each other share the highest score among them, so that a doubled tune
+    // loses nothing to its copy and the copy is no rival.
+    std::vector<std::size_t> group(parts.size());
+    std::iota(group.begin(), group.end(), std::size_t{0});
+    for (std::size_t a = 0; a < pitched.size(); ++a) {
+        for (std::size_t b = a + 1; b < pitched.size(); ++b) {
+            if (group[pitched[b]] == pitched[b] &&
+                doubles(measured[pitched[a]].opening, measured[pitched[b]].opening)) {
+                group[pitched[b]] = group[pitched[a]];
+            }
+        }
     }
-    return measures.medianKey + semitonesPerDoubling * std::log2(measures.noteCount) -
-           semitonesPerExtraVoice * (measures.voices - 1.0);
+    std::vector<double> groupScore(parts.size(), 0.0);
+    for (const std::size_t index : pitched) {
+        groupScore[group[index]] = std::max(groupScore[group[index]], result.scores[index]);
+    }
+    for (const std::size_t index : pitched) {
+        result.scores[index] = groupScore[group[index]];
+    }
+
+    for (const std::size_t index : pitched) {
+        const auto earlier = [&] {
+            const Part& other = parts[*result.suggestion];
+            return parts[index].id.track < other.id.track ||
+                   (parts[index].id.track == other.id.track &&
+                    parts[index].id.channel < other.id.channel);
+        };
+        const double score = result.scores[index];
+        if (!result.suggestion || score > result.scores[*result.suggestion] ||
+            (score == result.scores[*result.suggestion] && earlier())) {
+            result.suggestion = index;
+        }
+    }
+    if (result.suggestion) {
+        double rival = -1.0;
+        for (const std::size_t index : pitched) {
+            if (group[index] != group[*result.suggestion]) {
+                rival = std::max(rival, result.scores[index]);
+            }
+        }
+        result.confidence =
+            rival < 0.0 || result.scores[*result.suggestion] - rival >= sureMarginPoints
+                ? MelodyConfidence::sure
+                : MelodyConfidence::perhaps;
+    }
+    return result;
 }
 
 std::optional<std::size_t> suggestMelody(TrackList tracks, std::span<const Part> parts) {
-    std::optional<std::size_t> best;
-    double bestScore = 0.0;
-    for (std::size_t index = 0; index < parts.size(); ++index) {
-        const Part& part = parts[index];
-        if (part.id.channel == percussionChannel) {
-            continue;
-        }
-        const double score = melodyScore(
-            measureMelody(*tracks[static_cast<std::size_t>(part.id.track)], *part.id.channel));
-        const auto earlier = [&] {
-            const PartId& other = parts[*best].id;
-            return std::tie(part.id.track, part.id.channel) < std::tie(other.track, other.channel);
-        };
-        if (!best || score > bestScore || (score == bestScore && earlier())) {
-            best = index;
-            bestScore = score;
-        }
-    }
-    return best;
+    return scoreMelodyParts(tracks, parts).suggestion;
 }
 
 } // namespace ringscribe

@@ -1,37 +1,44 @@
 // Which part of a file a listener would call the tune: the suggestion the melody chooser
-// opens with.
+// opens with, each part's score, and how sure the suggestion is.
 #pragma once
 
+#include "notelist/MelodyMeasures.h"
 #include "notelist/Parts.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace ringscribe {
 
-// What the suggestion weighs of one part's listed notes.
-struct MelodyMeasures {
-    std::int32_t noteCount = 0;
-    // The middle key of the notes in key order; for an even count, halfway between the two
-    // middle keys. 0 without notes.
-    double medianKey = 0.0;
-    // How many of the part's notes sound on average while any of them sounds: the sum of their
-    // lengths over the ticks during which at least one sounds. 1 for a line of single notes,
-    // 3 for block chords of three; a slight legato overlap adds little. 1 without sounding time.
-    double voices = 1.0;
+// How sure the suggestion is: sure when no other part comes close to it, perhaps otherwise.
+enum class MelodyConfidence { sure, perhaps };
+
+// Each part's score, the suggestion and how sure it is.
+struct MelodyScores {
+    // The score of each part of `parts`, in their order, from 0 (never the tune: percussion,
+    // or a part that has every mark of an accompaniment) to 100 (every mark of a tune). Parts
+    // that double each other in unison or octaves share the highest score among them: two parts
+    // double each other when nine in ten of the first 256 starts of the longer line fall on
+    // starts of the other with the same key or one whole octaves away.
+    std::vector<double> scores;
+    // The index of the part of highest score that is not percussion; on equal scores the lower
+    // track, then the lower channel. Nothing when every part is percussion.
+    std::optional<std::size_t> suggestion;
+    // Sure when the best part that does not double the suggestion scores at least
+    // sureMarginPoints below it (or there is no such part); perhaps otherwise, and without a
+    // suggestion.
+    MelodyConfidence confidence = MelodyConfidence::perhaps;
 };
 
-MelodyMeasures measureMelody(const TMidiTrack& track, int channel);
+// The points by which the suggestion must lead every part that does not double it to be sure.
+inline constexpr double sureMarginPoints = 10.0;
 
-// The suggestion's score of a part, in semitones: its median key, plus an octave for each
-// doubling of its notes, less two octaves for each voice it sounds on average beyond one.
-double melodyScore(const MelodyMeasures& measures);
+// Scores the parts; `parts` are parts of `tracks` (listParts).
+MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts);
 
-// The index in `parts` of the part to suggest as the tune: of the parts not on the percussion
-// channel, the one of highest melodyScore; on equal scores the lower track, then the lower
-// channel. Nothing when every part is percussion. `parts` are parts of `tracks` (listParts).
+// The index in `parts` of the part to suggest as the tune: scoreMelodyParts's suggestion.
 std::optional<std::size_t> suggestMelody(TrackList tracks, std::span<const Part> parts);
 
 } // namespace ringscribe

@@ -1,7 +1,6 @@
 // The parts of a song and the lists of a part, as the window and the converter both make them.
 #include "notelist/PartLists.h"
 
-#include "notelist/MelodySuggestion.h"
 #include "notelist/MelodyTrack.h"
 #include "platform/vcl/Exceptions.h"
 
@@ -29,9 +28,9 @@ std::vector<const TMidiTrack*> tracksOf(const SmfContents& song) {
 
 SongParts songParts(const SmfContents& song) {
     const std::vector<const TMidiTrack*> tracks = tracksOf(song);
-    SongParts result{listParts(tracks), std::nullopt};
-    result.suggestion = suggestMelody(tracks, result.parts);
-    return result;
+    std::vector<Part> parts = listParts(tracks);
+    MelodyScores scores = scoreMelodyParts(tracks, parts);
+    return {std::move(parts), std::move(scores.scores), scores.suggestion, scores.confidence};
 }
 
 std::optional<PartId> melodyTrackPart(const SmfContents& song) {

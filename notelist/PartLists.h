@@ -4,6 +4,7 @@
 
 #include "midi/PartId.h"
 #include "midi/SmfReader.h"
+#include "notelist/MelodySuggestion.h"
 #include "notelist/NoteList.h"
 #include "notelist/Parts.h"
 #include "notelist/Rtttl.h"
@@ -21,11 +22,14 @@ inline constexpr const char* noNotesText = "The MIDI file holds no notes.";
 // The tracks of a song in file order, as its parts are listed from them.
 std::vector<const TMidiTrack*> tracksOf(const SmfContents& song);
 
-// The parts of a song, and the index of the one that sounds most like the tune; no index when
-// there are no parts or only percussion.
+// The parts of a song, each one's score as the tune (see MelodySuggestion.h), the index of the
+// one that sounds most like the tune (none when there are no parts or only percussion), and
+// how sure that suggestion is.
 struct SongParts {
     std::vector<Part> parts;
+    std::vector<double> scores;
     std::optional<std::size_t> suggestion;
+    MelodyConfidence confidence = MelodyConfidence::perhaps;
 };
 SongParts songParts(const SmfContents& song);
 

@@ -12,7 +12,7 @@ packages=(
 )
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(
-        googletest libgtest-dev libgmock-dev libbenchmark-dev
+        googletest libgtest-dev libgmock-dev libbenchmark-dev abcmidi
         clang libclang-rt-14-dev llvm valgrind
         xvfb xauth x11-utils openbox poppler-utils desktop-file-utils
         pulseaudio pulseaudio-utils

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -59,7 +60,8 @@ Options:
   --list                 write the parts of the file instead, one line each, the fields
                          separated by a tab: a mark ("*" on the part --melody converts,
                          otherwise empty), track, channel, notes, lowest and highest note,
-                         track name, instrument
+                         track name, instrument, and the part's score as the tune from 0
+                         (never: percussion, or every mark of an accompaniment) to 100
   --phone                list only the lengths a phone's composer offers (1/1 to 1/32): the
                          notes on a grid of 1/32 notes, one at a time
   --rtttl                write the phone-lengths list as one line of RTTTL (ring tone text
@@ -263,7 +265,7 @@ int writePartList(const Options& options, const SongParts& song) {
             out << (song.suggestion == index ? "*" : "") << '\t' << part.id.track << '\t'
                 << *part.id.channel << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey)
                 << '\t' << NoteName(part.highestKey) << '\t' << oneField(part.trackName) << '\t'
-                << oneField(part.instrumentName) << '\n';
+                << oneField(part.instrumentName) << '\t' << std::lround(song.scores[index]) << '\n';
         }
     });
 }

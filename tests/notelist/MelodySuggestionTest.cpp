@@ -26,6 +26,10 @@ struct MeasuresCase {
     std::int32_t noteCount;
     double medianKey;
     double voices;
+    int distinctKeys;
+    double commonKeyShare;
+    double stepShare;
+    double evenRhythmShare;
 };
 
 // Names the row in failure messages.
@@ -46,20 +50,45 @@ TEST_P(MeasuresTest, OfTheListedNotes) {
     EXPECT_EQ(measures.noteCount, GetParam().noteCount);
     EXPECT_DOUBLE_EQ(measures.medianKey, GetParam().medianKey);
     EXPECT_DOUBLE_EQ(measures.voices, GetParam().voices);
+    EXPECT_EQ(measures.distinctKeys, GetParam().distinctKeys);
+    EXPECT_DOUBLE_EQ(measures.commonKeyShare, GetParam().commonKeyShare);
+    EXPECT_DOUBLE_EQ(measures.stepShare, GetParam().stepShare);
+    EXPECT_DOUBLE_EQ(measures.evenRhythmShare, GetParam().evenRhythmShare);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeasuresTest,
     testing::Values(
-        MeasuresCase{"SingleLine", {{0, 96, 60}, {96, 48, 67}, {144, 48, 64}}, 3, 64.0, 1.0},
-        MeasuresCase{
-            "RestsDoNotThinTheVoices", {{0, 48, 60}, {192, 48, 62}, {960, 48, 61}}, 3, 61.0, 1.0},
+        // Moves of 7 and 3 semitones: neither a step; gaps of 96 and 48.
+        MeasuresCase{"SingleLine",
+                     {{0, 96, 60}, {96, 48, 67}, {144, 48, 64}},
+                     3,
+                     64.0,
+                     1.0,
+                     3,
+                     1.0 / 3.0,
+                     0.0,
+                     0.5},
+        MeasuresCase{"RestsDoNotThinTheVoices",
+                     {{0, 48, 60}, {192, 48, 62}, {960, 48, 61}},
+                     3,
+                     61.0,
+                     1.0,
+                     3,
+                     1.0 / 3.0,
+                     1.0,
+                     0.5},
         // Each note held 6 ticks into the next: 4 x 96 ticks sounding over 0 to 366.
         MeasuresCase{"LegatoOverlapAddsLittle",
                      {{0, 96, 60}, {90, 96, 62}, {180, 96, 64}, {270, 96, 65}},
                      4,
                      63.0,
-                     384.0 / 366.0},
+                     384.0 / 366.0,
+                     4,
+                     0.25,
+                     1.0,
+                     1.0},
+        // The line is the top of each chord: 67, 67, a repeat.
         MeasuresCase{"BlockChordsOfThree",
                      {{0, 192, 60},
                       {0, 192, 64},
@@ -68,20 +97,42 @@ INSTANTIATE_TEST_SUITE_P(
                       {192, 192, 62},
                       {192, 192, 67}},
                      6,
-                     63.0,
-                     3.0},
-        // A note held under a line of four: 384 + 4 x 96 ticks over 384.
+                     67.0,
+                     3.0,
+                     5,
+                     2.0 / 6.0,
+                     0.0,
+                     1.0},
+        // A note held under a line of four: 384 + 4 x 96 ticks over 384. The line starts on
+        // the higher of the two notes at tick 0, so its median is that of 72, 74, 76, 77.
         MeasuresCase{"HeldNoteUnderALine",
                      {{0, 384, 48}, {0, 96, 72}, {96, 96, 74}, {192, 96, 76}, {288, 96, 77}},
                      5,
-                     74.0,
-                     2.0},
+                     75.0,
+                     2.0,
+                     5,
+                     0.2,
+                     1.0,
+                     1.0},
         MeasuresCase{"EvenCountIsHalfwayBetweenTheMiddleKeys",
                      {{0, 10, 70}, {10, 10, 60}, {20, 10, 65}, {30, 10, 62}},
                      4,
                      63.5,
+                     1.0,
+                     4,
+                     0.25,
+                     0.0,
                      1.0},
-        MeasuresCase{"NoNotes", {}, 0, 0.0, 1.0}),
+        MeasuresCase{"OneKeyRepeated",
+                     {{0, 24, 72}, {24, 24, 72}, {48, 24, 72}, {72, 24, 72}},
+                     4,
+                     72.0,
+                     1.0,
+                     1,
+                     1.0,
+                     0.0,
+                     1.0},
+        MeasuresCase{"NoNotes", {}, 0, 0.0, 1.0, 0, 0.0, 0.0, 1.0}),
     [](const testing::TestParamInfo<MeasuresCase>& info) { return info.param.name; });
 
 // The instruments of the arrangements, each eight bars long.
@@ -211,13 +262,15 @@ SmfBuilder songOf(const ArrangementCase& arrangement) {
 // Each part with its measures and score, for failure messages.
 std::string describe(TrackList tracks, const std::vector<Part>& parts) {
     std::ostringstream text;
-    for (const Part& part : parts) {
+    const MelodyScores scores = scoreMelodyParts(tracks, parts);
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        const Part& part = parts[index];
         const auto measures =
             measureMelody(*tracks[static_cast<std::size_t>(part.id.track)], *part.id.channel);
         text << "\n  track " << part.id.track << " channel " << *part.id.channel << " \""
              << part.trackName << "\": " << measures.noteCount << " notes, median "
              << measures.medianKey << ", voices " << measures.voices << ", score "
-             << melodyScore(measures);
+             << scores.scores[index];
     }
     return text.str();
 }
@@ -331,6 +384,223 @@ TEST(MelodySuggestionTest, TiesGoToTheLowerTrackThenTheLowerChannel) {
 
 TEST(MelodySuggestionTest, NothingToSuggestWithoutParts) {
     EXPECT_FALSE(suggestMelody({}, {}).has_value());
+}
+
+// The parts that beat the tune under a score of register and note count alone, each in a small
+// song of its own. Every line runs eight bars.
+enum class Line {
+    TheTune,      // five notes a bar moving mostly by steps, 71 to 81
+    OneKeyEffect, // a sixteenth on one key all through, high: a gunshot or a blip
+    TimpaniRoll,  // a roll of sixteenths on one low key
+    WalkingBass,  // eighth notes on chord tones and steps between them, low
+    Arpeggio,     // a four-key figure in sixteenths reaching above the tune
+    RhythmGuitar, // chords of four on every off-beat eighth
+    MutedFunk,    // sixteenths on three keys around one root
+    Harmony,      // the tune a minor third lower, note for note
+    CounterAbove, // half notes moving by steps above the tune
+    UnisonTune,   // the tune again, note for note
+    OctaveTune,   // the tune an octave higher
+};
+
+std::vector<SongNote> notesOf(Line line) {
+    std::vector<SongNote> notes;
+    const auto stream = [&](std::int32_t length, std::vector<int> keys) {
+        for (std::int32_t at = 0, next = 0; at < bars * bar; at += length, ++next) {
+            notes.push_back({at, length, keys[static_cast<std::size_t>(next) % keys.size()]});
+        }
+    };
+    const auto tuneShiftedBy = [&](int semitones) {
+        for (SongNote note : notesOf(Role::Tune)) {
+            note.key += semitones;
+            notes.push_back(note);
+        }
+    };
+    switch (line) {
+    case Line::TheTune:
+        tuneShiftedBy(0);
+        break;
+    case Line::OneKeyEffect:
+        stream(quarter / 4, {84});
+        break;
+    case Line::TimpaniRoll:
+        stream(quarter / 4, {45});
+        break;
+    case Line::WalkingBass:
+        stream(quarter / 2, {36, 40, 43, 45, 48, 47, 45, 43, 41, 45, 48, 50, 53, 52, 50, 48});
+        break;
+    case Line::Arpeggio:
+        stream(quarter / 4, {72, 76, 79, 84});
+        break;
+    case Line::RhythmGuitar:
+        for (std::int32_t at = quarter / 2; at < bars * bar; at += quarter) {
+            for (const int key : {55, 60, 64, 67}) {
+                notes.push_back({at, quarter / 4, key});
+            }
+        }
+        break;
+    case Line::MutedFunk:
+        stream(quarter / 4, {52, 52, 64, 52, 59, 52, 64, 59});
+        break;
+    case Line::Harmony:
+        tuneShiftedBy(-3);
+        break;
+    case Line::CounterAbove:
+        stream(2 * quarter, {84, 86, 88, 86, 84, 83, 81, 83});
+        break;
+    case Line::UnisonTune:
+        tuneShiftedBy(0);
+        break;
+    case Line::OctaveTune:
+        tuneShiftedBy(12);
+        break;
+    }
+    return notes;
+}
+
+// One track of a song: a line played on a channel with a program and under a track name.
+struct PlayedLine {
+    Line line;
+    int channel;
+    int program; // General MIDI, 0 to 127
+    const char* name;
+    bool tune = false; // an acceptable suggestion
+};
+
+struct MissCase {
+    const char* name;
+    std::vector<PlayedLine> tracks; // after a tempo track
+};
+
+struct NamedMiss {
+    MissCase miss;
+    bool withNames;
+};
+
+void PrintTo(const NamedMiss& row, std::ostream* os) {
+    *os << row.miss.name << (row.withNames ? " with names" : " without names");
+}
+
+class MissTest : public testing::TestWithParam<NamedMiss> {};
+
+TEST_P(MissTest, SuggestsTheTune) {
+    const auto& [miss, withNames] = GetParam();
+    SmfBuilder file;
+    file.header(1, static_cast<std::uint16_t>(miss.tracks.size() + 1), quarter);
+    file.track(test::tempoTrack());
+    for (const PlayedLine& played : miss.tracks) {
+        file.track(trackOf(withNames ? played.name : "",
+                           {{played.channel, notesOf(played.line), played.program}}));
+    }
+    const LoadedFile song(file.bytes());
+    const auto parts = listParts(song.tracks());
+    ASSERT_EQ(parts.size(), miss.tracks.size());
+    SCOPED_TRACE(describe(song.tracks(), parts));
+    const auto suggested = suggestMelody(song.tracks(), parts);
+    ASSERT_TRUE(suggested.has_value());
+    const auto chosen = static_cast<std::size_t>(parts[*suggested].id.track - 1);
+    EXPECT_TRUE(miss.tracks[chosen].tune) << "chose " << miss.tracks[chosen].name;
+}
+
+using enum Line;
+
+const MissCase misses[] = {
+    {"OneKeyEffectOverALeadSynth",
+     {{OneKeyEffect, 3, 127, "Gunshot"},
+      {TheTune, 1, 80, "Lead synth", true},
+      {WalkingBass, 2, 38, "Synth bass"},
+      {TheTune, 10, 0, "Drums"}}},
+    // The effect on a lead synth program: only its one key gives it away.
+    {"OneKeyEffectOnASynthChannel",
+     {{OneKeyEffect, 5, 81, "Synth 2"}, {TheTune, 4, 81, "Synth 1", true}}},
+    {"TimpaniRoll", {{TimpaniRoll, 2, 47, "Timpani"}, {TheTune, 1, 0, "Piano", true}}},
+    {"BassLineOverALeadGuitar",
+     {{WalkingBass, 2, 33, "Bass"}, {TheTune, 1, 29, "Lead guitar", true}}},
+    {"ArpeggioAboveTheNamedMelody",
+     {{Arpeggio, 3, 81, "Synth arp"},
+      {TheTune, 1, 80, "Melody", true},
+      {WalkingBass, 2, 38, "Bass"}}},
+    {"RhythmGuitarOverATune",
+     {{RhythmGuitar, 2, 27, "Rhythm guitar"}, {TheTune, 1, 26, "Guitar 2", true}}},
+    {"MutedFunkGuitarOverSynthBrass",
+     {{MutedFunk, 3, 28, "Funk guitar"},
+      {TheTune, 1, 62, "Synth brass", true},
+      {WalkingBass, 2, 36, "Slap bass"}}},
+    {"ViolaHarmonyOverTheTuneInUnison",
+     {{Harmony, 4, 41, "Viola"},
+      {TheTune, 1, 56, "Trumpet", true},
+      {UnisonTune, 2, 48, "Strings", true},
+      {WalkingBass, 3, 43, "Contrabass"}}},
+    {"CounterMelodyAboveTheTune",
+     {{CounterAbove, 2, 73, "Flute"},
+      {TheTune, 1, 0, "Piano", true},
+      {WalkingBass, 3, 32, "Bass"}}},
+};
+
+std::vector<NamedMiss> withAndWithoutNames() {
+    std::vector<NamedMiss> rows;
+    for (const MissCase& miss : misses) {
+        rows.push_back({miss, true});
+        rows.push_back({miss, false});
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Misses, MissTest, testing::ValuesIn(withAndWithoutNames()),
+                         [](const testing::TestParamInfo<NamedMiss>& info) {
+                             return std::string(info.param.miss.name) +
+                                    (info.param.withNames ? "WithNames" : "WithoutNames");
+                         });
+
+// A tune doubled an octave higher: both score alike, and the copy is no rival that would make
+// the suggestion unsure.
+TEST(MelodySuggestionTest, ADoubledTuneScoresAlikeAndStaysSure) {
+    const LoadedFile song(SmfBuilder()
+                              .header(1, 4, quarter)
+                              .track(test::tempoTrack())
+                              .track(trackOf("", {{2, notesOf(WalkingBass), 33}}))
+                              .track(trackOf("", {{1, notesOf(TheTune), 56}}))
+                              .track(trackOf("", {{3, notesOf(OctaveTune), 72}}))
+                              .bytes());
+    const auto parts = listParts(song.tracks());
+    ASSERT_EQ(parts.size(), 3U);
+    const MelodyScores scores = scoreMelodyParts(song.tracks(), parts);
+    SCOPED_TRACE(describe(song.tracks(), parts));
+    EXPECT_DOUBLE_EQ(scores.scores[1], scores.scores[2]);
+    EXPECT_EQ(scores.suggestion, std::optional<std::size_t>(1));
+    EXPECT_EQ(scores.confidence, MelodyConfidence::sure);
+}
+
+// Two different tunes of the same make: the suggestion is the first, but only perhaps.
+TEST(MelodySuggestionTest, TwoTunesAlikeMakeItUnsure) {
+    const LoadedFile song(SmfBuilder()
+                              .header(1, 3, quarter)
+                              .track(test::tempoTrack())
+                              .track(trackOf("", {{1, notesOf(TheTune), 73}}))
+                              .track(trackOf("", {{2, notesOf(Harmony), 73}}))
+                              .bytes());
+    const auto parts = listParts(song.tracks());
+    const MelodyScores scores = scoreMelodyParts(song.tracks(), parts);
+    SCOPED_TRACE(describe(song.tracks(), parts));
+    EXPECT_EQ(scores.suggestion, std::optional<std::size_t>(0));
+    EXPECT_EQ(scores.confidence, MelodyConfidence::perhaps);
+}
+
+// Percussion scores nothing and is never suggested, even when its keys would make a fine tune
+// and it is named so; every other part's score lies within 0 to 100.
+TEST(MelodySuggestionTest, PercussionScoresNothing) {
+    const LoadedFile song(SmfBuilder()
+                              .header(1, 3, quarter)
+                              .track(test::tempoTrack())
+                              .track(trackOf("Melody", {{10, notesOf(TheTune), 73}}))
+                              .track(trackOf("", {{2, notesOf(OneKeyEffect), 127}}))
+                              .bytes());
+    const auto parts = listParts(song.tracks());
+    ASSERT_EQ(parts.size(), 2U);
+    const MelodyScores scores = scoreMelodyParts(song.tracks(), parts);
+    EXPECT_EQ(scores.scores[0], 0.0);
+    EXPECT_GE(scores.scores[1], 0.0);
+    EXPECT_LE(scores.scores[1], 100.0);
+    EXPECT_EQ(scores.suggestion, std::optional<std::size_t>(1));
 }
 
 } // namespace

@@ -17,9 +17,11 @@
 #include <set>
 #include <spawn.h>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -536,15 +538,36 @@ SmfBuilder fourTrackSong() {
         .track(drums.endOfTrack());
 }
 
+// The last field, the score, is split off: the suggestion's tests weigh it; here it must be a
+// whole number from 0 to 100, highest on the marked part and 0 on percussion.
 TEST_F(RingscribeNotesTest, ListOptionWritesOneLinePerPartTheSuggestionMarked) {
     const std::string path = write("four.mid", fourTrackSong());
     const Outcome outcome = run({"--list", path});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "\t1\t1\t12\tC2\tG2\tPiano\tAcoustic Grand Piano\n"
-                           "\t1\t2\t4\tC0\tC0\tPiano\tElectric Bass (finger)\n"
-                           "*\t2\t4\t16\tC3\tE3\tLead\tFlute\n"
-                           "\t3\t10\t32\tF#0\tF#0\t\tPercussion\n");
+    std::istringstream lines(outcome.out);
+    std::vector<std::string> rows;
+    std::vector<int> scores;
+    for (std::string line; std::getline(lines, line);) {
+        const auto tab = line.rfind('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        rows.push_back(line.substr(0, tab));
+        const std::string score = line.substr(tab + 1);
+        ASSERT_FALSE(score.empty()) << line;
+        ASSERT_EQ(score.find_first_not_of("0123456789"), std::string::npos) << line;
+        scores.push_back(std::stoi(score));
+        EXPECT_LE(scores.back(), 100) << line;
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "\t1\t1\t12\tC2\tG2\tPiano\tAcoustic Grand Piano",
+                        "\t1\t2\t4\tC0\tC0\tPiano\tElectric Bass (finger)",
+                        "*\t2\t4\t16\tC3\tE3\tLead\tFlute",
+                        "\t3\t10\t32\tF#0\tF#0\t\tPercussion",
+                    }));
+    ASSERT_EQ(scores.size(), 4U);
+    EXPECT_GT(scores[2], scores[0]);
+    EXPECT_GT(scores[2], scores[1]);
+    EXPECT_EQ(scores[3], 0);
 }
 
 TEST_F(RingscribeNotesTest, ListAndMelodyOptionsRefuseAFileWithoutNotes) {
@@ -619,7 +642,9 @@ TEST_F(RingscribeNotesTest, ListOptionWritesControlCharactersInNamesAsSpaces) {
     const Outcome outcome = run(
         {"--list", write("named.mid", SmfBuilder().header(0, 1, 96).track(named.endOfTrack()))});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "*\t0\t1\t1\tC3\tC3\tLead line  one  \tAcoustic Grand Piano\n");
+    const std::string fields = "*\t0\t1\t1\tC3\tC3\tLead line  one  \tAcoustic Grand Piano\t";
+    ASSERT_EQ(outcome.out.substr(0, fields.size()), fields);
+    EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << "one line, ended after the score";
 }
 
 TEST_F(RingscribeNotesTest, ChannelOptionConvertsOnlyThatChannelOfTheTrack) {

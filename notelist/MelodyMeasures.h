@@ -1,0 +1,73 @@
+// What the melody suggestion measures of one part's notes, alone and for comparing it with the
+// other parts of its song.
+#pragma once
+
+#include "midi/MidiTrack.h"
+#include "midi/StatusBytes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace ringscribe {
+
+// What the suggestion measures of one part's listed notes on its own. The line of a part is its
+// highest note at each start tick, as a listener follows the top of a chord.
+struct MelodyMeasures {
+    std::int32_t noteCount = 0;
+    // The middle key of the line in key order; for an even count, halfway between the two
+    // middle keys. 0 without notes.
+    double medianKey = 0.0;
+    // How many of the part's notes sound on average while any of them sounds: the sum of their
+    // lengths over the ticks during which at least one sounds. 1 for a line of single notes,
+    // 3 for block chords of three; a slight legato overlap adds little. 1 without sounding time.
+    double voices = 1.0;
+    int distinctKeys = 0;        // different keys among all the notes
+    double commonKeyShare = 0.0; // the share of the notes on the part's most common key
+    // Of the moves from one note of the line to the next: the share that are steps (1 or 2
+    // semitones), small leaps (3 to 5), repeats of the key, and leaps of more than 7.
+    double stepShare = 0.0;
+    double smallLeapShare = 0.0;
+    double repeatShare = 0.0;
+    double largeLeapShare = 0.0;
+    // The share of the gaps between successive starts of the line equal to the most common gap:
+    // 1 for a stream of equal notes. 1 with fewer than two starts.
+    double evenRhythmShare = 1.0;
+};
+
+// The measures of the listed notes of one channel (1 to 16) of a track.
+MelodyMeasures measureMelody(const TMidiTrack& track, int channel);
+
+// The slices of equal length a song is cut into to see how much of it a part covers.
+inline constexpr int coverageSlices = 32;
+// The starts of each line that parts are compared on for doubling each other.
+inline constexpr std::size_t lineOpeningNotes = 256;
+
+struct LineNote {
+    std::int32_t tick;
+    int key;
+};
+
+// The opening of a part's line: its first lineOpeningNotes notes.
+struct LineOpening {
+    std::array<LineNote, lineOpeningNotes> notes{};
+    std::size_t count = 0;
+};
+
+// A part's measures, with what comparing it with the other parts takes besides.
+struct MeasuredPart {
+    MelodyMeasures measures;
+    LineOpening opening;
+    // The share of the song's coverageSlices slices in which the part sounds.
+    double coverage = 0.0;
+};
+
+// Measures the parts of the channels (1 to 16, channel c at index c - 1) asked for, in one walk
+// over the track, as parts of a song from tick 0 to `songEnd`: a format 0 file holds every part
+// in one track. Takes the notes ListedNotes takes; nothing for a channel not asked for.
+std::array<std::optional<MeasuredPart>, status::channelCount>
+measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
+             std::int64_t songEnd);
+
+} // namespace ringscribe
