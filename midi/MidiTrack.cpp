@@ -145,8 +145,7 @@ void TMidiTrack::setEventHandler(TOnMidiEvent handler) {
 // Each call runs on its own reference to the handler, so that a handler replacing itself is
 // not destroyed while it runs; taking the reference allocates nothing.
 void TMidiTrack::DeliverBefore(std::int32_t position) {
-    while (eventHandler_ && playIndex_ < EventCount() &&
-           EventAt(playIndex_)->time < position) {
+    while (eventHandler_ && playIndex_ < EventCount() && EventAt(playIndex_)->time < position) {
         const std::shared_ptr<const TOnMidiEvent> running = eventHandler_;
         (*running)(EventAt(playIndex_));
         ++playIndex_;

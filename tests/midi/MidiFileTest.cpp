@@ -252,9 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         TrackCase{"CutDataBytesDropEvent",
                   {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C},
                   {{0xC0, 0x05, 0, 0, 0, ""}}},
-        TrackCase{"CutDeltaTimeDropsEvent",
-                  {0x00, 0xC0, 0x05, 0x81, 0x80},
-                  {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{
+            "CutDeltaTimeDropsEvent", {0x00, 0xC0, 0x05, 0x81, 0x80}, {{0xC0, 0x05, 0, 0, 0, ""}}},
         TrackCase{"DeltaTimeWithoutEventBytes",
                   {0x00, 0xC0, 0x05, 0x81, 0x00},
                   {{0xC0, 0x05, 0, 0, 0, ""}}},

@@ -263,6 +263,15 @@ Bytes textBytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
+// The signature of a PNG image and the start of its first chunk.
+Bytes pngStart() {
+    Bytes bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D};
+    const Bytes header = textBytes("IHDR");
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    bytes.insert(bytes.end(), {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileContent,
     testing::Values(
@@ -271,22 +280,17 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"ManyZeroBytes", Bytes(4096, 0), notMidiFileText},
         ContentCase{"ThreeBytes", {'M', 'T', 'h'}, notMidiFileText},
         ContentCase{"Text", textBytes("A melody for the phone, in words.\n"), notMidiFileText},
-        ContentCase{"PngStart",
-                    {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D',
-                     'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0},
-                    notMidiFileText},
+        ContentCase{"PngStart", pngStart(), notMidiFileText},
         ContentCase{"OnlyUnknownChunks",
                     SmfBuilder().chunk("XFIH", {1, 2, 3}).chunk("mtrk", {}).bytes(),
                     notMidiFileText},
         ContentCase{"HeaderAlone", SmfBuilder().header(0, 1, 96).bytes(), noTrackText},
         ContentCase{"HeaderAndUnknownChunk",
                     SmfBuilder().header(1, 2, 96).chunk("XFIH", {1}).bytes(), noTrackText},
-        ContentCase{"HeaderCut",
-                    SmfBuilder().chunkWithLength("MThd", 6, {0, 1, 0}).bytes(),
+        ContentCase{"HeaderCut", SmfBuilder().chunkWithLength("MThd", 6, {0, 1, 0}).bytes(),
                     readBeyondEndText},
         ContentCase{"TrackCutWithoutHeader",
-                    SmfBuilder().chunkWithLength("MTrk", 10, {0, 0xC0}).bytes(),
-                    readBeyondEndText},
+                    SmfBuilder().chunkWithLength("MTrk", 10, {0, 0xC0}).bytes(), readBeyondEndText},
         ContentCase{"TrackWithoutHeader", SmfBuilder().track(TrackBody()).bytes(), ""}),
     [](const testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
 

@@ -188,9 +188,11 @@ TEST_F(RingscribeNotesTest, OutputOptionWritesTheFile) {
 }
 
 TEST_F(RingscribeNotesTest, OtherTrackCountsAreRefused) {
-    const Outcome outcome = run({write(
-        "refused.mid",
-        SmfBuilder().header(1, 3, 96).track(notes(60, 1)).track(notes(60, 1)).track(notes(60, 1)))});
+    const Outcome outcome = run({write("refused.mid", SmfBuilder()
+                                                          .header(1, 3, 96)
+                                                          .track(notes(60, 1))
+                                                          .track(notes(60, 1))
+                                                          .track(notes(60, 1)))});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "ringscribe-notes: MIDI file consists of multiple channels. Cannot "
