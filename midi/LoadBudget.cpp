@@ -21,9 +21,9 @@ namespace {
 
 constexpr std::uint64_t megabyte = std::uint64_t{1} << 20;
 constexpr std::uint64_t bytesPerFileByte = 10;
-// Of the 32 MB a load may take beyond ten times the file, 12 MB are kept back for what the
-// process holds besides the load, and for what is made between two comparisons.
-constexpr std::uint64_t allowedBeyond = 20 * megabyte;
+// Of the 32 MB a load may take beyond ten times the file, 6 MB are kept back for what the
+// converter holds besides the load (under 2 MB), and for what is made between two comparisons.
+constexpr std::uint64_t allowedBeyond = 26 * megabyte;
 
 } // namespace
 
