@@ -1,6 +1,7 @@
 // The memory budget of a load, against the bytes the allocator reports in use.
 #include "midi/LoadBudget.h"
 
+#include <cstddef>
 #include <malloc.h>
 
 #if defined(__has_feature)
@@ -12,7 +13,8 @@
 #define RINGSCRIBE_ASAN 1
 #endif
 #ifdef RINGSCRIBE_ASAN
-#include <sanitizer/allocator_interface.h>
+// Declared here: GCC's sanitizer runtime has the function but ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace ringscribe {
