@@ -1,35 +1,29 @@
 // libFuzzer harness: any bytes, read as a MIDI file, must end in tracks or in one of the
-// reader's own errors, and every track read must convert into a note list. A crash, a read
-// outside a buffer, a leak, undefined behaviour, an exception of another kind or a broken
-// invariant below is a finding.
+// reader's own errors, read the same from a file as from memory, and give every list and text
+// the program writes with the properties each must have. A crash, a read outside a buffer, a
+// leak, undefined behaviour, an exception of another kind or a broken property is a finding.
 
+#include "fuzz/FilePathCheck.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/ListChecks.h"
+#include "midi/ChunkSource.h"
 #include "midi/SmfReader.h"
-#include "notelist/NoteGrid.h"
-#include "notelist/NoteList.h"
 #include "platform/vcl/Exceptions.h"
-#include "platform/vcl/StringGrid.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
+#include <string>
 
 namespace {
 
 using ringscribe::SmfContents;
 using ringscribe::TMidiEvent;
 using ringscribe::TMidiTrack;
-
-// Reports a broken invariant as a crash, so that libFuzzer keeps the input that broke it.
-void require(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
+using ringscribe::fuzz::require;
 
 // Times add up the delta times (wrapping at 32 bits, so a note-on's length can be anything,
 // -1 included); a note-off is never closed itself, so it carries -1 or 0; other events carry 0.
+// No event is kept that carries nothing.
 void checkTrack(const TMidiTrack& track) {
     std::uint32_t time = 0;
     for (std::int32_t i = 0; i < track.EventCount(); ++i) {
@@ -39,6 +33,9 @@ void checkTrack(const TMidiTrack& track) {
         require(event->time == static_cast<std::int32_t>(time), "time is the sum of the deltas");
         require(event->status == 0xFF || track.textOf(*event).empty(),
                 "only a meta event has a text");
+        require((event->status >= 0x80 && event->status <= 0xEF) || event->status == 0xF0 ||
+                    event->status == 0xF7 || event->status == 0xFF,
+                "every event kept carries something");
         const int kind = event->status & 0xF0;
         if (kind == 0x80) {
             require(event->duration == 0 || event->duration == -1, "a note-off has no length");
@@ -51,48 +48,35 @@ void checkTrack(const TMidiTrack& track) {
     require(track.EventAt(track.EventCount()) == nullptr, "EventAt(EventCount) is null");
 }
 
-// Converts one track into the grid, which may hold an earlier list, as the Open command does,
-// and checks the shape of the list.
-void convert(const TMidiTrack& track, std::int32_t ticksPerQuarter, vcl::TStringGrid& grid) {
-    const ringscribe::NoteList list =
-        ringscribe::listNotes(track, ticksPerQuarter, ringscribe::ListLengths::standard);
-    ringscribe::ClearGrid(grid);
-    ringscribe::writeNoteRows(grid, list);
-    require(grid.RowCount() >= ringscribe::noteGridRows, "the list keeps at least 16 rows");
-    require(grid.RowCount() <= ringscribe::maxEntries + 1, "the list holds at most 999 entries");
-    require(list.cut == (grid.RowCount() == ringscribe::maxEntries + 1),
-            "the list is cut exactly when it is full");
-    require(grid.cell(0, 0) == "Nr.", "the header stays");
+bool isReaderError(const std::string& message) {
+    return message == ringscribe::readBeyondEndText || message == ringscribe::notMidiFileText ||
+           message == ringscribe::noTrackText;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
     SmfContents contents;
     bool loaded = false;
     try {
-        ringscribe::decodeSmfBytes(std::span<const std::uint8_t>(data, size), contents);
+        ringscribe::decodeSmfBytes(bytes, contents);
         loaded = true;
     } catch (const vcl::EInOutError& error) {
-        // A file cut short; the tracks read before the cut stay and are converted below.
-        require(error.message() == "Read beyond end of file", "bytes fail only by ending early");
+        // The tracks read before the error stay and are converted below.
+        require(isReaderError(error.message()), "bytes fail only with the reader's errors");
     }
-    // Converting every one of thousands of tracks would only slow the fuzzing down: the
-    // first few show the converter all a track can hold.
-    constexpr std::size_t convertedTracks = 8;
-    vcl::TStringGrid grid;
-    ringscribe::prepareNoteGrid(grid);
-    for (std::size_t index = 0; index < contents.tracks.size(); ++index) {
-        checkTrack(*contents.tracks[index]);
-        if (index < convertedTracks) {
-            convert(*contents.tracks[index], contents.ticksPerQuarter, grid);
-        }
+    for (const auto& track : contents.tracks) {
+        checkTrack(*track);
     }
     if (loaded) {
         require(contents.numberOfTracks == static_cast<std::int32_t>(contents.tracks.size()),
                 "numberOfTracks counts the track chunks");
+        require(!contents.tracks.empty(), "a file read without error holds a track");
         require(contents.bpm > 0 && contents.microsPerTick > 0,
                 "a loaded file leaves a positive tempo");
     }
+    ringscribe::fuzz::checkLists(contents);
+    ringscribe::fuzz::checkFilePath(bytes);
     return 0;
 }

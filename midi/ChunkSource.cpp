@@ -51,10 +51,9 @@ FileChunks::FileChunks(const std::string& path)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd_);
-        // A directory gets the system's own reason; a pipe or a device would block or never
-        // end, and its size says nothing about what it holds.
-        throw vcl::EInOutError(S_ISDIR(info.st_mode) ? vcl::inOutErrorText(EISDIR)
-                                                     : std::string(notRegularFileText));
+        // A pipe or a device would block or never end, and its size says nothing about what
+        // it holds.
+        throw vcl::EInOutError(S_ISDIR(info.st_mode) ? folderText : notRegularFileText);
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
 }

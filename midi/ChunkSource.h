@@ -18,6 +18,8 @@ inline constexpr const char* readBeyondEndText = "Read beyond end of file";
 // The error of a name that is neither a regular file nor a directory: a pipe, a device, a
 // socket. Reading one could block for ever or never end.
 inline constexpr const char* notRegularFileText = "Not a regular file";
+// The error of a name that is a folder.
+inline constexpr const char* folderText = "Is a folder";
 
 // A sequence of chunks, each an 8-byte prefix (a 4-byte ID and a big-endian 32-bit length)
 // and a body of that length. Errors are vcl::EInOutError.
@@ -60,9 +62,9 @@ private:
 class FileChunks final : public ChunkSource {
 public:
     // Opens the file for reading only and without a lock: other programs may go on reading or
-    // writing it. Throws the system's reason when it cannot be opened, "File access denied"
-    // for a directory and notRegularFileText for anything else that is not a regular file,
-    // before reading a byte.
+    // writing it. Throws the system's reason when it cannot be opened, folderText for a
+    // folder and notRegularFileText for anything else that is not a regular file, before
+    // reading a byte.
     explicit FileChunks(const std::string& path);
     ~FileChunks() override;
     FileChunks(const FileChunks&) = delete;

@@ -38,10 +38,11 @@ public:
 
     // Replaces the tracks with those of the file named by Filename, read chunk by chunk (see
     // readSmfFile). Throws vcl::EInOutError with the system's reason when the file cannot be
-    // opened or read, "File access denied" for a directory, "Not a regular file" for a pipe or
-    // a device, and "Read beyond end of file" when it ends inside a chunk; the tracks decoded
-    // before that stay, and NumberOfTracks keeps the header's count. What the file does not set (a
-    // file without a header) stays as the previous file left it.
+    // opened or read, "Is a folder" for a folder, "Not a regular file" for a pipe or a device,
+    // "Read beyond end of file" when it ends inside a chunk, and the reader's texts for a file
+    // that is no MIDI file or holds no track; the tracks decoded before that stay, and
+    // NumberOfTracks keeps the header's count. A file too large to load leaves no track. What
+    // the file does not set (a file without a header) stays as the previous file left it.
     void LoadFile();
     // What LoadFile does once the file's bytes are in memory, with the same results and errors.
     void LoadFromBytes(std::span<const std::uint8_t> bytes);

@@ -1,4 +1,5 @@
-// The events of one track: appending with absolute times and note pairing.
+// The events of one track: appending with absolute times and note pairing, and playback
+// delivery.
 #include "midi/MidiTrack.h"
 
 #include "midi/StatusBytes.h"
@@ -19,21 +20,39 @@ std::int32_t wrappingSub(std::int32_t a, std::int32_t b) {
 
 } // namespace
 
+TMidiTrack::Contents& TMidiTrack::contents() {
+    if (!contents_) {
+        contents_ = std::make_unique<Contents>();
+    }
+    return *contents_;
+}
+
+const std::string& TMidiTrack::titleText() const noexcept {
+    static const std::string none;
+    return contents_ ? contents_->titleText : none;
+}
+
+const std::string& TMidiTrack::instrumentText() const noexcept {
+    static const std::string none;
+    return contents_ ? contents_->instrumentText : none;
+}
+
 void TMidiTrack::AddEvent(std::uint8_t statusByte, std::uint8_t data1, std::uint8_t data2,
                           std::int32_t deltaTicks, std::string_view text) {
-    TMidiEvent& added = eventList_.emplace_back();
+    Contents& held = contents();
+    TMidiEvent& added = held.events.emplace_back();
     added.status = statusByte;
     added.data1 = data1;
     added.data2 = data2;
     added.deltaTicks = deltaTicks;
     if (!text.empty()) {
-        added.textNumber_ = texts_.add(text);
+        added.textNumber_ = held.texts.add(text);
     }
     if (added.status == status::meta) {
         if (added.data1 == 3) {
-            titleText_ = text;
+            held.titleText = text;
         } else if (added.data1 == 4) {
-            instrumentText_ = text;
+            held.instrumentText = text;
         }
     }
     totalTicks_ = wrappingAdd(totalTicks_, added.deltaTicks);
@@ -50,35 +69,43 @@ void TMidiTrack::AddEvent(std::uint8_t statusByte, std::uint8_t data1, std::uint
     if (!opens && !closes) {
         return;
     }
-    const std::size_t before = eventList_.size() - 1;
-    if (indexedCount_ < before) {
+    const std::size_t before = held.events.size() - 1;
+    if (held.indexedCount < before) {
         indexNoteOnsBefore(before);
     }
     if (closes) {
-        if (TMidiEvent* opener = latestNoteOn_.find(added.status, added.data1)) {
+        if (TMidiEvent* opener = held.latestNoteOn.find(added.status, added.data1)) {
             opener->duration = wrappingSub(totalTicks_, opener->time);
             added.duration = -1;
         }
     }
     if (opens) {
-        latestNoteOn_.enter(added.status, added.data1, &added);
+        held.latestNoteOn.enter(added.status, added.data1, &added);
     }
-    indexedCount_ = before + 1;
+    held.indexedCount = before + 1;
 }
 
 void TMidiTrack::releasePairingIndex() noexcept {
-    latestNoteOn_.clear();
-    indexedCount_ = 0;
+    if (!contents_) {
+        return;
+    }
+    if (contents_->events.empty()) {
+        contents_.reset();
+        return;
+    }
+    contents_->latestNoteOn.clear();
+    contents_->indexedCount = 0;
 }
 
 // Enters the note-ons the index does not hold yet, among the events before `end`: the events
 // since the last note event while a track is read, every event after releasePairingIndex.
 // Each event is entered once, so the cost per event stays constant.
 void TMidiTrack::indexNoteOnsBefore(std::size_t end) {
-    for (; indexedCount_ < end; ++indexedCount_) {
-        TMidiEvent* event = eventList_[indexedCount_].get();
+    Contents& held = *contents_;
+    for (; held.indexedCount < end; ++held.indexedCount) {
+        TMidiEvent* event = held.events[held.indexedCount].get();
         if (status::isNoteOn(event->status)) {
-            latestNoteOn_.enter(event->status, event->data1, event);
+            held.latestNoteOn.enter(event->status, event->data1, event);
         }
     }
 }
@@ -87,7 +114,7 @@ PMidiEvent TMidiTrack::EventAt(std::int32_t index) const noexcept {
     if (index < 0 || index >= EventCount()) {
         return nullptr;
     }
-    return eventList_[static_cast<std::size_t>(index)].get();
+    return contents_->events[static_cast<std::size_t>(index)].get();
 }
 
 } // namespace ringscribe

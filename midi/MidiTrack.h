@@ -1,4 +1,5 @@
-// The events of one track chunk: their records, absolute times and note pairing.
+// The events of one track chunk: their records, absolute times and note pairing, and the
+// playback position in them.
 #pragma once
 
 #include "midi/BlockList.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,15 +55,18 @@ public:
     // Makes room for `count` events in one block, when called before the first AddEvent: the
     // reader makes room from the size of the chunk before it adds the events.
     void reserveEvents(std::int32_t count) {
-        eventList_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        if (count > 0) {
+            contents().events.reserve(static_cast<std::size_t>(count));
+        }
     }
-    // Frees the index that pairs notes in constant time (2 KB for each channel with notes).
-    // The reader calls it once a track is complete, so that a file of many small tracks does
-    // not keep one index per track; a later AddEvent builds it again from the events.
+    // Frees the index that pairs notes in constant time (2 KB for each channel with notes),
+    // and everything but the track itself when it has no event. The reader calls it once a
+    // track is complete, so that a file of many small tracks does not keep one index per
+    // track; a later AddEvent builds it again from the events.
     void releasePairingIndex() noexcept;
 
     std::int32_t EventCount() const noexcept {
-        return static_cast<std::int32_t>(eventList_.size());
+        return contents_ ? static_cast<std::int32_t>(contents_->events.size()) : 0;
     }
     // The event at a zero-based index, or nullptr when the index is out of range.
     PMidiEvent EventAt(std::int32_t index) const noexcept;
@@ -69,28 +74,35 @@ public:
     // The text of an event of this track: the payload of a meta event up to its first zero
     // byte; empty for every other event.
     std::string_view textOf(const TMidiEvent& event) const noexcept {
-        return texts_.at(event.textNumber_);
+        return event.textNumber_ == 0 ? std::string_view() : contents_->texts.at(event.textNumber_);
     }
 
     // Texts of the last Sequence/Track Name (type 3) and Instrument Name (type 4) meta events.
-    const std::string& titleText() const noexcept { return titleText_; }
-    const std::string& instrumentText() const noexcept { return instrumentText_; }
+    const std::string& titleText() const noexcept;
+    const std::string& instrumentText() const noexcept;
     // The time of the last event, in ticks; 0 for an empty track.
     std::int32_t totalTicks() const noexcept { return totalTicks_; }
 
 private:
+    // What a track holds once it has events: records in a few large blocks, not one
+    // allocation per event, and their texts apart in a pool of their own.
+    struct Contents {
+        BlockList<TMidiEvent> events;
+        TextPool texts;
+        std::string titleText;
+        std::string instrumentText;
+        // The latest note-on per channel and key among the first indexedCount events.
+        NoteOnIndex latestNoteOn;
+        std::size_t indexedCount = 0;
+    };
+
+    Contents& contents();
     void indexNoteOnsBefore(std::size_t end);
 
-    // Records in a few large blocks, not one allocation per event; their texts apart in a pool
-    // of their own.
-    BlockList<TMidiEvent> eventList_;
-    TextPool texts_;
-    std::string titleText_;
-    std::string instrumentText_;
+    // Made with the first event: a file may hold millions of tracks without any, and such a
+    // track costs a few dozen bytes.
+    std::unique_ptr<Contents> contents_;
     std::int32_t totalTicks_ = 0;
-    // The latest note-on per channel and key among the first indexedCount_ events.
-    NoteOnIndex latestNoteOn_;
-    std::size_t indexedCount_ = 0;
 };
 
 } // namespace ringscribe

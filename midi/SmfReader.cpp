@@ -4,6 +4,7 @@
 
 #include "midi/ChunkCursor.h"
 #include "midi/ChunkSource.h"
+#include "midi/LoadBudget.h"
 #include "midi/StatusBytes.h"
 #include "midi/Tempo.h"
 #include "platform/vcl/Exceptions.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <malloc.h>
+#include <new>
 #include <string_view>
 
 namespace ringscribe {
@@ -40,40 +43,45 @@ std::string_view payloadText(std::span<const std::uint8_t> payload) {
     return {reinterpret_cast<const char*>(payload.data()), length};
 }
 
-// One load: the contents being filled and whether a Set Tempo event has taken effect yet.
+// What a track costs beyond its events, counted against the load's budget.
+constexpr std::size_t trackCost = 64;
+
+// One load: the contents being filled, what the file has shown so far and whether a Set
+// Tempo event has taken effect yet.
 class SmfDecoder {
 public:
-    explicit SmfDecoder(SmfContents& contents) : contents_(contents) {}
+    SmfDecoder(SmfContents& contents, std::uint64_t fileSize)
+        : contents_(contents), budget_(fileSize) {}
 
     void decodeChunks(ChunkSource& source);
 
 private:
+    void readChunks(ChunkSource& source);
     void DecodeHeader(std::span<const std::uint8_t> body);
     void DecodeTrack(std::span<const std::uint8_t> body);
     void decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fillTrack);
     void applyTempo(std::span<const std::uint8_t> payload, std::int32_t tick);
 
     SmfContents& contents_;
+    LoadBudget budget_;
+    bool headerSeen_ = false;
+    bool trackSeen_ = false;
     bool tempoRead_ = false;
 };
 
-// Chunks are read to the end of the file whatever the header's track count says; a chunk with
-// an unknown ID is skipped. A length larger than the rest of the file fails before anything
-// is allocated for it.
+// A file is taken for a MIDI file once a chunk has the ID of a header or a track: before that,
+// bytes that end too early are no MIDI file at all, and neither is a file of other chunks.
 void SmfDecoder::decodeChunks(ChunkSource& source) {
-    ChunkSource::Prefix prefix{};
-    while (source.nextPrefix(prefix)) {
-        const std::uint32_t chunkSize = bigEndian32(prefix.data() + 4);
-        if (chunkSize > source.remaining()) {
-            throw vcl::EInOutError(readBeyondEndText);
+    try {
+        readChunks(source);
+    } catch (const vcl::EInOutError& error) {
+        if (!headerSeen_ && !trackSeen_ && error.message() == readBeyondEndText) {
+            throw vcl::EInOutError(notMidiFileText);
         }
-        if (std::memcmp(prefix.data(), "MThd", 4) == 0) {
-            DecodeHeader(source.body(chunkSize));
-        } else if (std::memcmp(prefix.data(), "MTrk", 4) == 0) {
-            DecodeTrack(source.body(chunkSize));
-        } else {
-            source.skip(chunkSize);
-        }
+        throw;
+    }
+    if (!trackSeen_) {
+        throw vcl::EInOutError(headerSeen_ ? noTrackText : notMidiFileText);
     }
     // A file that sets no tempo plays at the Standard MIDI File default, not at the tempo of
     // the file loaded before it. A division of 0 counts as 1 so the tick length stays finite.
@@ -84,6 +92,32 @@ void SmfDecoder::decodeChunks(ChunkSource& source) {
                                   std::max<std::int32_t>(contents_.ticksPerQuarter, 1);
     }
     contents_.numberOfTracks = static_cast<std::int32_t>(contents_.tracks.size());
+}
+
+// Chunks are read to the end of the file whatever the header's track count says; a chunk with
+// an unknown ID is skipped. A length larger than the rest of the file fails before anything
+// is allocated for it.
+void SmfDecoder::readChunks(ChunkSource& source) {
+    ChunkSource::Prefix prefix{};
+    while (source.nextPrefix(prefix)) {
+        const std::uint32_t chunkSize = bigEndian32(prefix.data() + 4);
+        const bool isHeader = std::memcmp(prefix.data(), "MThd", 4) == 0;
+        const bool isTrack = std::memcmp(prefix.data(), "MTrk", 4) == 0;
+        headerSeen_ = headerSeen_ || isHeader;
+        trackSeen_ = trackSeen_ || isTrack;
+        if (chunkSize > source.remaining()) {
+            throw vcl::EInOutError(readBeyondEndText);
+        }
+        if (isHeader) {
+            DecodeHeader(source.body(chunkSize));
+        } else if (isTrack) {
+            // A body larger than the read window takes a buffer of its own.
+            budget_.charge(trackCost + chunkSize);
+            DecodeTrack(source.body(chunkSize));
+        } else {
+            source.skip(chunkSize);
+        }
+    }
 }
 
 // Header body: format word (its high byte ignored), track count, division. A body shorter
@@ -121,12 +155,19 @@ void SmfDecoder::DecodeTrack(std::span<const std::uint8_t> body) {
 }
 
 // Track body: events, each a delta time and the event's bytes. An event that would run past
-// the end of the chunk is dropped with the rest of the chunk; the load goes on.
+// the end of the chunk is dropped with the rest of the chunk; the load goes on. An event that
+// carries nothing (no status byte yet in the chunk, or a status that takes no data bytes) gets
+// no record: no list, text or playback takes anything from it, the device drops a status of 0
+// and the synthesizer the others, and a few bytes of such events would otherwise take twenty
+// times their size. Its delta time carries to the next event, so every time stays.
 void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fillTrack) {
     ChunkCursor cursor(body);
     // Running status: the last status byte read, meta and system exclusive included, so a
     // data byte right after a meta event starts another meta event.
     std::uint8_t runningStatus = 0;
+    // The delta times of the events passed over since the last record, wrapping at 32 bits
+    // as the times do.
+    std::uint32_t carried = 0;
     // A single byte left over at the end of a chunk is ignored.
     while (cursor.remaining() >= 2) {
         std::uint32_t delta = 0;
@@ -163,8 +204,14 @@ void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fi
             if (!cursor.varQuantity(count) || !cursor.take(count, taken)) {
                 return;
             }
+        } else {
+            carried += delta;
+            continue;
         }
-        fillTrack.AddEvent(runningStatus, data1, data2, static_cast<std::int32_t>(delta), text);
+        budget_.charge(sizeof(TMidiEvent) + text.size());
+        fillTrack.AddEvent(runningStatus, data1, data2, static_cast<std::int32_t>(carried + delta),
+                           text);
+        carried = 0;
         if (setsTempo) {
             applyTempo(taken, fillTrack.totalTicks());
         }
@@ -190,18 +237,42 @@ void SmfDecoder::applyTempo(std::span<const std::uint8_t> payload, std::int32_t 
 
 } // namespace
 
+namespace {
+
+void giveBack(SmfContents& contents) {
+    contents.tracks.clear();
+    contents.tracks.shrink_to_fit();
+    ::malloc_trim(0);
+}
+
+// A load too large for its budget or for the system gives back all it took: the tracks read
+// before, and the free memory they leave, so that the window does not keep it resident.
+void decode(ChunkSource& source, SmfContents& contents) {
+    try {
+        SmfDecoder(contents, source.remaining()).decodeChunks(source);
+    } catch (const ETooLargeToLoad&) {
+        giveBack(contents);
+        throw;
+    } catch (const std::bad_alloc&) {
+        giveBack(contents);
+        throw ETooLargeToLoad();
+    }
+}
+
+} // namespace
+
 void readSmfFile(const std::string& path, SmfContents& contents) {
     contents.tracks.clear();
     contents.tempoChanges.clear();
     FileChunks source(path);
-    SmfDecoder(contents).decodeChunks(source);
+    decode(source, contents);
 }
 
 void decodeSmfBytes(std::span<const std::uint8_t> bytes, SmfContents& contents) {
     contents.tracks.clear();
     contents.tempoChanges.clear();
     ByteChunks source(bytes);
-    SmfDecoder(contents).decodeChunks(source);
+    decode(source, contents);
 }
 
 } // namespace ringscribe

@@ -13,6 +13,13 @@
 
 namespace ringscribe {
 
+// The errors of files the reader cannot take: one that holds neither a header chunk nor a track
+// chunk, one with a header and no track, and one whose load would take more memory than ten
+// times its size and 32 MB, or more than the system gives.
+inline constexpr const char* notMidiFileText = "Not a MIDI file.";
+inline constexpr const char* noTrackText = "The MIDI file holds no track.";
+inline constexpr const char* tooLargeText = "The MIDI file is too large to load.";
+
 // MIDI file formats 0, 1 and 2.
 enum class TFileFormat : std::uint8_t { single, multi_synch, multi_asynch };
 
@@ -41,12 +48,15 @@ struct SmfContents {
 // Reads the file at `path` into `contents`, one chunk at a time as the file is read: at most
 // one chunk body is in memory, and a chunk of unknown ID is stepped over without reading it.
 // Empties contents.tracks and contents.tempoChanges first. Throws vcl::EInOutError with the
-// system's reason when the file cannot be opened or read, "File access denied" for a directory,
-// "Not a regular file" for a pipe, a device or a socket (before reading a byte), and "Read beyond
-// end of file" when the file ends inside a chunk or a chunk's length runs past the end of the file
-// (before anything is allocated for it). After an error the tracks decoded before it stay in
-// `contents`, and numberOfTracks holds the header's count, or the value given when no header
-// was read.
+// system's reason when the file cannot be opened or read, "Is a folder" for a folder, "Not a
+// regular file" for a pipe, a device or a socket (before reading a byte), and "Read beyond end of
+// file" when the file ends inside a chunk or a chunk's length runs past the end of the file (before
+// anything is allocated for it). A file that holds neither a header chunk nor a track chunk, the
+// error above included, is notMidiFileText; a header without a track noTrackText. After such an
+// error the tracks decoded before it stay in `contents`, and numberOfTracks holds the
+// header's count, or the value given when no header was read. A load that would take more
+// memory than the file's budget (see LoadBudget.h), or more than the system gives, throws
+// tooLargeText with every track freed.
 void readSmfFile(const std::string& path, SmfContents& contents);
 
 // What readSmfFile does with a file holding `bytes`, with the same results and errors.

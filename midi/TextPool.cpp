@@ -24,7 +24,7 @@ std::uint32_t TextPool::add(std::string_view text) {
     std::memcpy(stored, text.data(), text.size());
     free_ += text.size();
     freeSize_ -= text.size();
-    texts_.emplace_back(stored, text.size());
+    texts_.emplace_back() = std::string_view(stored, text.size());
     return static_cast<std::uint32_t>(texts_.size());
 }
 

@@ -124,13 +124,21 @@ TEST_F(OpenCommand, AThreeTrackFileWhoseChoiceIsCancelledLeavesTheGoodList) {
     EXPECT_FALSE(FileLoaded);
 }
 
-TEST_F(OpenCommand, AnEmptyFileHasNoNotesAndIsNotLoaded) {
-    ui.expectOpenDialog(writeFile("empty.mid", {}));
-    ui.expectInformation("The MIDI file holds no notes.");
+// Tiny tracks cost many times their size: the load stops with its error and keeps none of them.
+TEST_F(OpenCommand, AFileTooLargeToLoadIsShownAndKeepsNoTrack) {
+    openThroughDialog(writeFile("one.mid", shortMelody()));
+    SmfBuilder tinyTracks;
+    tinyTracks.header(1, 0xFFFF, 96);
+    for (int i = 0; i < 300000; ++i) {
+        tinyTracks.chunk("MTrk", {0x00, 0xC0, 0x05});
+    }
+    ui.expectOpenDialog(writeFile("tiny.mid", tinyTracks.bytes()));
+    ui.expectError("The MIDI file is too large to load.");
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(ui.done());
     EXPECT_FALSE(FileLoaded);
-    EXPECT_EQ(statusText(), "");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    EXPECT_THROW(Form1->MidiFile1->TrackAt(0), vcl::EListError);
 }
 
 // What the name chosen in the dialog stands for.
@@ -200,7 +208,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Source::bytes,
                     {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0xF8},
                     "Read beyond end of file."},
-        LoadFailure{"Directory", Source::directory, {}, "File access denied."},
+        LoadFailure{"Directory", Source::directory, {}, "Is a folder."},
+        // Files without a track say what they lack, not that they have a wrong track count.
+        LoadFailure{"EmptyFile", Source::bytes, {}, "Not a MIDI file."},
+        LoadFailure{"EightZeroBytes", Source::bytes, Bytes(8, 0), "Not a MIDI file."},
+        LoadFailure{"Text",
+                    Source::bytes,
+                    {'N', 'o', 't', 'e', 's', ':', ' ', 'C', ' ', 'D', ' ', 'E', '\n'},
+                    "Not a MIDI file."},
+        LoadFailure{"HeaderWithoutTrack",
+                    Source::bytes,
+                    {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96},
+                    "The MIDI file holds no track."},
         // A pipe without a writer would block the window, /dev/zero would never end: both are
         // refused before a byte is read.
         LoadFailure{"NamedPipe", Source::pipe, {}, "Not a regular file."},

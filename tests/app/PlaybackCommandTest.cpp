@@ -280,6 +280,37 @@ TEST_F(PlayCommand, TheSelectionChangesOnlyWithTheEntryAndStaysWhenPlaybackStops
     EXPECT_EQ(Form1->StringGrid1->Row(), 7);
 }
 
+// The followed tune with the tempo halved at the chord (tick 1000): from there a tick lasts
+// 2 ms, so A2 (tick 1530) sounds from 2060 ms on.
+Bytes followedTuneSlowingDown() {
+    TrackBody body;
+    body.noteOn(250, 0, 60).noteOff(250, 0, 60);
+    body.tempo(500, 1000000)
+        .noteOn(0, 0, 64)
+        .noteOn(0, 0, 67)
+        .noteOff(500, 0, 64)
+        .noteOff(0, 0, 67);
+    body.noteOn(30, 0, 69).noteOff(500, 0, 69);
+    return SmfBuilder().header(0, 1, 500).track(body.endOfTrack()).bytes();
+}
+
+// Each tempo takes effect at its tick: the notes after it sound at their times, and the list
+// follows them. At the last tempo from the start, A2 would sound only from 3060 ms on.
+TEST_F(PlayCommand, ATempoChangeMovesTheLaterNotesAndTheSelectionWithThem) {
+    open(followedTuneSlowingDown());
+    play();
+    fireAt(999);
+    EXPECT_EQ(Form1->StringGrid1->Row(), 3) << "the pause before the chord, up to its start";
+    // 1 ms at the first tempo to tick 1000, then half a tick a millisecond.
+    EXPECT_EQ(fireAt(1003), (std::vector{packed(0x90, 64, 0x64), packed(0x90, 67, 0x64)}));
+    EXPECT_TRUE(fireAt(2000).empty()) << "the chord lasts 500 ticks, 1000 ms at half the speed";
+    EXPECT_EQ(Form1->StringGrid1->Row(), 5);
+    const std::vector<winmm::DWORD> sent = fireAt(2062);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), packed(0x90, 69, 0x64));
+    EXPECT_EQ(Form1->StringGrid1->Row(), 7);
+}
+
 TEST_F(PlayCommand, TheSoundingEntryIsScrolledIntoView) {
     // 60 quarter notes: far more entries than the grid shows.
     Melody tune;

@@ -110,13 +110,13 @@ void PrintTo(const HeaderCase& row, std::ostream* os) {
 
 class HeaderTest : public testing::TestWithParam<HeaderCase> {};
 
-// The header is followed by no track chunk, so NumberOfTracks ends as 0 whatever it
-// announced; a cut file shows the announced count.
+// The header is followed by a cut chunk, so the file fails and NumberOfTracks shows the
+// announced count.
 TEST_P(HeaderTest, DecodesFormatCountAndDivision) {
     vcl::TComponent owner(nullptr);
     auto& midiFile = *new TMidiFile(&owner);
     // A format other than 0 to 2 must leave the one before it in place.
-    midiFile.LoadFromBytes(SmfBuilder().header(2, 0, 1).bytes());
+    midiFile.LoadFromBytes(SmfBuilder().header(2, 0, 1).track(TrackBody()).bytes());
     const Bytes cut = SmfBuilder().chunk("MThd", GetParam().body).raw({'M'}).bytes();
     EXPECT_THROW(midiFile.LoadFromBytes(cut), vcl::EInOutError);
     EXPECT_EQ(midiFile.FileFormat(), GetParam().format);
@@ -227,36 +227,44 @@ INSTANTIATE_TEST_SUITE_P(
         TrackCase{"EventsAfterEndOfTrackAreRead",
                   {0x00, 0xFF, 0x2F, 0x00, 0x08, 0x90, 0x3C, 0x64},
                   {{0xFF, 0x2F, 0, 0, 0, ""}, {0x90, 0x3C, 0x64, 8, 8, ""}}},
-        TrackCase{"SystemMessagesCarryNoData",
-                  {0x00, 0xF8, 0x01, 0xF6},
-                  {{0xF8, 0, 0, 0, 0, ""}, {0xF6, 0, 0, 1, 1, ""}}},
-        TrackCase{"DataBeforeAnyStatusHasStatusZero",
+        TrackCase{"SystemMessagesLeaveNoRecordTheirDeltasCarried",
+                  {0x00, 0xF8, 0x01, 0xF6, 0x02, 0xC0, 0x05},
+                  {{0xC0, 0x05, 0, 3, 3, ""}}},
+        TrackCase{"DataBeforeAnyStatusLeavesNoRecord",
                   {0x00, 0x3C, 0x00, 0x90, 0x3C, 0x64},
-                  {{0x00, 0, 0, 0, 0, ""},
-                   {0x00, 0, 0, 0x3C, 0x3C, ""},
-                   {0x90, 0x3C, 0x64, 0, 0x3C, ""}}},
+                  {{0x90, 0x3C, 0x64, 0x3C, 0x3C, ""}}},
+        // Under the running status of a system message every byte is a delta time.
+        TrackCase{"RunningSystemStatusCarriesEveryDelta",
+                  {0x00, 0xF8, 0x01, 0x00, 0x02, 0x00, 0x03, 0x90, 0x3C, 0x64},
+                  {{0x90, 0x3C, 0x64, 6, 6, ""}}},
         TrackCase{"EmptyChunk", {}, {}}, TrackCase{"OneByteChunk", {0x00}, {}},
-        TrackCase{"SingleLeftoverByteIgnored", {0x00, 0xF8, 0x00}, {{0xF8, 0, 0, 0, 0, ""}}},
-        TrackCase{"VarQuantity7F", {0x7F, 0xF8}, {{0xF8, 0, 0, 127, 127, ""}}},
-        TrackCase{"VarQuantity8100", {0x81, 0x00, 0xF8}, {{0xF8, 0, 0, 128, 128, ""}}},
-        TrackCase{"VarQuantityFourBytes",
-                  {0xFF, 0xFF, 0xFF, 0x7F, 0xF8},
-                  {{0xF8, 0, 0, 268435455, 268435455, ""}}},
-        TrackCase{"VarQuantityKeepsLow32Bits",
-                  {0x81, 0x80, 0x80, 0x80, 0x80, 0x05, 0xF8},
-                  {{0xF8, 0, 0, 5, 5, ""}}},
+        TrackCase{"OnlyEventsWithoutRecords", {0x00, 0x00, 0x00, 0xF8, 0x05, 0x00}, {}},
         TrackCase{
-            "CutDataBytesDropEvent", {0x00, 0xF8, 0x00, 0x90, 0x3C}, {{0xF8, 0, 0, 0, 0, ""}}},
-        TrackCase{"CutDeltaTimeDropsEvent", {0x00, 0xF8, 0x81, 0x80}, {{0xF8, 0, 0, 0, 0, ""}}},
-        TrackCase{"DeltaTimeWithoutEventBytes", {0x00, 0xF8, 0x81, 0x00}, {{0xF8, 0, 0, 0, 0, ""}}},
+            "SingleLeftoverByteIgnored", {0x00, 0xC0, 0x05, 0x00}, {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{"VarQuantity7F", {0x7F, 0xC0, 0x05}, {{0xC0, 0x05, 0, 127, 127, ""}}},
+        TrackCase{"VarQuantity8100", {0x81, 0x00, 0xC0, 0x05}, {{0xC0, 0x05, 0, 128, 128, ""}}},
+        TrackCase{"VarQuantityFourBytes",
+                  {0xFF, 0xFF, 0xFF, 0x7F, 0xC0, 0x05},
+                  {{0xC0, 0x05, 0, 268435455, 268435455, ""}}},
+        TrackCase{"VarQuantityKeepsLow32Bits",
+                  {0x81, 0x80, 0x80, 0x80, 0x80, 0x05, 0xC0, 0x05},
+                  {{0xC0, 0x05, 0, 5, 5, ""}}},
+        TrackCase{"CutDataBytesDropEvent",
+                  {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C},
+                  {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{
+            "CutDeltaTimeDropsEvent", {0x00, 0xC0, 0x05, 0x81, 0x80}, {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{"DeltaTimeWithoutEventBytes",
+                  {0x00, 0xC0, 0x05, 0x81, 0x00},
+                  {{0xC0, 0x05, 0, 0, 0, ""}}},
         TrackCase{"CutMetaPayloadDropsRestOfChunk",
-                  {0x00, 0xF8, 0x00, 0xFF, 0x03, 0x09, 'a', 'b', 0x00, 0x90, 0x3C, 0x64},
-                  {{0xF8, 0, 0, 0, 0, ""}}},
+                  {0x00, 0xC0, 0x05, 0x00, 0xFF, 0x03, 0x09, 'a', 'b', 0x00, 0x90, 0x3C, 0x64},
+                  {{0xC0, 0x05, 0, 0, 0, ""}}},
         TrackCase{"CutMetaCount", {0x00, 0xFF, 0x03, 0x81}, {}},
         TrackCase{"CutMetaType", {0x00, 0xFF}, {}},
         TrackCase{"CutSystemExclusive",
-                  {0x00, 0xF8, 0x00, 0xF0, 0x7F, 0x01, 0x02},
-                  {{0xF8, 0, 0, 0, 0, ""}}},
+                  {0x00, 0xC0, 0x05, 0x00, 0xF0, 0x7F, 0x01, 0x02},
+                  {{0xC0, 0x05, 0, 0, 0, ""}}},
         TrackCase{"HugeMetaCount", {0x00, 0xFF, 0x03, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, {}}),
     [](const testing::TestParamInfo<TrackCase>& info) { return info.param.name; });
 
@@ -349,9 +357,13 @@ TEST_F(MidiFileTest, NoHeaderLeavesThePreviousTrackCountOnFailure) {
     EXPECT_THROW(midiFile.TrackAt(0), vcl::EListError);
 }
 
-TEST_F(MidiFileTest, EmptyInputGivesNoTracks) {
-    load(SmfBuilder());
-    EXPECT_EQ(midiFile.NumberOfTracks(), 0);
+// The window shows the reader's error: a file that is no MIDI file, or one without a track,
+// says so instead of being refused for its track count.
+TEST_F(MidiFileTest, FilesWithoutATrackAreRefusedWithTheirReason) {
+    loadFails(SmfBuilder(), "Not a MIDI file.");
+    loadFails(SmfBuilder().raw({'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}), "Not a MIDI file.");
+    loadFails(SmfBuilder().header(1, 2, 96), "The MIDI file holds no track.");
+    EXPECT_THROW(midiFile.TrackAt(0), vcl::EListError);
 }
 
 class MidiFileOnDiskTest : public MidiFileTest {
@@ -403,8 +415,8 @@ TEST_F(MidiFileOnDiskTest, MissingFileIsNotFound) {
     EXPECT_EQ(midiFile.NumberOfTracks(), 1);
 }
 
-TEST_F(MidiFileOnDiskTest, DirectoryIsAccessDenied) {
-    loadFileFails(dir.string(), "File access denied");
+TEST_F(MidiFileOnDiskTest, FolderSaysItIsAFolder) {
+    loadFileFails(dir.string(), "Is a folder");
 }
 
 TEST_F(MidiFileOnDiskTest, CutFileReadsBeyondEnd) {

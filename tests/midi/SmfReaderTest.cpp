@@ -3,6 +3,7 @@
 // stays as given.
 #include "midi/SmfReader.h"
 
+#include "midi/ChunkSource.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/midi/SmfBuilder.h"
 
@@ -235,7 +236,7 @@ TEST_P(Refusal, ComesBeforeAnyRead) {
 INSTANTIATE_TEST_SUITE_P(Names, Refusal,
                          testing::Values(RefusalCase{"Pipe", "Not a regular file"},
                                          RefusalCase{"Device", "Not a regular file"},
-                                         RefusalCase{"Directory", "File access denied"}),
+                                         RefusalCase{"Directory", "Is a folder"}),
                          [](const testing::TestParamInfo<RefusalCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -258,6 +259,98 @@ TEST(SmfContentsTest, KeepsEachTempoChangeWithItsTick) {
     decodeSmfBytes(SmfBuilder().header(0, 1, 100).track(TrackBody().noteOn(0, 0, 60)).bytes(),
                    contents);
     EXPECT_TRUE(contents.tempoChanges.empty());
+}
+
+struct ContentCase {
+    const char* name;
+    Bytes bytes;
+    const char* error;
+};
+
+void PrintTo(const ContentCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FileContent : public TempFolder, public testing::WithParamInterface<ContentCase> {};
+
+// Bytes that hold neither a header chunk nor a track chunk are no MIDI file, whether they end
+// at a chunk's end or inside one; a header alone holds no track. Once a chunk has a MIDI ID,
+// the file is a MIDI file and keeps the errors of one. The file and its bytes say the same.
+TEST_P(FileContent, GivesItsErrorFromTheFileAndFromTheBytes) {
+    const Bytes& bytes = GetParam().bytes;
+    EXPECT_EQ(decodeBytes(bytes).error, GetParam().error);
+    EXPECT_EQ(readFile(write("content.mid", bytes)).error, GetParam().error);
+}
+
+Bytes textBytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// The signature of a PNG image and the start of its first chunk.
+Bytes pngStart() {
+    Bytes bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D};
+    const Bytes header = textBytes("IHDR");
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    bytes.insert(bytes.end(), {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileContent,
+    testing::Values(
+        ContentCase{"Empty", {}, notMidiFileText},
+        ContentCase{"EightZeroBytes", Bytes(8, 0), notMidiFileText},
+        ContentCase{"ManyZeroBytes", Bytes(4096, 0), notMidiFileText},
+        ContentCase{"ThreeBytes", {'M', 'T', 'h'}, notMidiFileText},
+        ContentCase{"Text", textBytes("A melody for the phone, in words.\n"), notMidiFileText},
+        ContentCase{"PngStart", pngStart(), notMidiFileText},
+        ContentCase{"OnlyUnknownChunks",
+                    SmfBuilder().chunk("XFIH", {1, 2, 3}).chunk("mtrk", {}).bytes(),
+                    notMidiFileText},
+        ContentCase{"HeaderAlone", SmfBuilder().header(0, 1, 96).bytes(), noTrackText},
+        ContentCase{"HeaderAndUnknownChunk",
+                    SmfBuilder().header(1, 2, 96).chunk("XFIH", {1}).bytes(), noTrackText},
+        ContentCase{"HeaderCut", SmfBuilder().chunkWithLength("MThd", 6, {0, 1, 0}).bytes(),
+                    readBeyondEndText},
+        ContentCase{"TrackCutWithoutHeader",
+                    SmfBuilder().chunkWithLength("MTrk", 10, {0, 0xC0}).bytes(), readBeyondEndText},
+        ContentCase{"TrackWithoutHeader", SmfBuilder().track(TrackBody()).bytes(), ""}),
+    [](const testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+
+// A file of tiny tracks costs far more than ten times its size: the load stops with the error
+// of a file too large to load, and gives back every track it had read.
+TEST_F(SmfReaderTest, ALoadBeyondItsMemoryBudgetFailsAndKeepsNoTrack) {
+    SmfBuilder file;
+    file.header(1, 0xFFFF, 96);
+    for (int i = 0; i < 300000; ++i) {
+        file.chunk("MTrk", {0x00, 0xC0, 0x05});
+    }
+    const Outcome fromBytes = decodeBytes(file.bytes());
+    EXPECT_EQ(fromBytes.error, tooLargeText);
+    EXPECT_TRUE(fromBytes.contents.tracks.empty());
+    EXPECT_EQ(fromBytes.contents.numberOfTracks, 0xFFFF);
+    const Outcome fromFile = readFile(write("tiny-tracks.mid", file.bytes()));
+    EXPECT_EQ(fromFile.error, tooLargeText);
+    EXPECT_TRUE(fromFile.contents.tracks.empty());
+}
+
+// A track of zero bytes holds events that carry nothing, before any status byte: none is kept,
+// and the next event gets their delta times.
+TEST(SmfContentsTest, EventsThatCarryNothingLeaveNoRecord) {
+    Bytes body(100000, 0);
+    body.insert(body.end(), {0x05, 0x90, 0x3C, 0x64, 0x00, 0xF8, 0x07, 0x80, 0x3C, 0x00});
+    SmfContents contents;
+    decodeSmfBytes(SmfBuilder().header(0, 1, 96).chunk("MTrk", body).bytes(), contents);
+    ASSERT_EQ(contents.tracks.size(), 1u);
+    const TMidiTrack& track = *contents.tracks[0];
+    ASSERT_EQ(track.EventCount(), 2);
+    EXPECT_EQ(track.EventAt(0)->status, 0x90);
+    EXPECT_EQ(track.EventAt(0)->time, 5);
+    EXPECT_EQ(track.EventAt(0)->duration, 7);
+    EXPECT_EQ(track.EventAt(1)->status, 0x80);
+    EXPECT_EQ(track.EventAt(1)->deltaTicks, 7);
+    EXPECT_EQ(track.EventAt(1)->time, 12);
+    EXPECT_EQ(track.totalTicks(), 12);
 }
 
 // The component passes in the values of the file before; a file without a header keeps them,

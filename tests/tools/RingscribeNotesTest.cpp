@@ -182,15 +182,36 @@ TEST_F(RingscribeNotesTest, OutputOptionWritesTheFile) {
 }
 
 TEST_F(RingscribeNotesTest, OtherTrackCountsAreRefused) {
-    for (const SmfBuilder& file :
-         {SmfBuilder().header(1, 3, 96).track(notes(60, 1)).track(notes(60, 1)).track(notes(60, 1)),
-          SmfBuilder().header(0, 0, 96)}) {
-        const Outcome outcome = run({write("refused.mid", file)});
-        EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "ringscribe-notes: MIDI file consists of multiple channels. Cannot "
-                               "convert the MIDI file.\n"
-                               "ringscribe-notes: use --list and --track, or --melody\n");
+    const Outcome outcome = run({write("refused.mid", SmfBuilder()
+                                                          .header(1, 3, 96)
+                                                          .track(notes(60, 1))
+                                                          .track(notes(60, 1))
+                                                          .track(notes(60, 1)))});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "ringscribe-notes: MIDI file consists of multiple channels. Cannot "
+                           "convert the MIDI file.\n"
+                           "ringscribe-notes: use --list and --track, or --melody\n");
+}
+
+// A file without a track is no file to convert: it says what it lacks, as a file that cannot
+// be read does, whatever the options.
+TEST_F(RingscribeNotesTest, FilesWithoutATrackGiveTheirReason) {
+    for (const auto& [file, reason] :
+         {std::pair{SmfBuilder(), "Not a MIDI file."},
+          std::pair{SmfBuilder().raw({'t', 'e', 'x', 't', ' ', 'o', 'n', 'l', 'y', '\n'}),
+                    "Not a MIDI file."},
+          std::pair{SmfBuilder().header(0, 0, 96), "The MIDI file holds no track."}}) {
+        const std::string path = write("no-track.mid", file);
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"--list"}, {"--rtttl"}, {"--melody"}}) {
+            std::vector<std::string> args = options;
+            args.push_back(path);
+            const Outcome outcome = run(args);
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, "ringscribe-notes: " + path + ": " + reason + "\n");
+        }
     }
 }
 
@@ -225,7 +246,7 @@ TEST_F(RingscribeNotesTest, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
     for (const auto& [path, reason] :
          {std::pair<std::string, std::string>{pipe, "Not a regular file"},
           std::pair<std::string, std::string>{"/dev/zero", "Not a regular file"},
-          std::pair<std::string, std::string>{folder.path().string(), "File access denied"}}) {
+          std::pair<std::string, std::string>{folder.path().string(), "Is a folder"}}) {
         const Outcome outcome = run({path});
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");

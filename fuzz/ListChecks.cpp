@@ -1,0 +1,215 @@
+// Every list and text the program writes of a read file, with the properties each must have:
+// the standard and the phone list, their text export, the parts and the suggestion, RTTTL.
+#include "fuzz/ListChecks.h"
+
+#include "fuzz/FuzzCheck.h"
+#include "midi/StatusBytes.h"
+#include "notelist/GeneralMidi.h"
+#include "notelist/ListedNotes.h"
+#include "notelist/MelodySuggestion.h"
+#include "notelist/NoteGrid.h"
+#include "notelist/NoteList.h"
+#include "notelist/NoteName.h"
+#include "notelist/PartLists.h"
+#include "notelist/Parts.h"
+#include "notelist/PhoneLengths.h"
+#include "notelist/Rtttl.h"
+#include "notelist/TextExport.h"
+#include "platform/vcl/StringGrid.h"
+#include "tests/notelist/RtttlReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ringscribe::fuzz {
+
+namespace {
+
+// RTTTL may take 100 000 entries of a few bytes of silence: the first tracks and parts show
+// all it does.
+constexpr std::size_t checkedTracks = 8;
+constexpr std::size_t checkedParts = 8;
+constexpr std::size_t rtttlChecked = 2;
+
+// The length texts the phone list can write, taken from its own rule rather than written out
+// here: every length it gives a note, and every pause, of 1 to 64 grid units. At 8 ticks a
+// quarter one tick is one unit.
+const std::set<std::string>& phoneLengthTexts() {
+    static const std::set<std::string> texts = [] {
+        std::set<std::string> found;
+        for (std::int64_t units = 1; units <= 2 * phoneWholeNoteUnits; ++units) {
+            TMidiTrack track;
+            track.AddEvent(0x90, 60, 100, static_cast<std::int32_t>(units));
+            track.AddEvent(0x80, 60, 64, static_cast<std::int32_t>(units));
+            for (const ListEntry& entry : listNotes(track, 8, ListLengths::phone).entries) {
+                found.insert(lengthText(entry));
+            }
+        }
+        return found;
+    }();
+    return texts;
+}
+
+// Times wrap at 32 bits, as a file's tick counts do; a track whose times wrap has its start
+// ticks wrap with them.
+bool timesNeverFall(const TMidiTrack& track) {
+    for (std::int32_t i = 1; i < track.EventCount(); ++i) {
+        if (track.EventAt(i)->time < track.EventAt(i - 1)->time) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One list in the grid: its rows, its numbering, its limit and its start ticks; and its text
+// export, a line of CR LF for each row and the heading. Returns the tones of its entries.
+std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPerQuarter,
+                                   ListLengths lengths, ChannelFilter channel) {
+    const NoteList list = listNotes(track, ticksPerQuarter, lengths, channel);
+    vcl::TStringGrid grid;
+    prepareNoteGrid(grid);
+    writeNoteRows(grid, list);
+    std::vector<std::int64_t> startTicks;
+    for (const ListEntry& entry : list.entries) {
+        startTicks.push_back(entry.startTick);
+    }
+
+    const int entries = static_cast<int>(startTicks.size());
+    require(grid.RowCount() >= noteGridRows, "the list keeps at least 16 rows");
+    require(entries <= maxEntries, "the list holds at most 999 entries");
+    require(grid.RowCount() == std::max(noteGridRows, entries + 1),
+            "the list has a row for each entry");
+    require(list.cut == (entries == maxEntries), "the list is cut exactly when it is full");
+    require(grid.cell(0, 0) == "Nr.", "the header stays");
+    std::vector<std::string> tones;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (row > entries) {
+            require(grid.cell(0, row).empty() && grid.cell(1, row).empty() &&
+                        grid.cell(2, row).empty(),
+                    "the rows after the list are empty");
+            continue;
+        }
+        require(grid.cell(0, row) == entryNumberText(row), "entries are numbered from 1");
+        require(!grid.cell(1, row).empty(), "an entry has a tone or a pause");
+        tones.push_back(grid.cell(1, row));
+        if (lengths == ListLengths::phone && ticksPerQuarter > 0) {
+            require(phoneLengthTexts().contains(grid.cell(2, row)),
+                    "every phone length is one the phone offers");
+        }
+    }
+    if (timesNeverFall(track)) {
+        require(std::is_sorted(startTicks.begin(), startTicks.end()), "start ticks never fall");
+    }
+
+    std::ostringstream text;
+    writeNoteListText(text, "fuzz.mid", list);
+    const std::string exported = text.str();
+    std::size_t lines = 0;
+    for (std::size_t at = exported.find('\n'); at != std::string::npos;
+         at = exported.find('\n', at + 1)) {
+        require(at > 0 && exported[at - 1] == '\r', "every line of the export ends in CR LF");
+        ++lines;
+    }
+    require(!exported.empty() && exported.back() == '\n', "the export ends with a line end");
+    require(lines == 7 + static_cast<std::size_t>(grid.RowCount() - 1),
+            "the export has the heading and a line for each row");
+    return tones;
+}
+
+// RTTTL, when the part has it, is one line of the format's grammar.
+void checkRtttl(const SmfContents& contents, const PartId& part) {
+    RtttlTune tune;
+    try {
+        tune = partRtttl(contents, part, "fuzz.mid");
+    } catch (const ERtttlError&) {
+        return;
+    }
+    require(tune.text.find_first_of("\r\n") == std::string::npos, "RTTTL is one line");
+    try {
+        const test::RtttlRead read = test::readRtttl(tune.text);
+        require(!read.entries.empty(), "RTTTL holds the tune's entries");
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        require(false, "RTTTL follows the grammar");
+    }
+}
+
+// A part lists exactly the notes of its channel in its track.
+void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& contents) {
+    require(part.id.channel && *part.id.channel >= 1 && *part.id.channel <= status::channelCount,
+            "a part has a channel of 1 to 16");
+    const int channel = *part.id.channel;
+    require(part.noteCount > 0 && part.lowestKey <= part.highestKey, "a part has notes");
+    require(part.trackName == track.titleText(), "a part carries its track's name");
+    const std::vector<const TMidiEvent*> notes = partNotes(track, channel);
+    require(static_cast<std::int32_t>(notes.size()) == part.noteCount,
+            "a part counts the notes of its channel");
+    for (const TMidiEvent* note : notes) {
+        require(status::channelNumberOf(note->status) == channel,
+                "a part's notes are its channel's");
+        require(note->data1 >= part.lowestKey && note->data1 <= part.highestKey,
+                "a part's notes lie in its range");
+    }
+    const std::vector<std::string> tones =
+        checkList(track, contents.ticksPerQuarter, ListLengths::standard, channel);
+    std::vector<std::string> listed;
+    std::copy_if(tones.begin(), tones.end(), std::back_inserter(listed),
+                 [](const std::string& tone) { return tone != "p"; });
+    require(listed.size() == notes.size() ||
+                (tones.size() == maxEntries && listed.size() < notes.size()),
+            "a part's list holds its channel's notes, all of them unless it is full");
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        require(listed[i] == NoteName(notes[i]->data1),
+                "a part's list holds its channel's notes in order");
+    }
+    checkList(track, contents.ticksPerQuarter, ListLengths::phone, channel);
+}
+
+} // namespace
+
+void checkLists(const SmfContents& contents) {
+    const std::vector<const TMidiTrack*> tracks = tracksOf(contents);
+    for (std::size_t index = 0; index < std::min(tracks.size(), checkedTracks); ++index) {
+        for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
+            checkList(*tracks[index], contents.ticksPerQuarter, lengths, std::nullopt);
+        }
+        if (index < rtttlChecked) {
+            checkRtttl(contents, {static_cast<std::int32_t>(index), std::nullopt});
+        }
+    }
+
+    const SongParts song = songParts(contents);
+    const std::vector<Part>& parts = song.parts;
+    for (std::size_t index = 0; index < std::min(parts.size(), checkedParts); ++index) {
+        const Part& part = parts[index];
+        require(part.id.track >= 0 && static_cast<std::size_t>(part.id.track) < tracks.size(),
+                "a part lies in a track of the file");
+        const TMidiTrack& track = *tracks[static_cast<std::size_t>(part.id.track)];
+        checkPart(part, track, contents);
+        if (index < rtttlChecked) {
+            checkRtttl(contents, part.id);
+        }
+    }
+    require(song.scores.size() == parts.size(), "every part has a score");
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        require(song.scores[index] >= 0.0 && song.scores[index] <= 100.0,
+                "a score lies between 0 and 100");
+    }
+    const std::optional<std::size_t> suggestion = song.suggestion;
+    const bool anyTune = std::any_of(parts.begin(), parts.end(), [](const Part& part) {
+        return part.id.channel != percussionChannel;
+    });
+    require(suggestion.has_value() == anyTune, "a tune is suggested when a part is no percussion");
+    if (suggestion) {
+        require(*suggestion < parts.size() && parts[*suggestion].id.channel != percussionChannel,
+                "the suggestion is a part of the file, not percussion");
+    }
+}
+
+} // namespace ringscribe::fuzz

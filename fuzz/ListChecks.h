@@ -1,0 +1,13 @@
+// Every list and text the program writes of a read file, each with the properties it must have.
+#pragma once
+
+#include "midi/SmfReader.h"
+
+namespace ringscribe::fuzz {
+
+// Computes for the first tracks and parts of `contents`: the standard and the phone list in
+// the grid, their text export, the parts with the suggestion, and RTTTL; aborts on a broken
+// property. A file of thousands of tracks shows nothing the first few do not.
+void checkLists(const SmfContents& contents);
+
+} // namespace ringscribe::fuzz
