@@ -4,7 +4,7 @@
 #include "midi/PinnedMemory.h"
 #include "platform/winapi/Kernel.h"
 #include "platform/winmm/SynthDevice.h"
-#include "tests/platform/winmm/OutputCapture.h"
+#include "tests/support/OutputCapture.h"
 #include "tests/platform/winmm/SynthLoad.h"
 #include "tests/support/RecordingDriver.h"
 

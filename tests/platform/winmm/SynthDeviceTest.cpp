@@ -4,7 +4,7 @@
 
 #include "platform/winmm/Mmsystem.h"
 #include "platform/winmm/PortDevice.h"
-#include "tests/platform/winmm/OutputCapture.h"
+#include "tests/support/OutputCapture.h"
 #include "tests/platform/winmm/SynthMapperFixture.h"
 
 #include <filesystem>

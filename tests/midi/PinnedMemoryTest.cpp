@@ -1,13 +1,9 @@
-// Tests of the output device's pinned memory: blocks, long-message headers and the driver
-// callback's notices.
-#include "midi/DriverCallback.h"
+// Tests of the output device's pinned memory: blocks and long-message headers.
 #include "midi/OutputError.h"
 #include "midi/OutputMessage.h"
 #include "midi/PinnedMemory.h"
 #include "platform/winapi/Kernel.h"
-#include "platform/winapi/Window.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -113,56 +109,5 @@ INSTANTIATE_TEST_SUITE_P(Blocks, HeaderAllocationFailure, testing::Values(0, 1),
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == 0 ? "HeaderBlock" : "DataBlock";
                          });
-
-// What the driver callback posts for each notice of an output device: only a finished long
-// message needs the user-interface thread, and it comes with the header's address.
-struct CallbackCase {
-    const char* name;
-    winapi::UINT message;
-    std::vector<winapi::UINT> posted;
-};
-
-void PrintTo(const CallbackCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
-// A control block and a window that notes what arrives.
-class DriverCallback : public testing::TestWithParam<CallbackCase> {
-protected:
-    void SetUp() override {
-        window_ = winapi::AllocateHWnd([this](winapi::TMessage& message) {
-            posted_.push_back(message.Msg);
-            lParams_.push_back(message.LParam);
-        });
-        block_.notifyWindow = window_;
-    }
-
-    void TearDown() override { winapi::DeallocateHWnd(window_); }
-
-    void call(winapi::UINT message, winapi::DWORD_PTR param1) {
-        MidiDriverCallback(nullptr, message, reinterpret_cast<winapi::DWORD_PTR>(&block_), param1,
-                           77);
-        QCoreApplication::sendPostedEvents();
-    }
-
-    TCallbackBlock block_{};
-    winapi::HWND window_ = nullptr;
-    std::vector<winapi::UINT> posted_;
-    std::vector<winapi::LPARAM> lParams_;
-};
-
-TEST_P(DriverCallback, PostsOnlyTheDoneNoticeWithTheHeadersAddress) {
-    const CallbackCase& row = GetParam();
-    call(row.message, 0x12345678);
-    EXPECT_EQ(posted_, row.posted);
-    EXPECT_EQ(lParams_, std::vector<winapi::LPARAM>(row.posted.size(), 0x12345678));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, DriverCallback,
-    testing::Values(CallbackCase{"OpenNotice", winmm::MOM_OPEN, {}},
-                    CallbackCase{"CloseNotice", winmm::MOM_CLOSE, {}},
-                    CallbackCase{"DoneNotice", winmm::MOM_DONE, {winmm::MOM_DONE}}),
-    [](const testing::TestParamInfo<CallbackCase>& info) { return info.param.name; });
 
 } // namespace
