@@ -17,8 +17,8 @@ namespace ringscribe {
 constexpr int maxEntries = 999;
 
 // Which lengths a note list gives. The standard list gives each note's and each gap's ticks as
-// a fraction of a whole note, truncated; the phone list writes the same melody in the lengths
-// a phone's composer offers (see PhoneLengths.h). Only what is listed differs.
+// a fraction of a whole note, truncated; the phone list writes the same notes as one voice in
+// the lengths a phone's composer offers (see PhoneLengths.h).
 enum class ListLengths { standard, phone };
 
 // What a conversion gives: the grid, the text export, the printed listing and the playback

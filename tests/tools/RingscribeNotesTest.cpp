@@ -342,7 +342,8 @@ TEST_F(RingscribeNotesTest, LimitKeepsTheListAndReportsOnStandardError) {
 }
 
 // A tempo of 100 beats a minute, then E5 D#5 E5 as quarters ending a tick early, a dotted
-// quarter B4 and C3 (96 ticks a quarter).
+// quarter B4 and C3 (96 ticks a quarter): the whole tune moves up an octave, the quarters are
+// held and the dotted quarter is written dotted.
 TrackBody rtttlMelody() {
     TrackBody body;
     body.tempo(0, 600000);
@@ -357,9 +358,8 @@ TEST_F(RingscribeNotesTest, RtttlOptionWritesTheMelodyTrackAsOneLine) {
               SmfBuilder().header(1, 2, 96).track(notes(40, 3)).track(rtttlMelody()));
     const Outcome outcome = run({"--rtttl", path});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "FrElise2:d=4,o=5,b=100:e,d#,e,b4,8p,c4\n");
-    EXPECT_EQ(outcome.err, "ringscribe-notes: 1 note was moved by whole octaves into octaves 4 "
-                           "to 7, which RTTTL players play\n");
+    EXPECT_EQ(outcome.out, "FrElise2:d=4,o=6,b=100:e,d#,e,b5.,c4\n");
+    EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
@@ -369,11 +369,12 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     SmfContents midiFile;
     readSmfFile(path, midiFile);
     const std::string expected =
-        rtttlOfTrack("three", *midiFile.tracks.at(1), 96,
-                     rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter))
+        rtttlOfTrack("three", *midiFile.tracks.at(1),
+                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges))
             .text +
         "\n";
-    ASSERT_EQ(expected, "three:d=8,o=5,b=100:p,c,c#\n");
+    // The tempo of the other track holds; no pause before the first note.
+    ASSERT_EQ(expected, "three:d=8,o=5,b=100:c,c#\n");
 
     const auto target = folder.path() / "tune.txt";
     std::ofstream(target) << "old content that is longer than the tune";
@@ -396,9 +397,9 @@ TEST_F(RingscribeNotesTest, RtttlOptionHasNoLimitOfEntries) {
         write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1100)));
     SmfContents midiFile;
     readSmfFile(path, midiFile);
-    const RtttlTune tune = rtttlOfTrack("long", *midiFile.tracks.at(0), 96, 120);
-    // An eighth of silence, then 1100 eighth notes over the whole key range.
-    ASSERT_EQ(test::readRtttl(tune.text).entries.size(), 1101u);
+    const RtttlTune tune = rtttlOfTrack("long", *midiFile.tracks.at(0), SongTiming(96));
+    // 1100 eighth notes over the whole key range.
+    ASSERT_EQ(test::readRtttl(tune.text).entries.size(), 1100u);
     ASSERT_GT(tune.movedNotes, 1);
 
     const Outcome outcome = run({"--rtttl", path});
@@ -440,7 +441,11 @@ INSTANTIATE_TEST_SUITE_P(
         RtttlRefusalCase{"NoNotes", 96, TrackBody().text(0, 3, "Title").endOfTrack(),
                          rtttlWithoutNotesText},
         RtttlRefusalCase{"EndlessSilence", 1,
-                         TrackBody().noteOn(0x0FFFFFFF, 0, 60).noteOff(1, 0, 60),
+                         TrackBody()
+                             .noteOn(0, 0, 60)
+                             .noteOff(1, 0, 60)
+                             .noteOn(0x0FFFFFFF, 0, 60)
+                             .noteOff(1, 0, 60),
                          "The melody is too long for RTTTL: more than 100000 notes and pauses"}),
     [](const testing::TestParamInfo<RtttlRefusalCase>& info) { return info.param.name; });
 
@@ -674,11 +679,10 @@ TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
     readSmfFile(path, midiFile);
     const Outcome tune = run({"--melody", "--rtttl", path});
     EXPECT_EQ(tune.status, 0) << tune.err;
-    EXPECT_EQ(tune.out,
-              rtttlOfTrack("four", *midiFile.tracks.at(2), 96,
-                           rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), 4)
-                      .text +
-                  "\n");
+    EXPECT_EQ(tune.out, rtttlOfTrack("four", *midiFile.tracks.at(2),
+                                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges), 4)
+                                .text +
+                            "\n");
 }
 
 TEST_F(RingscribeNotesTest, MelodyOptionRefusesAFileOfOnlyPercussion) {
