@@ -392,6 +392,27 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
                            "ringscribe-notes: use --list and --track, or --melody\n");
 }
 
+// 25 frames a second of 40 ticks: a quarter note lasts 500 ticks at 120 beats a minute, the
+// tempo of a file without one, and 1000 at 60. The standard list keeps its own lengths.
+TEST_F(RingscribeNotesTest, SmpteDivisionGivesPhoneAndRtttlLengthsThroughTheTempo) {
+    TrackBody body;
+    body.noteOn(0, 0, 60).noteOff(500, 0, 60).noteOn(0, 0, 62).noteOff(500, 0, 62).endOfTrack();
+    const std::string plain = write("plain.mid", SmfBuilder().header(0, 1, 0xE728).track(body));
+    const Outcome phone = run({"--phone", plain});
+    EXPECT_EQ(phone.status, 0) << phone.err;
+    EXPECT_NE(phone.out.find("\r\n001:    C2 (1/4)\r\n002:    D2 (1/4)\r\n"), std::string::npos)
+        << phone.out;
+    EXPECT_EQ(run({"--rtttl", plain}).out, "plain:d=4,o=4,b=120:c,d\n");
+
+    TrackBody slow;
+    slow.tempo(0, 1000000).noteOn(0, 0, 60).noteOff(500, 0, 60).noteOn(0, 0, 62);
+    slow.noteOff(1000, 0, 62).endOfTrack();
+    const std::string slowPath = write("slow.mid", SmfBuilder().header(0, 1, 0xE728).track(slow));
+    EXPECT_NE(run({"--phone", slowPath}).out.find("\r\n001:    C2 (1/8)\r\n002:    D2 (1/4)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(run({"--rtttl", slowPath}).out, "slow:d=8,o=4,b=60:c,4d\n");
+}
+
 TEST_F(RingscribeNotesTest, RtttlOptionHasNoLimitOfEntries) {
     const std::string path =
         write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1100)));
