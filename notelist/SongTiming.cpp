@@ -28,7 +28,7 @@ std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter) {
 }
 
 SongTiming::SongTiming(std::int32_t division, std::vector<TempoChange> changes) {
-    if ((division & smpteBit) != 0) {
+    if ((division & smpteBit) != 0 && (division & 0xFF) != 0) {
         // The high byte is the frame rate negated, in two's complement: 0xE8 is 24 frames.
         const std::int64_t framesPerSecond = 256 - (division >> 8);
         ticksPerSecond_ = framesPerSecond * (division & 0xFF);

@@ -20,7 +20,9 @@ std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter);
 
 // The grid of a song. A division with its top bit clear counts ticks per quarter note; one with
 // it set counts frames a second (the high byte, negated) and ticks a frame (the low byte), so a
-// tick is a stretch of time and a quarter note lasts as long as the tempo in force says.
+// tick is a stretch of time and a quarter note lasts as long as the tempo in force says. An SMPTE
+// division of 0 ticks a frame gives its ticks no time: it counts ticks per quarter note, as the
+// standard list takes every division.
 class SongTiming {
 public:
     // `division` is the header's, as the reader keeps it (0 to 65535); `changes` the Set Tempo
@@ -28,8 +30,7 @@ public:
     // divided by `division`). Without a change the song plays at 120 beats a minute.
     explicit SongTiming(std::int32_t division, std::vector<TempoChange> changes = {});
 
-    // Whether the song's ticks have a place on the grid: not for a division of 0, nor for an
-    // SMPTE division of 0 ticks a frame or 0 frames a second.
+    // Whether the song's ticks have a place on the grid: not for a division of 0.
     bool hasGrid() const { return ticksPerQuarter_ > 0 || ticksPerSecond_ > 0; }
 
     // The grid unit nearest to `tick`, a half rounding up. Needs a grid.

@@ -107,6 +107,13 @@ TEST(NoteListTest, SmpteTicksGetTheirLengthsFromTheTempoInForce) {
               (std::vector<std::string>{"C2 (1/4)", "D2 (1/4)", "p (1/2)", "E2 (1/4)"}));
 }
 
+// 25 frames a second of no ticks: the ticks have no time, and the division counts ticks per
+// quarter note, as the standard list takes it.
+TEST(NoteListTest, SmpteDivisionWithoutTicksAFrameCountsTicksPerQuarter) {
+    EXPECT_EQ(phoneListOf(TrackBody().noteOn(0, 0, 60).noteOff(0xE700, 0, 60).endOfTrack(), 0xE700),
+              std::vector<std::string>{"C2 (1/4)"});
+}
+
 // A note held past the largest tick count: its length wraps in 32 bits, and still counts.
 TEST(NoteListTest, NoteLongerThanTwoToTheThirtyFirstTicksIsKept) {
     TrackBody body;
