@@ -45,13 +45,14 @@ private:
 // converting the part lists, and that the part's counts and the suggestion weigh.
 std::vector<const TMidiEvent*> partNotes(const TMidiTrack& track, int channel);
 
-// One entry of a note list: a note, or a pause when `key` is empty, its length as the
-// denominator of a fraction of a whole note, and the tick at which it begins, by which playback
-// finds the entry sounding.
+// One entry of a note list: a note, or a pause when `key` is empty, its length as the fraction
+// `numerator`/`denominator` of a whole note (3/4 for a dotted half), and the tick at which it
+// begins, by which playback finds the entry sounding.
 struct ListEntry {
     std::optional<std::uint8_t> key;
     std::int64_t denominator = 0;
     std::int64_t startTick = 0;
+    std::int64_t numerator = 1;
 };
 
 // Takes the next entry of a list; false once the list is full, when the rule must stop.

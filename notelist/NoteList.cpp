@@ -3,6 +3,7 @@
 
 #include "notelist/NoteName.h"
 #include "notelist/PhoneLengths.h"
+#include "notelist/SongTiming.h"
 #include "notelist/StandardLengths.h"
 
 #include <algorithm>
@@ -27,9 +28,10 @@ AddEntry collectInto(NoteList& list) {
 } // namespace
 
 NoteList listNotes(const TMidiTrack& track, std::int32_t ticksPerQuarter, ListLengths lengths,
-                   ChannelFilter channel) {
+                   ChannelFilter channel, const std::vector<TempoChange>& tempoChanges) {
     NoteList list;
-    if (lengths == ListLengths::standard || ticksPerQuarter <= 0) {
+    const SongTiming timing(ticksPerQuarter, tempoChanges);
+    if (lengths == ListLengths::standard || !timing.hasGrid()) {
         list.lastNoteTime = standardEntries(track, ticksPerQuarter, collectInto(list), channel);
         return list;
     }
@@ -39,7 +41,7 @@ NoteList listNotes(const TMidiTrack& track, std::int32_t ticksPerQuarter, ListLe
     list.lastNoteTime = standardEntries(
         track, ticksPerQuarter,
         [&standardCount](const ListEntry&) { return ++standardCount < maxEntries; }, channel);
-    phoneEntries(track, ticksPerQuarter, collectInto(list), channel);
+    phoneEntries(track, timing, collectInto(list), channel);
     return list;
 }
 
@@ -58,7 +60,7 @@ std::string toneText(const ListEntry& entry) {
 }
 
 std::string lengthText(const ListEntry& entry) {
-    return "(1/" + std::to_string(entry.denominator) + ")";
+    return "(" + std::to_string(entry.numerator) + "/" + std::to_string(entry.denominator) + ")";
 }
 
 int soundingEntry(const NoteList& list, std::int32_t position) {

@@ -3,6 +3,7 @@
 
 #include "midi/MidiTrack.h"
 #include "midi/PartId.h"
+#include "midi/TempoMap.h"
 #include "notelist/ListedNotes.h"
 
 #include <cstdint>
@@ -16,8 +17,8 @@ namespace ringscribe {
 constexpr int maxEntries = 999;
 
 // Which lengths a note list gives. The standard list gives each note's and each gap's ticks as
-// a fraction of a whole note, truncated; the phone list writes the same melody in the lengths
-// a phone's composer offers (see PhoneLengths.h). Only what is listed differs.
+// a fraction of a whole note, truncated; the phone list writes the same notes as one voice in
+// the lengths a phone's composer offers (see PhoneLengths.h).
 enum class ListLengths { standard, phone };
 
 // What a conversion gives: the grid, the text export, the printed listing and the playback
@@ -33,18 +34,20 @@ struct NoteList {
     bool cut = false;
 };
 
-// The note list of `track`, whose times count `ticksPerQuarter` ticks a quarter note. Without
-// a division (`ticksPerQuarter` 0) there is no grid, and the phone list is the standard list.
-// With a channel, only the track's part on that channel is listed, by the same rules: the
-// events of other channels are as if absent.
+// The note list of `track`, whose times count `ticksPerQuarter` ticks a quarter note, the
+// header's division (see SongTiming.h: an SMPTE division gives the phone list its lengths
+// through the tempo changes `tempoChanges`). Without a grid (a division of 0) the phone list is
+// the standard list. With a channel, only the track's part on that channel is listed, by the
+// same rules: the events of other channels are as if absent.
 NoteList listNotes(const TMidiTrack& track, std::int32_t ticksPerQuarter, ListLengths lengths,
-                   ChannelFilter channel = std::nullopt);
+                   ChannelFilter channel = std::nullopt,
+                   const std::vector<TempoChange>& tempoChanges = {});
 
 // "Size of MIDI file exceeds limit of 999 notes": shown when a list was cut.
 std::string noteListLimitText();
 
 // The three texts of an entry: its number ("001:  " to "999:  "), its tone (the key's name, or
-// "p" for a pause) and its length ("(1/4)").
+// "p" for a pause) and its length ("(1/4)", "(3/4)").
 std::string entryNumberText(int entry);
 std::string toneText(const ListEntry& entry);
 std::string lengthText(const ListEntry& entry);

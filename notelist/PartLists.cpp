@@ -42,13 +42,13 @@ std::optional<PartId> melodyTrackPart(const SmfContents& song) {
 }
 
 NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths) {
-    return listNotes(trackOf(song, part), song.ticksPerQuarter, lengths, part.channel);
+    return listNotes(trackOf(song, part), song.ticksPerQuarter, lengths, part.channel,
+                     song.tempoChanges);
 }
 
 RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath) {
-    return rtttlOfTrack(rtttlName(midiPath), trackOf(song, part), song.ticksPerQuarter,
-                        rtttlBeatsPerMinute(song.microsPerTick, song.ticksPerQuarter),
-                        part.channel);
+    return rtttlOfTrack(rtttlName(midiPath), trackOf(song, part),
+                        SongTiming(song.ticksPerQuarter, song.tempoChanges), part.channel);
 }
 
 } // namespace ringscribe

@@ -1,81 +1,159 @@
-// The phone-lengths rule: notes snapped to a grid of 1/32 notes, in powers-of-two lengths.
+// The phone-lengths rule: one voice on a grid of 1/32 notes, held notes, the composer's lengths.
 #include "notelist/PhoneLengths.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace ringscribe {
 
 namespace {
 
-// Rounds towards minus infinity, where / rounds towards zero. `divisor` is above 0.
-std::int64_t floorDivide(std::int64_t dividend, std::int64_t divisor) {
-    const std::int64_t quotient = dividend / divisor;
-    return dividend % divisor < 0 ? quotient - 1 : quotient;
-}
+// The key of the phone's lowest octave's C, octave 0 in the list's names.
+constexpr int phoneLowestKey = 36;
 
-// The longest length the composer offers within `units` (at least 1), in units.
-std::int64_t longestFitting(std::int64_t units) {
-    std::int64_t length = phoneWholeNoteUnits;
-    while (length > units) {
-        length /= 2;
+constexpr std::array<WrittenLength, 7> composerLengths{
+    {{32, 1, 1}, {24, 3, 4}, {16, 1, 2}, {8, 1, 4}, {4, 1, 8}, {2, 1, 16}, {1, 1, 32}}};
+
+// A listed note on the grid, before the one-voice step.
+struct GridNote {
+    int key;
+    std::int64_t start; // units
+    std::int64_t end;   // units
+};
+
+// The listed notes on the grid, in order of start, file order kept within a start.
+std::vector<GridNote> gridNotes(const TMidiTrack& track, const SongTiming& timing,
+                                ChannelFilter channel) {
+    std::vector<GridNote> notes;
+    ListedNotes walk(track, channel);
+    while (const std::optional<ListedNote> note = walk.next()) {
+        // 64-bit: a note may last past the largest tick count, which its 32-bit length wraps.
+        const std::int64_t end =
+            std::int64_t{note->time} + static_cast<std::uint32_t>(note->duration);
+        notes.push_back({note->key, timing.unitAt(note->time), timing.unitAt(end)});
     }
-    return length;
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const GridNote& a, const GridNote& b) { return a.start < b.start; });
+    return notes;
 }
 
-// An entry of `units` length beginning at grid unit `start`.
-ListEntry entryOf(std::optional<std::uint8_t> key, std::int64_t units, std::int64_t start,
-                  std::int32_t ticksPerQuarter) {
-    return ListEntry{key, phoneWholeNoteUnits / units, start * ticksPerQuarter / phoneQuarterUnits};
+// Step 1: the highest note of each start, unless it is empty or a higher kept note sounds on.
+std::vector<LineNote> oneVoice(const std::vector<GridNote>& notes) {
+    std::vector<LineNote> line;
+    // For each key, the latest end of a kept note of that key.
+    std::array<std::int64_t, 256> soundsUntil{};
+    soundsUntil.fill(std::numeric_limits<std::int64_t>::min());
+    for (std::size_t first = 0; first < notes.size();) {
+        std::size_t top = first;
+        std::size_t next = first + 1;
+        for (; next < notes.size() && notes[next].start == notes[first].start; ++next) {
+            if (notes[next].key > notes[top].key) {
+                top = next;
+            }
+        }
+        first = next;
+        const GridNote& candidate = notes[top];
+        const bool coveredAbove =
+            std::any_of(soundsUntil.begin() + candidate.key + 1, soundsUntil.end(),
+                        [&candidate](std::int64_t end) { return end > candidate.start; });
+        if (candidate.end <= candidate.start || coveredAbove) {
+            continue;
+        }
+        soundsUntil[static_cast<std::size_t>(candidate.key)] =
+            std::max(soundsUntil[static_cast<std::size_t>(candidate.key)], candidate.end);
+        line.push_back({candidate.key, candidate.start, candidate.end});
+    }
+    return line;
+}
+
+// Step 2: each note ends by the next one's start, and is held over a silence no longer than it.
+void holdNotes(std::vector<LineNote>& line) {
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        LineNote& note = line[i];
+        const std::int64_t next = line[i + 1].start;
+        note.end = std::min(note.end, next);
+        if (next - note.end <= note.end - note.start) {
+            note.end = next;
+        }
+    }
+}
+
+// Step 3: whole octaves up while the lowest key is below the phone's lowest octave.
+void raiseIntoPhoneRange(std::vector<LineNote>& line) {
+    if (line.empty()) {
+        return;
+    }
+    const int lowest =
+        std::min_element(line.begin(), line.end(), [](const LineNote& a, const LineNote& b) {
+            return a.key < b.key;
+        })->key;
+    const int raise = lowest < phoneLowestKey ? (phoneLowestKey - lowest + 11) / 12 * 12 : 0;
+    for (LineNote& note : line) {
+        note.key += raise;
+    }
+}
+
+// The longest of `lengths` within `units` (at least 1).
+const WrittenLength& longestWithin(std::span<const WrittenLength> lengths, std::int64_t units) {
+    return *std::find_if(lengths.begin(), lengths.end(),
+                         [units](const WrittenLength& length) { return length.units <= units; });
+}
+
+ListEntry entryOf(std::optional<std::uint8_t> key, const WrittenLength& length, std::int64_t start,
+                  const SongTiming& timing) {
+    return ListEntry{key, length.denominator, timing.tickAt(start), length.numerator};
 }
 
 // Writes `units` of silence from grid unit `start` as pauses, longest first. False once the
 // list is full, which also ends a silence of millions of units after at most a list's worth
 // of entries.
-bool addPauses(std::int64_t start, std::int64_t units, std::int32_t ticksPerQuarter,
-               const AddEntry& add) {
+bool addPauses(std::span<const WrittenLength> lengths, std::int64_t start, std::int64_t units,
+               const SongTiming& timing, const AddEntry& add) {
     while (units > 0) {
-        const std::int64_t length = longestFitting(units);
-        if (!add(entryOf(std::nullopt, length, start, ticksPerQuarter))) {
+        const WrittenLength& length = longestWithin(lengths, units);
+        if (!add(entryOf(std::nullopt, length, start, timing))) {
             return false;
         }
-        start += length;
-        units -= length;
+        start += length.units;
+        units -= length.units;
     }
     return true;
 }
 
 } // namespace
 
-std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter) {
-    // ticks * phoneQuarterUnits / ticksPerQuarter, plus a half, rounded down.
-    return floorDivide(2 * phoneQuarterUnits * ticks + ticksPerQuarter,
-                       std::int64_t{2} * ticksPerQuarter);
+const std::span<const WrittenLength> phoneLengths{composerLengths};
+
+std::vector<LineNote> oneVoiceLine(const TMidiTrack& track, const SongTiming& timing,
+                                   ChannelFilter channel) {
+    std::vector<LineNote> line = oneVoice(gridNotes(track, timing, channel));
+    holdNotes(line);
+    return line;
 }
 
-void phoneEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add,
-                  ChannelFilter channel) {
-    ListedNotes notes(track, channel);
-    // In units: where the previous written length ended.
-    std::int64_t writtenEnd = 0;
-    std::optional<ListedNote> note = notes.next();
-    while (note) {
-        const std::optional<ListedNote> following = notes.next();
-        const std::int64_t start = gridUnit(note->time, ticksPerQuarter);
-        // 64-bit: a note may end past the largest tick count.
-        std::int64_t end = gridUnit(std::int64_t{note->time} + note->duration, ticksPerQuarter);
-        if (following) {
-            end = std::min(end, gridUnit(following->time, ticksPerQuarter));
+void writeLine(const std::vector<LineNote>& line, std::span<const WrittenLength> lengths,
+               const SongTiming& timing, const AddEntry& add) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const LineNote& note = line[i];
+        const WrittenLength& length = longestWithin(lengths, note.end - note.start);
+        if (!add(entryOf(static_cast<std::uint8_t>(note.key), length, note.start, timing))) {
+            return;
         }
-        if (end > start) {
-            const std::int64_t length = longestFitting(end - start);
-            if (!addPauses(writtenEnd, start - writtenEnd, ticksPerQuarter, add) ||
-                !add(entryOf(note->key, length, start, ticksPerQuarter))) {
+        if (i + 1 < line.size()) {
+            const std::int64_t writtenEnd = note.start + length.units;
+            if (!addPauses(lengths, writtenEnd, line[i + 1].start - writtenEnd, timing, add)) {
                 return;
             }
-            writtenEnd = start + length;
         }
-        note = following;
     }
+}
+
+void phoneEntries(const TMidiTrack& track, const SongTiming& timing, const AddEntry& add,
+                  ChannelFilter channel) {
+    std::vector<LineNote> line = oneVoiceLine(track, timing, channel);
+    raiseIntoPhoneRange(line);
+    writeLine(line, phoneLengths, timing, add);
 }
 
 } // namespace ringscribe

@@ -1,30 +1,57 @@
-// The phone-lengths rule: a track's notes in the lengths a phone's melody composer offers.
+// The phone-lengths rule: a part's notes as one voice, held, in the lengths a composer offers.
 #pragma once
 
 #include "notelist/ListedNotes.h"
+#include "notelist/SongTiming.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace ringscribe {
 
-// The composer's shortest length, a 1/32 note, is the grid unit; a whole note is 32 units.
-constexpr std::int64_t phoneWholeNoteUnits = 32;
-constexpr std::int64_t phoneQuarterUnits = phoneWholeNoteUnits / 4;
+// A note of the one-voice line, on the grid: its key, its start and the end it is held to.
+struct LineNote {
+    int key = 0;
+    std::int64_t start = 0; // units
+    std::int64_t end = 0;   // units, above start
+};
 
-// The grid unit nearest to a time of `ticks`, a half rounding up, in exact integer arithmetic:
-// floor((16 * ticks + ticksPerQuarter) / (2 * ticksPerQuarter)), so for times below 0 too.
-// `ticksPerQuarter` must be above 0.
-std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter);
+// The one-voice line of a track's listed notes (with a channel, of that part), in order of
+// start. Each note starts at the grid unit of its start and ends at that of its own end.
+// 1. One voice: at each start only the highest of the notes starting there is a candidate (the
+//    first in the file on equal keys); a candidate is dropped when a note kept before it with a
+//    higher key still sounds at its start, or when it ends at or before it starts.
+// 2. Held notes: each note ends at its own end or the next note's start, whichever is sooner;
+//    a silence after it no longer than the note itself is held through. The last note keeps its
+//    own end.
+// Needs a timing with a grid.
+std::vector<LineNote> oneVoiceLine(const TMidiTrack& track, const SongTiming& timing,
+                                   ChannelFilter channel = std::nullopt);
 
-// Hands `add` the entries of the track's listed notes in phone lengths, until it is full.
-// Each note starts at its grid unit and ends at its own end's unit or, when a later note
-// follows, at that note's start unit if sooner: the phone plays one note at a time. A note
-// left without a unit is left out. A note is written with the longest length of 1/1, 1/2 ...
-// 1/32 that fits in it, the rest of it becoming silence; the silence before a note, from the
-// end of the previous written length (from tick 0 for the first), is written as pauses,
-// longest first. Nothing follows the last note. `ticksPerQuarter` must be above 0.
-// With a channel, only that part of the track is listed.
-void phoneEntries(const TMidiTrack& track, std::int32_t ticksPerQuarter, const AddEntry& add,
+// A length the list writes a note or pause in: `units` of the grid, the fraction of a whole
+// note `numerator`/`denominator`.
+struct WrittenLength {
+    std::int64_t units;
+    std::int64_t numerator;
+    std::int64_t denominator;
+};
+
+// The composer's lengths, longest first: 1/1, 3/4 (a dotted half), 1/2, 1/4 ... 1/32.
+extern const std::span<const WrittenLength> phoneLengths;
+
+// Writes `line` through `add` in `lengths` (longest first, the last of them 1 unit): each note
+// with the longest length within its time, the span from the end of that length to the next
+// note's start as pauses, longest first. No pause before the first note, nothing after the last
+// note's length. Entries begin at the tick `timing` gives their unit. Stops once `add` says the
+// list is full.
+void writeLine(const std::vector<LineNote>& line, std::span<const WrittenLength> lengths,
+               const SongTiming& timing, const AddEntry& add);
+
+// Hands `add` the phone list of a track's listed notes until it is full: the one-voice line,
+// raised by whole octaves while its lowest key lies below the phone's lowest octave (key 36),
+// written in the composer's lengths. Needs a timing with a grid.
+void phoneEntries(const TMidiTrack& track, const SongTiming& timing, const AddEntry& add,
                   ChannelFilter channel = std::nullopt);
 
 } // namespace ringscribe

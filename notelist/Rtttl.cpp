@@ -1,4 +1,5 @@
-// RTTTL text: the header's defaults chosen from the entries, and each entry as the format has it.
+// RTTTL text: the line in RTTTL's lengths, octaves and tempo, the header's defaults chosen from
+// the entries, and each entry as the format has it.
 #include "notelist/Rtttl.h"
 
 #include "midi/Tempo.h"
@@ -39,6 +40,114 @@ Value mostFrequent(const std::map<Value, int, Compare>& counts, Value none) {
     return best;
 }
 
+// RTTTL's lengths, longest first: the dotted 1. (3/2 of a whole note), 1, 2., 2 ... 16., 16, 32.
+constexpr std::array<WrittenLength, 11> rtttlLengths{{{48, 3, 2},
+                                                      {32, 1, 1},
+                                                      {24, 3, 4},
+                                                      {16, 1, 2},
+                                                      {12, 3, 8},
+                                                      {8, 1, 4},
+                                                      {6, 3, 16},
+                                                      {4, 1, 8},
+                                                      {3, 3, 32},
+                                                      {2, 1, 16},
+                                                      {1, 1, 32}}};
+
+// The keys of octaves rtttlLowestOctave to rtttlHighestOctave: 60 (c4) to 107 (b7).
+constexpr int lowestRtttlKey = (rtttlLowestOctave + 1) * 12;
+constexpr int highestRtttlKey = (rtttlHighestOctave + 2) * 12 - 1;
+
+bool inRtttlOctaves(int key) {
+    return key >= lowestRtttlKey && key <= highestRtttlKey;
+}
+
+// How many notes of `line` lie in RTTTL's octaves once moved by `shift` keys.
+std::size_t countInOctaves(const std::vector<LineNote>& line, int shift) {
+    return static_cast<std::size_t>(
+        std::count_if(line.begin(), line.end(),
+                      [shift](const LineNote& note) { return inRtttlOctaves(note.key + shift); }));
+}
+
+// Moves the whole line by the whole octaves that put the most notes into RTTTL's octaves (on a
+// tie the smaller move, then the upward one), so that the tune keeps its steps; then each note
+// still outside by whole octaves into the nearest of them. Returns how many were moved alone.
+int placeInRtttlOctaves(std::vector<LineNote>& line) {
+    // Keys lie in 0 to 255: 21 octaves reach any of them.
+    constexpr int widestMove = 21;
+    int bestShift = 0;
+    std::size_t bestCount = countInOctaves(line, 0);
+    for (int octaves = 1; octaves <= widestMove; ++octaves) {
+        for (const int shift : {12 * octaves, -12 * octaves}) {
+            const std::size_t count = countInOctaves(line, shift);
+            if (count > bestCount) {
+                bestShift = shift;
+                bestCount = count;
+            }
+        }
+    }
+    int moved = 0;
+    for (LineNote& note : line) {
+        note.key += bestShift;
+        if (note.key < lowestRtttlKey) {
+            note.key += (lowestRtttlKey - note.key + 11) / 12 * 12;
+            ++moved;
+        } else if (note.key > highestRtttlKey) {
+            note.key -= (note.key - highestRtttlKey + 11) / 12 * 12;
+            ++moved;
+        }
+    }
+    return moved;
+}
+
+// Beats a minute of a tempo of `microsPerQuarter` played 2^`doublings` times as fast (half as
+// fast for each doubling below 0), a half rounding up.
+std::int64_t beatsAt(std::int64_t microsPerQuarter, int doublings) {
+    std::int64_t minute = 2 * std::int64_t{tempo::microsPerMinute};
+    std::int64_t quarter = 2 * microsPerQuarter;
+    if (doublings > 0) {
+        minute <<= doublings;
+    } else {
+        quarter <<= -doublings;
+    }
+    return (minute + quarter / 2) / quarter;
+}
+
+// The doublings (halvings below 0) of the tempo that bring it into the players' tempos.
+int tempoDoublings(std::int64_t microsPerQuarter) {
+    int doublings = 0;
+    while (beatsAt(microsPerQuarter, doublings) > rtttlFastestBeats) {
+        --doublings;
+    }
+    while (beatsAt(microsPerQuarter, doublings) < rtttlSlowestBeats) {
+        ++doublings;
+    }
+    return doublings;
+}
+
+// Writes the line at 2^`doublings` times its tempo: every time from the first note's start
+// multiplied by 2^-`doublings`. False when a time is no whole unit then.
+bool scaleLine(std::vector<LineNote>& line, int doublings) {
+    const std::int64_t origin = line.front().start;
+    const auto scaled = [origin, doublings](std::int64_t& unit) {
+        const std::int64_t offset = unit - origin;
+        if (doublings <= 0) {
+            unit = origin + offset * (std::int64_t{1} << -doublings);
+            return true;
+        }
+        if (offset % (std::int64_t{1} << doublings) != 0) {
+            return false;
+        }
+        unit = origin + offset / (std::int64_t{1} << doublings);
+        return true;
+    };
+    for (LineNote& note : line) {
+        if (!scaled(note.start) || !scaled(note.end)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isLetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -60,12 +169,11 @@ std::string rtttlName(const std::string& midiPath) {
     return name.empty() ? "tune" : name;
 }
 
-std::int64_t rtttlBeatsPerMinute(double microsPerTick, std::int32_t ticksPerQuarter) {
-    // The reader keeps the tempo as the length of a tick, from whole microseconds a quarter
-    // note; a division of 0 counts as 1 there.
-    const std::int64_t microsPerQuarter = std::max<std::int64_t>(
-        1, std::llround(microsPerTick * std::max<std::int32_t>(1, ticksPerQuarter)));
-    return tempo::roundedBeatsPerMinute(microsPerQuarter);
+std::string rtttlTempoText(std::int64_t beatsPerMinute) {
+    return "The tempo of " + std::to_string(beatsPerMinute) + " beats a minute is below the " +
+           std::to_string(rtttlSlowestBeats) +
+           " that RTTTL players take, and the tune's notes are too short to write at a faster "
+           "tempo";
 }
 
 RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
@@ -75,8 +183,12 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
     std::vector<int> octaves;
     std::map<std::int64_t, int, std::greater<>> lengthCounts; // the shortest first
     std::map<int, int, std::less<>> octaveCounts;             // the lowest first
+    // A dotted length counts as its length without the dot: 3/8 is a dotted 4.
+    const auto undotted = [](const ListEntry& entry) {
+        return entry.numerator == 3 ? entry.denominator / 2 : entry.denominator;
+    };
     for (const ListEntry& entry : entries) {
-        ++lengthCounts[entry.denominator];
+        ++lengthCounts[undotted(entry)];
         if (entry.key) {
             const int octave = octaveOf(*entry.key);
             const int written = std::clamp(octave, rtttlLowestOctave, rtttlHighestOctave);
@@ -98,11 +210,13 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
         if (i > 0) {
             tune.text += ',';
         }
-        if (entry.denominator != length) {
-            tune.text += std::to_string(entry.denominator);
+        if (undotted(entry) != length) {
+            tune.text += std::to_string(undotted(entry));
         }
+        const char* dot = entry.numerator == 3 ? "." : "";
         if (!entry.key) {
             tune.text += 'p';
+            tune.text += dot;
             continue;
         }
         // The list's names in lower case: "c#".
@@ -112,33 +226,41 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
         if (*writtenOctave != octave) {
             tune.text += std::to_string(*writtenOctave);
         }
+        tune.text += dot;
         ++writtenOctave;
     }
     return tune;
 }
 
-RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track,
-                       std::int32_t ticksPerQuarter, std::int64_t beatsPerMinute,
+RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track, const SongTiming& timing,
                        ChannelFilter channel) {
-    if (ticksPerQuarter <= 0) {
+    if (!timing.hasGrid()) {
         throw ERtttlError(rtttlWithoutDivisionText);
     }
+    std::vector<LineNote> line = oneVoiceLine(track, timing, channel);
+    if (line.empty()) {
+        throw ERtttlError(rtttlWithoutNotesText);
+    }
+    const std::int64_t microsPerQuarter =
+        timing.dominantMicrosPerQuarter(line.front().start, line.back().end);
+    const int doublings = tempoDoublings(microsPerQuarter);
+    if (!scaleLine(line, doublings)) {
+        throw ERtttlError(rtttlTempoText(beatsAt(microsPerQuarter, 0)));
+    }
+    const int moved = placeInRtttlOctaves(line);
     std::vector<ListEntry> entries;
-    // One entry past the most is enough to know the text would be too long.
-    phoneEntries(
-        track, ticksPerQuarter,
-        [&entries](const ListEntry& entry) {
-            entries.push_back(entry);
-            return entries.size() <= rtttlMaxEntries;
-        },
-        channel);
+    // One entry past the most is enough to know the text would be too long. The entries' start
+    // ticks are not written.
+    writeLine(line, rtttlLengths, timing, [&entries](const ListEntry& entry) {
+        entries.push_back(entry);
+        return entries.size() <= rtttlMaxEntries;
+    });
     if (entries.size() > rtttlMaxEntries) {
         throw ERtttlError(rtttlTooLongText());
     }
-    if (entries.empty()) {
-        throw ERtttlError(rtttlWithoutNotesText);
-    }
-    return writeRtttl(name, beatsPerMinute, entries);
+    RtttlTune tune = writeRtttl(name, beatsAt(microsPerQuarter, doublings), entries);
+    tune.movedNotes += moved;
+    return tune;
 }
 
 std::string rtttlMovedNotesText(int movedNotes) {

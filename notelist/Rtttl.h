@@ -1,8 +1,9 @@
-// RTTTL (ring tone text transfer language): the phone-lengths list of a track as one line of text.
+// RTTTL (ring tone text transfer language): the one-voice line of a part as one line of text.
 #pragma once
 
 #include "midi/MidiTrack.h"
 #include "notelist/ListedNotes.h"
+#include "notelist/SongTiming.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <cstdint>
@@ -11,8 +12,9 @@
 
 namespace ringscribe {
 
-// The octaves the format's first readers play, scientific pitch (key 60 is c4). A note outside
-// them is written moved by whole octaves into them.
+// The octaves the format's first readers play, scientific pitch (key 60 is c4). The whole tune
+// is moved by the whole octaves that put the most notes in them; a note still outside is
+// written moved by whole octaves into them.
 constexpr int rtttlLowestOctave = 4;
 constexpr int rtttlHighestOctave = 7;
 
@@ -38,29 +40,34 @@ struct RtttlTune {
     int movedNotes = 0;
 };
 
+// The tempos RTTTL players take, in beats a minute.
+constexpr std::int64_t rtttlSlowestBeats = 25;
+constexpr std::int64_t rtttlFastestBeats = 900;
+// "The tempo of 10 beats a minute is below the 25 that RTTTL players take, and the tune's notes
+// are too short to write at a faster tempo".
+std::string rtttlTempoText(std::int64_t beatsPerMinute);
+
 // The tune's name for the MIDI file at `midiPath`: the file's name without folder and
 // extension (see FileNames.h), only its ASCII letters and digits, at most 10 of them; "tune"
 // when none is left.
 std::string rtttlName(const std::string& midiPath);
 
-// The file's tempo in whole beats per minute, a half rounding up: the tempo it plays at.
-// `microsPerTick` is the tick length the file plays at, `ticksPerQuarter` its division.
-std::int64_t rtttlBeatsPerMinute(double microsPerTick, std::int32_t ticksPerQuarter);
-
-// Writes `entries` (phone lengths: denominators 1 to 32) as `NAME:d=D,o=O,b=B:NOTE,...` on one
-// line, without a line end. D is the most frequent length (the shortest on a tie), O the most
-// frequent octave of the notes as written (the lowest on a tie); an entry gives its length when
-// it is not D and its octave when it is not O; a pause has no octave. With no entries, D and O
-// are the format's defaults, 4 and 6.
+// Writes `entries` (lengths 1/1 to 1/32, and 3/2 to 3/32 for the dotted 1. to 16.) as
+// `NAME:d=D,o=O,b=B:NOTE,...` on one line, without a line end. D is the most frequent length
+// without its dot (the shortest on a tie), O the most frequent octave of the notes as written
+// (the lowest on a tie); an entry gives its length when it is not D, its octave when it is not
+// O and then its dot (`4c#5.`); a pause has no octave. With no entries, D and O are the
+// format's defaults, 4 and 6.
 RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
                      const std::vector<ListEntry>& entries);
 
-// The RTTTL text of the track's phone-lengths list (see PhoneLengths.h), whose times count
-// `ticksPerQuarter` ticks a quarter note. Throws ERtttlError without a division (there is no
-// phone grid then), when the list has no note, and when it would hold more than
-// rtttlMaxEntries entries. With a channel, the text is that of the track's part on it.
-RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track,
-                       std::int32_t ticksPerQuarter, std::int64_t beatsPerMinute,
+// The RTTTL text of the track's one-voice line (see PhoneLengths.h), in RTTTL's lengths, the
+// dotted ones included, at the tempo that holds for the largest share of the line (at half or
+// double that tempo, lengths doubled or halved, when it lies outside the players' tempos).
+// Throws ERtttlError without a grid, when the line has no note, when no tempo form fits, and
+// when the text would hold more than rtttlMaxEntries entries. With a channel, the text is that
+// of the track's part on it.
+RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track, const SongTiming& timing,
                        ChannelFilter channel = std::nullopt);
 
 // How the window and the converter report notes moved by octaves; empty when none was.

@@ -62,19 +62,24 @@ Options:
                          otherwise empty), track, channel, notes, lowest and highest note,
                          track name, instrument, and the part's score as the tune from 0
                          (never: percussion, or every mark of an accompaniment) to 100
-  --phone                list only the lengths a phone's composer offers (1/1 to 1/32): the
-                         notes on a grid of 1/32 notes, one at a time
-  --rtttl                write the phone-lengths list as one line of RTTTL (ring tone text
-                         transfer language) instead: NAME:d=D,o=O,b=B:NOTE,... with the file's
-                         name and tempo. Octaves are scientific (key 60 is c4); a note outside
-                         octaves 4 to 7, which RTTTL players play, is moved by whole octaves
-                         into them, and standard error says how many were
+  --phone                list the part as one voice in the lengths a phone's composer offers
+                         (1/1, 3/4, 1/2, 1/4, 1/8, 1/16, 1/32): the highest note of each start
+                         on a grid of 1/32 notes, short gaps held, raised by whole octaves
+                         while a note lies below the phone's octave 0 (key 36)
+  --rtttl                write the same voice as one line of RTTTL (ring tone text transfer
+                         language) instead: NAME:d=D,o=O,b=B:NOTE,... with the file's name and
+                         the tempo of most of the tune (halved or doubled into 25 to 900), in
+                         the lengths 1 to 32 and the dotted 1. to 16. Octaves are scientific
+                         (key 60 is c4); the whole tune moves by the octaves that put most
+                         notes in octaves 4 to 7, which RTTTL players play, and a note still
+                         outside is moved alone, standard error saying how many were
   -h, --help             show this help and exit
 
 Exit status: 0 when the list was written (also when it was cut at 999 entries; RTTTL has no
 such limit), 1 when the file has no track to convert or the part holds no notes (a channel
 without notes, or notes never closed; a track without any note gives an empty list) (for
---rtttl also: no ticks per quarter note, no notes, or more than 100000 notes and pauses;
+--rtttl also: no division, no notes, a tempo without a form, or more than 100000 notes
+and pauses;
 for --list and --melody also: no notes at all, or for --melody only percussion), 2 when a
 file cannot be read or written, or OUT is refused, or the command line is wrong.
 )";
@@ -270,7 +275,7 @@ int writePartList(const Options& options, const SongParts& song) {
     });
 }
 
-// The part's phone-lengths list as one line of RTTTL text.
+// The part's one-voice line as one line of RTTTL text.
 int writeRtttlText(const Options& options, const SmfContents& song, const PartId& part) {
     RtttlTune tune;
     try {

@@ -233,8 +233,8 @@ TEST_F(PlayingWhileTheSoundfontLoads, PlayPlaysOnceTheLoadIsDone) {
 
 // A tune at 500 ticks a quarter, one tick a millisecond: a leading pause to tick 250, C2
 // 250-500, a pause, the chord E2+G2 1000-1500, and A2 from tick 1530, off the phone's grid.
-// Listed as p, C2, p, E2, G2, p, A2; with phone lengths as p, C2, p, G2, A2, with A2 on the
-// grid from tick 1500.
+// Listed as p, C2, p, E2, G2, p, A2; with phone lengths as C2, p, G2, A2 (no leading pause, the
+// chord's top note), with A2 on the grid from tick 1500.
 Bytes followedTune() {
     TrackBody body;
     body.noteOn(250, 0, 60).noteOff(250, 0, 60);
@@ -254,7 +254,7 @@ TEST_F(PlayCommand, SelectsTheEntrySoundingAtThePositionInEitherList) {
     Form1->PhoneLengths1->trigger();
     play();
     fireAt(1001);
-    EXPECT_EQ(Form1->StringGrid1->Row(), 4) << "the chord's one phone entry";
+    EXPECT_EQ(Form1->StringGrid1->Row(), 3) << "the chord's one phone entry";
 }
 
 TEST_F(PlayCommand, TheSelectionChangesOnlyWithTheEntryAndStaysWhenPlaybackStops) {

@@ -30,7 +30,8 @@ Bytes twoTrackFile() {
 
 const std::string twoTrackText = "TwoTunes:d=4,o=4,b=100:c,d";
 
-// C2, C4 and C9 as eighths at 90 beats a minute: the first and the last are moved.
+// C2, C4 and C9 as eighths at 90 beats a minute: the whole tune moves up two octaves, and C9
+// (C11 then) moves alone.
 Bytes movedNotesFile() {
     return SmfBuilder()
         .header(0, 1, 96)
@@ -46,7 +47,7 @@ Bytes movedNotesFile() {
         .bytes();
 }
 
-const std::string movedText = "low:d=8,o=4,b=90:c,c,c7";
+const std::string movedText = "low:d=8,o=4,b=90:c,c6,c7";
 
 std::string clipboardText() {
     return QGuiApplication::clipboard()->text().toStdString();
@@ -136,7 +137,7 @@ TEST_F(RtttlCommands, NotesMovedByOctavesAreToldAfterSavingAndAfterCopying) {
     const std::string path = writeFile("low.mid", movedNotesFile());
     openThroughDialog(path);
     const std::string told =
-        "2 notes were moved by whole octaves into octaves 4 to 7, which RTTTL players play";
+        "1 note was moved by whole octaves into octaves 4 to 7, which RTTTL players play";
     const std::string textPath = folder.filePath("low.txt");
     ui.expectSaveDialog(textPath);
     ui.expectInformation(told);

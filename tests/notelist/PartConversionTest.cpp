@@ -64,10 +64,10 @@ TEST_P(PartConversionTest, WithoutAChannelTheWholeTrackIsListed) {
     const Listing whole = convert(mixed.file(), GetParam(), std::nullopt);
     EXPECT_NE(whole, convert(mixed.file(), GetParam(), melody.channel));
     // The whole track starts with the chords and the bass at tick 0, which the melody's part
-    // leaves out: the standard list opens with the chord's C, the phone list (one note at a
-    // time) with the bass's.
+    // leaves out: the standard list opens with the chord's C, the phone list (one voice, the
+    // highest note of each start) with the chord's G.
     EXPECT_EQ(whole.rows.front(),
-              GetParam() == ListLengths::standard ? "001:  C2(1/0)" : "001:  C0(1/4)");
+              GetParam() == ListLengths::standard ? "001:  C2(1/0)" : "001:  G2(1/4)");
 }
 
 TEST_P(PartConversionTest, AChannelWithoutNotesListsNothing) {
@@ -88,10 +88,11 @@ TEST(PartRtttlTest, APartsTextIsItsChannelsAlone) {
     const LoadedFile mixed(
         SmfBuilder().header(0, 1, 96).track(trackOf("", {chords, melody, bass})).bytes());
     const LoadedFile alone(SmfBuilder().header(0, 1, 96).track(trackOf("", {melody})).bytes());
-    const RtttlTune part = rtttlOfTrack("tune", mixed.file().TrackAt(0), 96, 120, melody.channel);
-    EXPECT_EQ(part.text, rtttlOfTrack("tune", alone.file().TrackAt(0), 96, 120).text);
-    EXPECT_NE(part.text, rtttlOfTrack("tune", mixed.file().TrackAt(0), 96, 120).text);
-    EXPECT_THROW(rtttlOfTrack("tune", mixed.file().TrackAt(0), 96, 120, 10), ERtttlError);
+    const RtttlTune part =
+        rtttlOfTrack("tune", mixed.file().TrackAt(0), SongTiming(96), melody.channel);
+    EXPECT_EQ(part.text, rtttlOfTrack("tune", alone.file().TrackAt(0), SongTiming(96)).text);
+    EXPECT_NE(part.text, rtttlOfTrack("tune", mixed.file().TrackAt(0), SongTiming(96)).text);
+    EXPECT_THROW(rtttlOfTrack("tune", mixed.file().TrackAt(0), SongTiming(96), 10), ERtttlError);
 }
 
 } // namespace

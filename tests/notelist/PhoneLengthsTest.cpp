@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -148,87 +149,95 @@ TEST_P(PhoneRuleTest, ListsThePhoneEntries) {
 
 constexpr std::int64_t wrap = std::int64_t{1} << 31;
 
-// 96 ticks a quarter unless the row says otherwise: a grid unit is 12 ticks.
+// 96 ticks a quarter unless the row says otherwise: a grid unit is 12 ticks. Key 60 is C2.
 INSTANTIATE_TEST_SUITE_P(
     Rows, PhoneRuleTest,
     testing::Values(
+        // C2 is held over a tick's gap, D2 is not held over a rest longer than itself, E2 fills
+        // 25 units with a 3/4 and keeps nothing after it.
         RuleCase{"TheIssuesExample",
                  96,
                  {{0, 95, 60}, {96, 40, 62}, {250, 300, 64}},
-                 {"C2 (1/4)", "D2 (1/16)", "p (1/4)", "p (1/16)", "p (1/32)", "E2 (1/2)"}},
-        // Step 1: snapping to the grid.
-        RuleCase{"StartHalfAUnitInRoundsUp", 96, {{6, 12, 60}}, {"p (1/32)", "C2 (1/32)"}},
+                 {"C2 (1/4)", "D2 (1/16)", "p (1/4)", "p (1/16)", "p (1/32)", "E2 (3/4)"}},
+        // On the grid.
         RuleCase{"StartBelowHalfAUnitRoundsDown", 96, {{5, 13, 60}}, {"C2 (1/16)"}},
-        RuleCase{"OddDivision", 3, {{1, 2, 60}}, {"p (1/16)", "p (1/32)", "C2 (1/8)"}},
-        RuleCase{"TickEarlyEndsLeaveNoPause",
-                 96,
-                 {{0, 95, 60}, {96, 95, 62}, {192, 95, 64}},
-                 {"C2 (1/4)", "D2 (1/4)", "E2 (1/4)"}},
+        RuleCase{"OddDivision", 3, {{1, 2, 60}}, {"C2 (1/8)"}},
         RuleCase{"TripletsFallOnTheGrid",
                  96,
                  {{0, 32, 60}, {32, 32, 62}, {64, 32, 64}},
                  {"C2 (1/16)", "p (1/32)", "D2 (1/16)", "E2 (1/16)"}},
-        // Step 2: one note at a time.
-        RuleCase{"OverlapEndsWhereTheNextBegins",
+        // Step 1: one voice.
+        RuleCase{"ChordKeepsItsTopNote",
                  96,
-                 {{0, 192, 60}, {96, 96, 62}},
-                 {"C2 (1/4)", "D2 (1/4)"}},
-        RuleCase{"EarlierOwnEndStays",
+                 {{0, 96, 60}, {0, 96, 67}, {0, 96, 64}, {96, 96, 65}},
+                 {"G2 (1/4)", "F2 (1/4)"}},
+        RuleCase{"NotesStartingInOneUnitAreAChord", 96, {{0, 96, 64}, {5, 91, 60}}, {"E2 (1/4)"}},
+        RuleCase{"LowerNoteUnderAHeldNoteIsDropped",
                  96,
-                 {{0, 90, 60}, {192, 96, 62}},
-                 {"C2 (1/4)", "p (1/4)", "D2 (1/4)"}},
-        // Step 3: notes left without a unit.
-        RuleCase{"ChordKeepsItsLastNote",
+                 {{0, 192, 72}, {96, 48, 60}, {192, 96, 74}},
+                 {"C3 (1/2)", "D3 (1/4)"}},
+        RuleCase{"HigherNoteCutsALowerOneShort",
                  96,
-                 {{0, 96, 60}, {0, 96, 64}, {96, 96, 67}},
-                 {"E2 (1/4)", "G2 (1/4)"}},
-        RuleCase{"NotesStartingInOneUnitAreAChord", 96, {{0, 96, 60}, {5, 91, 64}}, {"E2 (1/4)"}},
-        RuleCase{"NoteShorterThanHalfAUnitIsLeftOut",
+                 {{0, 192, 60}, {96, 96, 72}},
+                 {"C2 (1/4)", "C3 (1/4)"}},
+        // The top of the chord has no unit, and the notes under it are no candidates.
+        RuleCase{"ChordWithAnEmptyTopIsLeftOut",
                  96,
-                 {{0, 5, 60}, {96, 96, 62}},
-                 {"p (1/4)", "D2 (1/4)"}},
-        // Step 4: the longest length that fits, the rest silence.
-        RuleCase{"EveryLengthThePhoneOffers",
+                 {{0, 5, 72}, {0, 96, 60}, {96, 96, 62}},
+                 {"D2 (1/4)"}},
+        // Step 2: held notes.
+        RuleCase{"TickEarlyEndsLeaveNoPause",
                  96,
-                 {{0, 384, 60},
-                  {384, 192, 62},
-                  {576, 96, 64},
-                  {672, 48, 65},
-                  {720, 24, 67},
-                  {744, 12, 69}},
-                 {"C2 (1/1)", "D2 (1/2)", "E2 (1/4)", "F2 (1/8)", "G2 (1/16)", "A2 (1/32)"}},
-        RuleCase{"DottedQuarterLeavesAnEighthOfSilence",
+                 {{0, 95, 60}, {96, 95, 62}, {192, 95, 64}},
+                 {"C2 (1/4)", "D2 (1/4)", "E2 (1/4)"}},
+        RuleCase{"StaccatoNoteIsHeld", 96, {{0, 48, 60}, {96, 96, 62}}, {"C2 (1/4)", "D2 (1/4)"}},
+        RuleCase{"RestLongerThanTheNoteIsKept",
+                 96,
+                 {{0, 24, 60}, {96, 96, 62}},
+                 {"C2 (1/16)", "p (1/8)", "p (1/16)", "D2 (1/4)"}},
+        RuleCase{
+            "LastNoteKeepsItsOwnEnd", 96, {{0, 96, 60}, {96, 48, 62}}, {"C2 (1/4)", "D2 (1/8)"}},
+        // Step 3: in the phone's octaves.
+        RuleCase{
+            "LowTuneRaisedByAnOctave", 96, {{0, 96, 35}, {96, 96, 47}}, {"B0 (1/4)", "B1 (1/4)"}},
+        RuleCase{"VeryLowTuneRaisedByOctaves",
+                 96,
+                 {{0, 96, 12}, {96, 96, 31}},
+                 {"C0 (1/4)", "G1 (1/4)"}},
+        RuleCase{"LowestOctaveStays", 96, {{0, 96, 36}, {96, 96, 59}}, {"C0 (1/4)", "B1 (1/4)"}},
+        RuleCase{"HighNotesStay", 96, {{0, 96, 120}}, {"C7 (1/4)"}},
+        // Step 4: the composer's lengths.
+        RuleCase{
+            "EveryLengthThePhoneOffers",
+            96,
+            {{0, 384, 60},
+             {384, 288, 62},
+             {672, 192, 64},
+             {864, 96, 65},
+             {960, 48, 67},
+             {1008, 24, 69},
+             {1032, 12, 71}},
+            {"C2 (1/1)", "D2 (3/4)", "E2 (1/2)", "F2 (1/4)", "G2 (1/8)", "A2 (1/16)", "B2 (1/32)"}},
+        RuleCase{"DottedQuarterIsAQuarterAndAPause",
                  96,
                  {{0, 144, 60}, {144, 96, 62}},
                  {"C2 (1/4)", "p (1/8)", "D2 (1/4)"}},
-        RuleCase{"TiedHalfAndEighth",
-                 96,
-                 {{0, 240, 60}, {240, 96, 62}},
-                 {"C2 (1/2)", "p (1/8)", "D2 (1/4)"}},
         RuleCase{"OneUnitShortOfAWholeNote",
                  96,
                  {{0, 372, 60}, {372, 96, 62}},
-                 {"C2 (1/2)", "p (1/4)", "p (1/8)", "p (1/16)", "p (1/32)", "D2 (1/4)"}},
+                 {"C2 (3/4)", "p (1/8)", "p (1/16)", "p (1/32)", "D2 (1/4)"}},
         RuleCase{"LongerThanAWholeNote",
                  96,
                  {{0, 480, 60}, {480, 96, 62}},
                  {"C2 (1/1)", "p (1/4)", "D2 (1/4)"}},
-        // Step 5: pauses.
-        RuleCase{"PauseFromTickZero", 96, {{192, 96, 60}}, {"p (1/2)", "C2 (1/4)"}},
+        // Pauses: never before the first note, never after the last.
+        RuleCase{"NoLeadingPause", 96, {{192, 96, 60}}, {"C2 (1/4)"}},
         RuleCase{"PauseOfSeveralWholeNotes",
                  96,
                  {{0, 96, 60}, {96 + 3 * 384 + 48, 96, 62}},
                  {"C2 (1/4)", "p (1/1)", "p (1/1)", "p (1/1)", "p (1/8)", "D2 (1/4)"}},
         RuleCase{"NoPauseAfterTheLastNote", 96, {{0, 144, 60}}, {"C2 (1/4)"}},
-        // Step 7.
         RuleCase{"DivisionZeroGivesTheStandardList", 0, {{5, 3, 60}}, {"p (1/0)", "C2 (1/0)"}},
-        // Tick sums past the largest count wrap below zero: the note before the wrap ends
-        // where the next (at a time below zero) begins, so it has no unit; and silence that
-        // would go back in time is none.
-        RuleCase{"WrappedTickSums",
-                 96,
-                 {{wrap - 96, 96, 60}, {wrap + 96, 96, 62}, {wrap + 192, 96, 64}},
-                 {"D2 (1/4)", "E2 (1/4)"}},
         RuleCase{"FirstNoteBelowZero", 96, {{wrap + 96, 96, 60}}, {"C2 (1/4)"}}),
     [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
@@ -335,8 +344,8 @@ TEST_F(PhoneList, RowsGrowPastSixteenAndAShorterListReplacesALongerOne) {
     EXPECT_EQ(entries().size(), 17u);
     convert(96, {{192, 96, 62}});
     EXPECT_EQ(grid.RowCount(), 16);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"p (1/2)", "D2 (1/4)"}));
-    for (int row = 3; row <= 16; ++row) {
+    EXPECT_EQ(entries(), (std::vector<std::string>{"D2 (1/4)"}));
+    for (int row = 2; row <= 16; ++row) {
         EXPECT_EQ(grid.cell(0, row) + grid.cell(1, row) + grid.cell(2, row), "") << "row " << row;
     }
     EXPECT_EQ(grid.cell(2, 0), "Length");
@@ -365,56 +374,55 @@ TEST_F(PhoneList, StandardIsTheDefault) {
 }
 
 // On tracks of random notes (chords, overlaps, gaps, odd lengths and divisions), the phone list
-// holds only phone lengths, its notes are the standard list's notes in order, each written at
-// its own grid unit, and LastNoteTime is the standard list's.
-TEST_F(PhoneList, RandomTracksKeepTheStandardNotesOnTheGrid) {
+// holds only the composer's lengths, its notes are the one-voice line's notes, each written at
+// its own start on the grid (no drift, no leading pause), and LastNoteTime is the standard
+// list's.
+TEST_F(PhoneList, RandomTracksWriteTheLineOnTheGrid) {
     std::mt19937 random(20240611);
     const auto below = [&random](std::uint32_t bound) {
         return static_cast<std::int64_t>(random() % bound);
     };
-    const std::vector<std::string> phoneLengths{"(1/1)", "(1/2)",  "(1/4)",
-                                                "(1/8)", "(1/16)", "(1/32)"};
+    const std::map<std::string, std::int64_t> phoneUnits{
+        {"(1/1)", 32}, {"(3/4)", 24}, {"(1/2)", 16}, {"(1/4)", 8},
+        {"(1/8)", 4},  {"(1/16)", 2}, {"(1/32)", 1}};
     for (int round = 0; round < 300; ++round) {
         const std::int32_t ticksPerQuarter =
-            std::vector<std::int32_t>{1, 3, 24, 96, 120, 480, 65535}[below(7)];
+            std::vector<std::int32_t>{1, 3, 24, 96, 120, 480, 32767}[below(7)];
         std::vector<Note> notes;
         std::int64_t time = 0;
         for (int i = below(40); i > 0; --i) {
             time += below(3) == 0 ? 0 : below(static_cast<std::uint32_t>(ticksPerQuarter) * 3);
             notes.push_back({time, 1 + below(static_cast<std::uint32_t>(ticksPerQuarter) * 5),
-                             static_cast<int>(48 + below(24))});
+                             static_cast<int>(24 + below(60))});
         }
         SCOPED_TRACE("round " + std::to_string(round));
 
         convert(ticksPerQuarter, notes, ListLengths::standard);
         const std::int32_t standardLastNoteTime = lastNoteTime;
-        std::vector<ListedNote> listed;
-        ListedNotes walk(*track);
-        while (const std::optional<ListedNote> note = walk.next()) {
-            listed.push_back(*note);
+        const std::vector<LineNote> line = oneVoiceLine(*track, SongTiming(ticksPerQuarter));
+        int lowest = 127;
+        for (const LineNote& note : line) {
+            lowest = std::min(lowest, note.key);
         }
+        const int raise = lowest < 36 ? (36 - lowest + 11) / 12 * 12 : 0;
 
         lastNoteTime = -1;
         convert(ticksPerQuarter, notes);
-        EXPECT_EQ(lastNoteTime, listed.empty() ? -1 : standardLastNoteTime);
-        std::int64_t position = 0;
+        EXPECT_EQ(lastNoteTime, line.empty() ? -1 : standardLastNoteTime);
+        std::int64_t position = line.empty() ? 0 : line.front().start;
         std::size_t next = 0;
         for (int row = 1; row < grid.RowCount() && !grid.cell(0, row).empty(); ++row) {
-            const std::string& length = grid.cell(2, row);
-            ASSERT_NE(std::find(phoneLengths.begin(), phoneLengths.end(), length),
-                      phoneLengths.end())
-                << length;
+            const auto length = phoneUnits.find(grid.cell(2, row));
+            ASSERT_NE(length, phoneUnits.end()) << grid.cell(2, row);
             if (grid.cell(1, row) != "p") {
-                while (next < listed.size() &&
-                       !(NoteName(listed[next].key) == grid.cell(1, row) &&
-                         gridUnit(listed[next].time, ticksPerQuarter) == position)) {
-                    ++next;
-                }
-                ASSERT_LT(next, listed.size()) << "row " << row << " is no listed note";
+                ASSERT_LT(next, line.size()) << "row " << row;
+                EXPECT_EQ(grid.cell(1, row), NoteName(line[next].key + raise)) << "row " << row;
+                ASSERT_EQ(position, line[next].start) << "row " << row;
                 ++next;
             }
-            position += phoneWholeNoteUnits / std::stoll(length.substr(3));
+            position += length->second;
         }
+        EXPECT_EQ(next, line.size());
     }
 }
 

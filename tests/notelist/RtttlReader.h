@@ -12,11 +12,12 @@ namespace ringscribe::test {
 
 // One entry as a player takes it: the note ("c" ... "b", "c#" ..., "p" for a pause), its
 // octave (none for a pause) and its length as the denominator of a whole note, the header's
-// defaults filled in.
+// defaults filled in, and whether the length is dotted (half as long again).
 struct RtttlEntry {
     std::string note;
     std::optional<int> octave;
     std::int64_t length = 0;
+    bool dotted = false;
 
     bool operator==(const RtttlEntry&) const = default;
 };
@@ -30,12 +31,12 @@ struct RtttlRead {
 };
 
 // Reads `NAME:DEFAULTS:ENTRIES` by the format's grammar: DEFAULTS is a comma-separated list of
-// d=, o= and b= in any order, each at most once; each entry is [length] note [#] [octave], with
-// a length of 1, 2, 4, 8, 16 or 32, the notes c d e f g a b (h as the older name of b) and p,
-// a sharp only where the grammar has one (not after e, b, h or p) and an octave of 4 to 7.
-// Lower case only, as the writer writes it; no dotted lengths, which the writer never writes;
-// a pause with an octave is refused, since pauses carry none. Throws std::invalid_argument
-// saying what was wrong and where.
+// d=, o= and b= in any order, each at most once; each entry is [length] note [#] [octave] [.],
+// with a length of 1, 2, 4, 8, 16 or 32, the notes c d e f g a b (h as the older name of b) and
+// p, a sharp only where the grammar has one (not after e, b, h or p), an octave of 4 to 7 and
+// the dot last. Lower case only, as the writer writes it; a dotted 32, which falls off the
+// 1/32 grid the writer works on, and a pause with an octave, since pauses carry none, are
+// refused. Throws std::invalid_argument saying what was wrong and where.
 inline RtttlRead readRtttl(std::string_view text) {
     const auto fail = [&text](const std::string& what, std::size_t at) {
         throw std::invalid_argument(what + " at " + std::to_string(at) + " of '" +
@@ -112,7 +113,14 @@ inline RtttlRead readRtttl(std::string_view text) {
             entry.note += '#';
             ++rest;
         }
-        const std::string_view octave = item.substr(rest);
+        std::string_view octave = item.substr(rest);
+        if (!octave.empty() && octave.back() == '.') {
+            if (entry.length == 32) {
+                fail("dotted 32", at);
+            }
+            entry.dotted = true;
+            octave.remove_suffix(1);
+        }
         if (entry.note == "p") {
             if (!octave.empty()) {
                 fail("pause with an octave", at + rest);

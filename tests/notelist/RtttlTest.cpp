@@ -1,5 +1,6 @@
-// The RTTTL text: its header's choices, each entry's form, the tune's name and tempo, the tracks
-// it refuses, and the text read back into the phone-lengths list it was written from.
+// The RTTTL text: its header's choices, each entry's form, the tune's name and tempo, its
+// octaves, the tracks it refuses, and the text read back into the one-voice line it was written
+// from.
 #include "notelist/Rtttl.h"
 
 #include "midi/MidiFile.h"
@@ -29,18 +30,25 @@ ListEntry pause(std::int64_t denominator) {
     return {std::nullopt, denominator};
 }
 
-// What a player reads for each entry of a phone list: the same notes, pauses and lengths, each
-// note in its own octave or, outside octaves 4 to 7, in the nearest of them.
+// A dotted length: 3/8 of a whole note is a dotted 4.
+ListEntry dotted(std::optional<std::uint8_t> key, std::int64_t length) {
+    return {key, 2 * length, 0, 3};
+}
+
+// What a player reads for each entry given to the writer: the same notes, pauses and lengths,
+// each note in its own octave or, outside octaves 4 to 7, in the nearest of them.
 std::vector<RtttlEntry> asPlayed(const std::vector<ListEntry>& entries) {
     static constexpr std::array<const char*, 12> names{"c",  "c#", "d",  "d#", "e",  "f",
                                                        "f#", "g",  "g#", "a",  "a#", "b"};
     std::vector<RtttlEntry> played;
     for (const ListEntry& entry : entries) {
+        const bool isDotted = entry.numerator == 3;
+        const std::int64_t length = isDotted ? entry.denominator / 2 : entry.denominator;
         if (entry.key) {
             played.push_back(
-                {names[*entry.key % 12], std::clamp(*entry.key / 12 - 1, 4, 7), entry.denominator});
+                {names[*entry.key % 12], std::clamp(*entry.key / 12 - 1, 4, 7), length, isDotted});
         } else {
-            played.push_back({"p", std::nullopt, entry.denominator});
+            played.push_back({"p", std::nullopt, length, isDotted});
         }
     }
     return played;
@@ -113,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"OctaveEdgesMoveByOneOctave",
                    {note(59, 4), note(60, 4), note(107, 4), note(108, 4), note(108, 4)},
                    "d=4,o=7,b=120:b4,c4,b,c,c"},
+        // The dot comes last, after the octave; a dotted length counts for D as its undotted.
+        WriterCase{
+            "DotAfterTheOctave",
+            {dotted(73, 4), note(61, 4), dotted(std::nullopt, 8), dotted(61, 1), dotted(61, 16)},
+            "d=4,o=4,b=120:c#5.,c#,8p.,1c#.,16c#."},
         WriterCase{"ExtremeKeysMoveByManyOctaves",
                    {note(0, 8), note(127, 8), note(11, 8)},
                    "d=8,o=4,b=120:c,g7,b"},
@@ -166,57 +179,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"Empty", "", "tune"}),
     [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
-// A file of one track whose only note is middle C, with the tempo events given.
-std::unique_ptr<TMidiFile> loadedFile(const std::vector<std::uint32_t>& tempos,
-                                      std::uint16_t ticksPerQuarter = 96) {
-    TrackBody body;
-    for (const std::uint32_t tempo : tempos) {
-        body.tempo(0, tempo);
-    }
-    body.noteOn(0, 0, 60).noteOff(96, 0, 60).endOfTrack();
-    auto midiFile = std::make_unique<TMidiFile>(nullptr);
-    midiFile->LoadFromBytes(SmfBuilder().header(0, 1, ticksPerQuarter).track(body).bytes());
-    return midiFile;
-}
-
-std::int64_t beatsOf(const TMidiFile& midiFile) {
-    return rtttlBeatsPerMinute(midiFile.microsPerTick(), midiFile.TicksPerQuarter());
-}
-
-struct TempoCase {
-    const char* name;
-    std::vector<std::uint32_t> tempos; // microseconds per quarter note
-    std::int64_t beats;
-};
-
-void PrintTo(const TempoCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
-class RtttlTempoTest : public testing::TestWithParam<TempoCase> {};
-
-TEST_P(RtttlTempoTest, IsTheFilesTempoRounded) {
-    EXPECT_EQ(beatsOf(*loadedFile(GetParam().tempos)), GetParam().beats);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tempos, RtttlTempoTest,
-    testing::Values(TempoCase{"NoTempoIsTheDefault", {}, 120}, TempoCase{"Exact", {500000}, 120},
-                    // 91.99997: Bpm drops the fraction and reads 91.
-                    TempoCase{"RoundsUpWhereBpmTruncates", {652174}, 92},
-                    TempoCase{"RoundsDown", {461538}, 130}, TempoCase{"HalfRoundsUp", {960000}, 63},
-                    TempoCase{"Slowest", {0xFFFFFF}, 4}, TempoCase{"Fastest", {1}, 60000000},
-                    // The reader keeps one tempo for the whole file, the last it read, and
-                    // playback runs at it: the tune is written at that tempo.
-                    TempoCase{"LastTempoReadAsPlaybackHasIt", {500000, 1000000}, 60}),
-    [](const testing::TestParamInfo<TempoCase>& info) { return std::string(info.param.name); });
-
-TEST(RtttlTempo, KeepsTheTempoAtLargeAndOddDivisions) {
-    for (const std::uint16_t division : {1, 3, 480, 65535}) {
-        EXPECT_EQ(beatsOf(*loadedFile({652174}, division)), 92) << division;
-    }
-}
-
 // Consecutive notes of the keys given, each `ticks` long, at 96 ticks a quarter.
 TrackBody melody(const std::vector<int>& keys, std::uint32_t ticks = 96) {
     TrackBody body;
@@ -233,18 +195,21 @@ protected:
         return midiFile.TrackAt(0);
     }
 
-    static std::vector<ListEntry> phoneList(const TMidiTrack& track, std::int32_t division) {
-        std::vector<ListEntry> entries;
-        phoneEntries(track, division, [&entries](const ListEntry& entry) {
-            entries.push_back(entry);
-            return true;
-        });
-        return entries;
+    // The text of the file's only track, at the file's division and tempos.
+    RtttlTune rtttlOf(const std::string& name, const TrackBody& body,
+                      std::uint16_t ticksPerQuarter = 96) {
+        const TMidiTrack& track = load(body, ticksPerQuarter);
+        return rtttlOfTrack(name, track, timing());
     }
 
-    static std::string refusal(const TMidiTrack& track, std::int32_t division) {
+    // The timing of the file loaded last, its tempo changes included.
+    SongTiming timing() const {
+        return SongTiming(midiFile.TicksPerQuarter(), midiFile.Contents().tempoChanges);
+    }
+
+    std::string refusal(const TMidiTrack& track) const {
         try {
-            rtttlOfTrack("tune", track, division, 120);
+            rtttlOfTrack("tune", track, timing());
         } catch (const ERtttlError& error) {
             return error.message();
         }
@@ -254,45 +219,183 @@ protected:
     TMidiFile midiFile{nullptr};
 };
 
-TEST_F(RtttlOfTrack, WritesThePhoneLengthsList) {
-    // Quarter notes ending a tick early and a dotted quarter: the phone list has no pause
-    // between the quarters, and an eighth of silence after the dotted one.
+TEST_F(RtttlOfTrack, WritesTheOneVoiceLineWithDottedLengths) {
+    // Quarter notes ending a tick early are held to the next; the dotted quarter is written
+    // dotted; the tempo of 480 000 microseconds a quarter is 125 beats a minute.
     TrackBody body;
+    body.tempo(0, 480000);
     body.noteOn(0, 0, 76).noteOff(95, 0, 76).noteOn(1, 0, 75).noteOff(95, 0, 75);
     body.noteOn(1, 0, 76).noteOff(143, 0, 76).noteOn(1, 0, 71).noteOff(47, 0, 71);
-    const TMidiTrack& track = load(body.endOfTrack());
-    const RtttlTune tune = rtttlOfTrack("Elise", track, 96, 125);
-    EXPECT_EQ(tune.text, "Elise:d=4,o=5,b=125:e,d#,e,8p,8b4");
+    const RtttlTune tune = rtttlOf("Elise", body.endOfTrack());
+    EXPECT_EQ(tune.text, "Elise:d=4,o=5,b=125:e,d#,e.,8b4");
     EXPECT_EQ(tune.movedNotes, 0);
-    EXPECT_EQ(readRtttl(tune.text).entries, asPlayed(phoneList(track, 96)));
 }
 
-TEST_F(RtttlOfTrack, CountsTheNotesMoved) {
-    const RtttlTune tune = rtttlOfTrack("low", load(melody({36, 48, 60, 120})), 96, 120);
-    EXPECT_EQ(tune.text, "low:d=4,o=4,b=120:c,c,c,c7");
-    EXPECT_EQ(tune.movedNotes, 3);
-    EXPECT_EQ(rtttlMovedNotesText(tune.movedNotes),
+struct OctaveCase {
+    const char* name;
+    std::vector<int> keys;
+    const char* text; // after "tune:"
+    int moved;
+};
+
+void PrintTo(const OctaveCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class RtttlOctaves : public RtttlOfTrack, public testing::WithParamInterface<OctaveCase> {};
+
+TEST_P(RtttlOctaves, MoveTheWholeTuneThenTheNotesLeftOutside) {
+    const RtttlTune tune = rtttlOf("tune", melody(GetParam().keys));
+    EXPECT_EQ(tune.text, std::string("tune:") + GetParam().text);
+    EXPECT_EQ(tune.movedNotes, GetParam().moved);
+}
+
+// Key 60 is c4, 107 b7.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RtttlOctaves,
+    testing::Values(
+        // A step down from c4 to b3 stays a step: the whole tune moves up an octave.
+        OctaveCase{"TuneCrossingOctaveFourKeepsItsSteps",
+                   {60, 59, 57, 59, 60, 62},
+                   "d=4,o=4,b=120:c5,b,a,b,c5,d5",
+                   0},
+        OctaveCase{"InsideStaysWhereItIs", {60, 72, 107}, "d=4,o=4,b=120:c,c5,b7", 0},
+        // Three of four notes fit both unmoved and one octave down: the smaller move wins.
+        OctaveCase{"TieGoesToTheSmallerMove", {60, 72, 84, 108}, "d=4,o=4,b=120:c,c5,c6,c7", 1},
+        // Moved one octave up or one down, two notes of four fit either way: upward wins.
+        OctaveCase{"TieOfEqualMovesGoesUp", {48, 59, 108, 119}, "d=4,o=4,b=120:c,b,c7,b7", 2},
+        OctaveCase{"LowTuneMovesUpWhole", {24, 26, 28, 29}, "d=4,o=4,b=120:c,d,e,f", 0},
+        // Two notes far above the rest: the rest decides, the two move alone.
+        OctaveCase{"OutliersMoveAlone", {40, 41, 43, 88, 100}, "d=4,o=4,b=120:e,f,g,e7,e7", 2}),
+    [](const testing::TestParamInfo<OctaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RtttlOfTrack, TellsTheNotesMoved) {
+    EXPECT_EQ(rtttlMovedNotesText(3),
               "3 notes were moved by whole octaves into octaves 4 to 7, which RTTTL players play");
     EXPECT_EQ(rtttlMovedNotesText(1),
               "1 note was moved by whole octaves into octaves 4 to 7, which RTTTL players play");
     EXPECT_EQ(rtttlMovedNotesText(0), "");
 }
 
+struct TempoCase {
+    const char* name;
+    // Set Tempo events: ticks after the one before, microseconds a quarter note.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tempos;
+    std::vector<int> keys; // quarter notes from tick 0, 96 ticks a quarter
+    std::uint32_t ticks;   // each note's length
+    const char* text;      // after "tune:", or the refusal
+};
+
+void PrintTo(const TempoCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class RtttlTempo : public RtttlOfTrack, public testing::WithParamInterface<TempoCase> {};
+
+TEST_P(RtttlTempo, IsTheTempoOfTheLargestShareInThePlayersRange) {
+    TrackBody body;
+    for (const auto& [ticks, micros] : GetParam().tempos) {
+        body.tempo(ticks, micros);
+    }
+    // The tempo events sit in a track of their own, as format 1 files have them.
+    const TrackBody tune = melody(GetParam().keys, GetParam().ticks);
+    midiFile.LoadFromBytes(
+        SmfBuilder().header(1, 2, 96).track(body.endOfTrack()).track(tune).bytes());
+    std::string text;
+    try {
+        text = rtttlOfTrack("tune", midiFile.TrackAt(1), timing()).text;
+    } catch (const ERtttlError& error) {
+        text = error.message();
+    }
+    EXPECT_EQ(text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RtttlTempo,
+    testing::Values(
+        TempoCase{"NoTempoIs120", {}, {69, 71}, 96, "tune:d=4,o=4,b=120:a,b"},
+        // 91.99997 beats a minute: whole beats round, a half up.
+        TempoCase{"Rounds", {{0, 652174}}, {69}, 96, "tune:d=4,o=4,b=92:a"},
+        TempoCase{"HalfRoundsUp", {{0, 960000}}, {69}, 96, "tune:d=4,o=4,b=63:a"},
+        // A last beat slowed to 40 does not make the tune three times too slow.
+        TempoCase{"LastTempoHoldsOnlyTheLastBeat",
+                  {{0, 500000}, {3 * 96, 1500000}},
+                  {69, 71, 72, 74},
+                  96,
+                  "tune:d=4,o=4,b=120:a,b,c5,d5"},
+        TempoCase{"LaterTempoHoldingLongerWins",
+                  {{0, 500000}, {96, 1000000}},
+                  {69, 71, 72, 74},
+                  96,
+                  "tune:d=4,o=4,b=60:a,b,c5,d5"},
+        TempoCase{"EqualSharesGoToTheEarlier",
+                  {{0, 500000}, {2 * 96, 1000000}},
+                  {69, 71, 72, 74},
+                  96,
+                  "tune:d=4,o=4,b=120:a,b,c5,d5"},
+        TempoCase{"FastestKept", {{0, 66667}}, {69}, 96, "tune:d=4,o=4,b=900:a"},
+        TempoCase{"SlowestKept", {{0, 2400000}}, {69}, 96, "tune:d=4,o=4,b=25:a"},
+        // 1000 beats a minute: written at 500, a quarter as a half.
+        TempoCase{
+            "TooFastHalvedLengthsDoubled", {{0, 60000}}, {69, 71}, 96, "tune:d=2,o=4,b=500:a,b"},
+        // 24 beats a minute: written at 48, a quarter as an eighth.
+        TempoCase{
+            "TooSlowDoubledLengthsHalved", {{0, 2500000}}, {69, 71}, 96, "tune:d=8,o=4,b=48:a,b"},
+        // 3.58 beats a minute: written at 29, a quarter as a 1/32.
+        TempoCase{"SlowestTempoOfAFile", {{0, 0xFFFFFF}}, {69, 71}, 96, "tune:d=32,o=4,b=29:a,b"},
+        // An eighth at 8 times the tempo would be a 1/64, which RTTTL has not.
+        TempoCase{"NoFormFitsIsRefused",
+                  {{0, 0xFFFFFF}},
+                  {69, 71},
+                  48,
+                  "The tempo of 4 beats a minute is below the 25 that RTTTL players take, and "
+                  "the tune's notes are too short to write at a faster tempo"}),
+    [](const testing::TestParamInfo<TempoCase>& info) { return std::string(info.param.name); });
+
 TEST_F(RtttlOfTrack, RefusesTracksWithoutAText) {
-    EXPECT_EQ(refusal(load(melody({60, 62}), 0), 0), rtttlWithoutDivisionText);
-    EXPECT_EQ(refusal(load(TrackBody().text(0, 3, "Empty").endOfTrack()), 96),
-              rtttlWithoutNotesText);
-    // Notes shorter than half a 1/32 have no place on the phone's grid.
-    EXPECT_EQ(refusal(load(melody({60}, 5)), 96), rtttlWithoutNotesText);
+    EXPECT_EQ(refusal(load(melody({60, 62}), 0)), rtttlWithoutDivisionText);
+    EXPECT_EQ(refusal(load(TrackBody().text(0, 3, "Empty").endOfTrack())), rtttlWithoutNotesText);
+    // Notes shorter than half a 1/32 have no place on the grid.
+    EXPECT_EQ(refusal(load(melody({60}, 5))), rtttlWithoutNotesText);
 }
 
 TEST_F(RtttlOfTrack, RefusesASilenceLongerThanAnyTune) {
     // One tick a quarter: a note after the longest delta time follows 67 million whole notes
     // of silence.
-    const TMidiTrack& track =
-        load(TrackBody().noteOn(0x0FFFFFFF, 0, 60).noteOff(1, 0, 60).endOfTrack(), 1);
-    EXPECT_EQ(refusal(track, 1),
+    const TMidiTrack& track = load(TrackBody()
+                                       .noteOn(0, 0, 60)
+                                       .noteOff(1, 0, 60)
+                                       .noteOn(0x0FFFFFFF, 0, 60)
+                                       .noteOff(1, 0, 60)
+                                       .endOfTrack(),
+                                   1);
+    EXPECT_EQ(refusal(track),
               "The melody is too long for RTTTL: more than 100000 notes and pauses");
+}
+
+// SMPTE division: 25 frames a second of 40 ticks, 1000 ticks a second. At 120 beats a minute
+// (no tempo) a quarter lasts 500 ticks; at 60, 1000.
+TEST_F(RtttlOfTrack, SmpteTicksGetTheirLengthsFromTheTempo) {
+    const std::uint16_t smpte = 0xE728;
+    EXPECT_EQ(rtttlOf("t", melody({69, 71}, 500), smpte).text, "t:d=4,o=4,b=120:a,b");
+    TrackBody slow;
+    slow.tempo(0, 1000000)
+        .noteOn(0, 0, 69)
+        .noteOff(500, 0, 69)
+        .noteOn(0, 0, 71)
+        .noteOff(1000, 0, 71);
+    EXPECT_EQ(rtttlOf("t", slow.endOfTrack(), smpte).text, "t:d=8,o=4,b=60:a,4b");
+}
+
+// A note held past the largest tick count: its length wraps in 32 bits, and still counts.
+TEST_F(RtttlOfTrack, NoteLongerThanTwoToTheThirtyFirstTicksIsKept) {
+    TrackBody body;
+    body.noteOn(0, 0, 62).noteOff(96, 0, 62).noteOn(0, 0, 60);
+    for (int i = 0; i < 8; ++i) {
+        body.text(0x0FFFFFFF, 1, "x");
+    }
+    body.noteOff(200, 0, 60);
+    EXPECT_EQ(rtttlOf("t", body.endOfTrack()).text, "t:d=4,o=4,b=120:d,1c.");
 }
 
 TEST_F(RtttlOfTrack, LongMelodyIsWrittenWhole) {
@@ -300,26 +403,40 @@ TEST_F(RtttlOfTrack, LongMelodyIsWrittenWhole) {
     for (int i = 0; i < 5000; ++i) {
         keys.push_back(60 + (i * 7) % 36);
     }
-    const TMidiTrack& track = load(melody(keys, 48));
-    const RtttlTune tune = rtttlOfTrack("long", track, 96, 140);
+    const RtttlTune tune = rtttlOf("long", melody(keys, 48));
     const test::RtttlRead read = readRtttl(tune.text);
     ASSERT_EQ(read.entries.size(), 5000u);
-    EXPECT_EQ(read.entries, asPlayed(phoneList(track, 96)));
     EXPECT_EQ(read.length, 8);
-    EXPECT_EQ(read.beats, 140);
+    EXPECT_EQ(read.beats, 120);
+}
+
+// RTTTL's lengths in 1/32 units, longest first, dotted ones included.
+constexpr std::array<std::int64_t, 11> rtttlUnits{48, 32, 24, 16, 12, 8, 6, 4, 3, 2, 1};
+
+std::int64_t longestWithin(std::int64_t units) {
+    return *std::find_if(rtttlUnits.begin(), rtttlUnits.end(),
+                         [units](std::int64_t length) { return length <= units; });
+}
+
+std::int64_t unitsOf(const RtttlEntry& entry) {
+    return 32 / entry.length * (entry.dotted ? 3 : 2) / 2;
 }
 
 // On tracks of random notes over the whole key range (chords, overlaps, gaps, odd lengths and
-// divisions), the text reads back as the phone list, octave moves aside, and its header holds
-// a most frequent length and octave, the shortest and the lowest of those tied.
-TEST_F(RtttlOfTrack, RandomTracksReadBackAsThePhoneList) {
+// divisions), the text reads back as the one-voice line: each note at its line note's start,
+// written in the longest RTTTL length within its time, the gap to the next note as pauses,
+// longest first; every note the line's key moved by one shift for the whole tune, save those
+// counted as moved; and a header that holds a most frequent length and octave.
+TEST_F(RtttlOfTrack, RandomTracksReadBackAsTheLine) {
     std::mt19937 random(20240612);
     const auto below = [&random](std::uint32_t bound) { return random() % bound; };
+    static constexpr std::array<const char*, 12> names{"c",  "c#", "d",  "d#", "e",  "f",
+                                                       "f#", "g",  "g#", "a",  "a#", "b"};
     int written = 0;
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::uint16_t division =
-            std::array<std::uint16_t, 6>{1, 3, 24, 96, 480, 65535}[below(6)];
+            std::array<std::uint16_t, 6>{1, 3, 24, 96, 480, 32767}[below(6)];
         TrackBody body;
         std::uint32_t delta = 0;
         for (std::uint32_t i = below(60); i > 0; --i) {
@@ -329,16 +446,45 @@ TEST_F(RtttlOfTrack, RandomTracksReadBackAsThePhoneList) {
             delta = below(3) == 0 ? 0 : below(division * 3u);
         }
         const TMidiTrack& track = load(body.endOfTrack(), division);
-        const std::vector<ListEntry> list = phoneList(track, division);
-        if (list.empty()) {
-            EXPECT_EQ(refusal(track, division), rtttlWithoutNotesText);
+        const std::vector<LineNote> line = oneVoiceLine(track, timing());
+        if (line.empty()) {
+            EXPECT_EQ(refusal(track), rtttlWithoutNotesText);
             continue;
         }
         ++written;
-        const RtttlTune tune = rtttlOfTrack("random", track, division, 97);
-        EXPECT_EQ(tune.movedNotes, movedCount(list));
+        const RtttlTune tune = rtttlOfTrack("random", track, timing());
         const test::RtttlRead read = readRtttl(tune.text);
-        ASSERT_EQ(read.entries, asPlayed(list));
+        ASSERT_EQ(read.beats, 120);
+
+        std::size_t at = 0;
+        // How many notes each move by whole octaves took: all but those moved alone share one.
+        std::map<int, int> shifts;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            ASSERT_LT(at, read.entries.size());
+            const RtttlEntry& entry = read.entries[at++];
+            ASSERT_EQ(entry.note, names[static_cast<std::size_t>(line[i].key % 12)]);
+            ++shifts[(*entry.octave + 1) * 12 + line[i].key % 12 - line[i].key];
+            const std::int64_t length = unitsOf(entry);
+            ASSERT_EQ(length, longestWithin(line[i].end - line[i].start));
+            if (i + 1 == line.size()) {
+                break;
+            }
+            std::int64_t position = line[i].start + length;
+            while (position < line[i + 1].start) {
+                ASSERT_LT(at, read.entries.size());
+                ASSERT_EQ(read.entries[at].note, "p");
+                const std::int64_t pause = unitsOf(read.entries[at++]);
+                ASSERT_EQ(pause, longestWithin(line[i + 1].start - position));
+                position += pause;
+            }
+            ASSERT_EQ(position, line[i + 1].start);
+        }
+        EXPECT_EQ(at, read.entries.size()) << "nothing after the last note";
+        int sharedShift = 0;
+        for (const auto& [shift, count] : shifts) {
+            sharedShift = std::max(sharedShift, count);
+        }
+        EXPECT_GE(tune.movedNotes, static_cast<int>(line.size()) - sharedShift);
 
         std::map<std::int64_t, int> lengths;
         std::map<int, int> octaves;
@@ -391,7 +537,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadTextCase{"UpperCaseNote", "tune:d=4:C"}, BadTextCase{"UnknownNote", "tune:d=4:x"},
         BadTextCase{"SharpOfE", "tune:d=4:e#"}, BadTextCase{"FlatSign", "tune:d=4:db"},
         BadTextCase{"OctaveOutOfRange", "tune:d=4:c8"},
-        BadTextCase{"PauseWithAnOctave", "tune:d=4:p5"}, BadTextCase{"DottedLength", "tune:d=4:c."},
+        BadTextCase{"PauseWithAnOctave", "tune:d=4:p5"},
+        BadTextCase{"DotBeforeTheOctave", "tune:d=4:c.5"}, BadTextCase{"TwoDots", "tune:d=4:c.."},
+        BadTextCase{"DottedThirtySecond", "tune:d=4:32c."},
         BadTextCase{"EmptyEntry", "tune:d=4:c,,d"}, BadTextCase{"TrailingComma", "tune:d=4:c,"},
         BadTextCase{"SpaceAfterComma", "tune:d=4:c, d"}),
     [](const testing::TestParamInfo<BadTextCase>& info) { return std::string(info.param.name); });

@@ -363,7 +363,8 @@ TEST_F(RingscribeNotesTest, LimitKeepsTheListAndReportsOnStandardError) {
 }
 
 // A tempo of 100 beats a minute, then E5 D#5 E5 as quarters ending a tick early, a dotted
-// quarter B4 and C3 (96 ticks a quarter).
+// quarter B4 and C3 (96 ticks a quarter): the whole tune moves up an octave, the quarters are
+// held and the dotted quarter is written dotted.
 TrackBody rtttlMelody() {
     TrackBody body;
     body.tempo(0, 600000);
@@ -378,9 +379,8 @@ TEST_F(RingscribeNotesTest, RtttlOptionWritesTheMelodyTrackAsOneLine) {
               SmfBuilder().header(1, 2, 96).track(notes(40, 3)).track(rtttlMelody()));
     const Outcome outcome = run({"--rtttl", path});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "FrElise2:d=4,o=5,b=100:e,d#,e,b4,8p,c4\n");
-    EXPECT_EQ(outcome.err, "ringscribe-notes: 1 note was moved by whole octaves into octaves 4 "
-                           "to 7, which RTTTL players play\n");
+    EXPECT_EQ(outcome.out, "FrElise2:d=4,o=6,b=100:e,d#,e,b5.,c4\n");
+    EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
@@ -390,11 +390,12 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     SmfContents midiFile;
     readSmfFile(path, midiFile);
     const std::string expected =
-        rtttlOfTrack("three", *midiFile.tracks.at(1), 96,
-                     rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter))
+        rtttlOfTrack("three", *midiFile.tracks.at(1),
+                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges))
             .text +
         "\n";
-    ASSERT_EQ(expected, "three:d=8,o=5,b=100:p,c,c#\n");
+    // The tempo of the other track holds; no pause before the first note.
+    ASSERT_EQ(expected, "three:d=8,o=5,b=100:c,c#\n");
 
     const auto target = folder.path() / "tune.txt";
     std::ofstream(target) << "old content that is longer than the tune";
@@ -412,14 +413,35 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
                            "ringscribe-notes: use --list and --track, or --melody\n");
 }
 
+// 25 frames a second of 40 ticks: a quarter note lasts 500 ticks at 120 beats a minute, the
+// tempo of a file without one, and 1000 at 60. The standard list keeps its own lengths.
+TEST_F(RingscribeNotesTest, SmpteDivisionGivesPhoneAndRtttlLengthsThroughTheTempo) {
+    TrackBody body;
+    body.noteOn(0, 0, 60).noteOff(500, 0, 60).noteOn(0, 0, 62).noteOff(500, 0, 62).endOfTrack();
+    const std::string plain = write("plain.mid", SmfBuilder().header(0, 1, 0xE728).track(body));
+    const Outcome phone = run({"--phone", plain});
+    EXPECT_EQ(phone.status, 0) << phone.err;
+    EXPECT_NE(phone.out.find("\r\n001:    C2 (1/4)\r\n002:    D2 (1/4)\r\n"), std::string::npos)
+        << phone.out;
+    EXPECT_EQ(run({"--rtttl", plain}).out, "plain:d=4,o=4,b=120:c,d\n");
+
+    TrackBody slow;
+    slow.tempo(0, 1000000).noteOn(0, 0, 60).noteOff(500, 0, 60).noteOn(0, 0, 62);
+    slow.noteOff(1000, 0, 62).endOfTrack();
+    const std::string slowPath = write("slow.mid", SmfBuilder().header(0, 1, 0xE728).track(slow));
+    EXPECT_NE(run({"--phone", slowPath}).out.find("\r\n001:    C2 (1/8)\r\n002:    D2 (1/4)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(run({"--rtttl", slowPath}).out, "slow:d=8,o=4,b=60:c,4d\n");
+}
+
 TEST_F(RingscribeNotesTest, RtttlOptionHasNoLimitOfEntries) {
     const std::string path =
         write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1100)));
     SmfContents midiFile;
     readSmfFile(path, midiFile);
-    const RtttlTune tune = rtttlOfTrack("long", *midiFile.tracks.at(0), 96, 120);
-    // An eighth of silence, then 1100 eighth notes over the whole key range.
-    ASSERT_EQ(test::readRtttl(tune.text).entries.size(), 1101u);
+    const RtttlTune tune = rtttlOfTrack("long", *midiFile.tracks.at(0), SongTiming(96));
+    // 1100 eighth notes over the whole key range.
+    ASSERT_EQ(test::readRtttl(tune.text).entries.size(), 1100u);
     ASSERT_GT(tune.movedNotes, 1);
 
     const Outcome outcome = run({"--rtttl", path});
@@ -461,7 +483,11 @@ INSTANTIATE_TEST_SUITE_P(
         RtttlRefusalCase{"NoNotes", 96, TrackBody().text(0, 3, "Title").endOfTrack(),
                          rtttlWithoutNotesText},
         RtttlRefusalCase{"EndlessSilence", 1,
-                         TrackBody().noteOn(0x0FFFFFFF, 0, 60).noteOff(1, 0, 60),
+                         TrackBody()
+                             .noteOn(0, 0, 60)
+                             .noteOff(1, 0, 60)
+                             .noteOn(0x0FFFFFFF, 0, 60)
+                             .noteOff(1, 0, 60),
                          "The melody is too long for RTTTL: more than 100000 notes and pauses"}),
     [](const testing::TestParamInfo<RtttlRefusalCase>& info) { return info.param.name; });
 
@@ -695,11 +721,10 @@ TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
     readSmfFile(path, midiFile);
     const Outcome tune = run({"--melody", "--rtttl", path});
     EXPECT_EQ(tune.status, 0) << tune.err;
-    EXPECT_EQ(tune.out,
-              rtttlOfTrack("four", *midiFile.tracks.at(2), 96,
-                           rtttlBeatsPerMinute(midiFile.microsPerTick, midiFile.ticksPerQuarter), 4)
-                      .text +
-                  "\n");
+    EXPECT_EQ(tune.out, rtttlOfTrack("four", *midiFile.tracks.at(2),
+                                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges), 4)
+                                .text +
+                            "\n");
 }
 
 TEST_F(RingscribeNotesTest, MelodyOptionRefusesAFileOfOnlyPercussion) {

@@ -1,0 +1,62 @@
+// A song's times on the grid of 1/32 notes: ticks to grid units and back, for metrical and
+// SMPTE divisions, and the tempo that holds for the largest share of a stretch.
+#pragma once
+
+#include "midi/TempoMap.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ringscribe {
+
+// The composer's shortest length, a 1/32 note, is the grid unit; a whole note is 32 units.
+constexpr std::int64_t phoneWholeNoteUnits = 32;
+constexpr std::int64_t phoneQuarterUnits = phoneWholeNoteUnits / 4;
+
+// The grid unit nearest to a time of `ticks`, a half rounding up, in exact integer arithmetic:
+// floor((16 * ticks + ticksPerQuarter) / (2 * ticksPerQuarter)), so for times below 0 too.
+// `ticksPerQuarter` must be above 0.
+std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter);
+
+// The grid of a song. A division with its top bit clear counts ticks per quarter note; one with
+// it set counts frames a second (the high byte, negated) and ticks a frame (the low byte), so a
+// tick is a stretch of time and a quarter note lasts as long as the tempo in force says. An SMPTE
+// division of 0 ticks a frame gives its ticks no time: it counts ticks per quarter note, as the
+// standard list takes every division.
+class SongTiming {
+public:
+    // `division` is the header's, as the reader keeps it (0 to 65535); `changes` the Set Tempo
+    // events with their ticks, as the reader keeps them (tick length = microseconds a quarter
+    // divided by `division`). Without a change the song plays at 120 beats a minute.
+    explicit SongTiming(std::int32_t division, std::vector<TempoChange> changes = {});
+
+    // Whether the song's ticks have a place on the grid: not for a division of 0.
+    bool hasGrid() const { return ticksPerQuarter_ > 0 || ticksPerSecond_ > 0; }
+
+    // The grid unit nearest to `tick`, a half rounding up. Needs a grid.
+    std::int64_t unitAt(std::int64_t tick) const;
+    // The tick at which grid unit `unit` begins. Needs a grid.
+    std::int64_t tickAt(std::int64_t unit) const;
+
+    // The microseconds a quarter note of the tempo that holds for the most grid units of
+    // [from, to), the earliest on a tie; the tempo at `from` when the stretch is empty.
+    std::int64_t dominantMicrosPerQuarter(std::int64_t from, std::int64_t to) const;
+
+private:
+    // A tempo from its tick on: where it begins on the grid (in units, unrounded for SMPTE).
+    struct Stretch {
+        std::int64_t tick = 0;
+        double unit = 0.0;
+        std::int64_t microsPerQuarter = 0;
+    };
+    // The last stretch that begins at or before `tick` (the first for ticks before it).
+    const Stretch& stretchAtTick(std::int64_t tick) const;
+    // Grid units a tick of `stretch` lasts, for an SMPTE division.
+    double unitsPerTick(const Stretch& stretch) const;
+
+    std::int32_t ticksPerQuarter_ = 0; // metrical divisions
+    std::int64_t ticksPerSecond_ = 0;  // SMPTE divisions
+    std::vector<Stretch> stretches_;   // in tick order, the first from tick 0
+};
+
+} // namespace ringscribe
