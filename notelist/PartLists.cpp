@@ -15,6 +15,19 @@ const TMidiTrack& trackOf(const SmfContents& song, const PartId& part) {
     return *song.tracks[static_cast<std::size_t>(part.track)];
 }
 
+// The track a part is listed from: its own, or one of the section's notes alone, which `kept`
+// holds for as long as it is listed.
+const TMidiTrack& listedTrack(const SmfContents& song, const PartId& part,
+                              const std::optional<Section>& section,
+                              std::unique_ptr<TMidiTrack>& kept) {
+    const TMidiTrack& track = trackOf(song, part);
+    if (!section) {
+        return track;
+    }
+    kept = sectionOfTrack(track, part.channel, BarLines(song).rangeOf(*section));
+    return *kept;
+}
+
 } // namespace
 
 std::vector<const TMidiTrack*> tracksOf(const SmfContents& song) {
@@ -41,14 +54,19 @@ std::optional<PartId> melodyTrackPart(const SmfContents& song) {
     return std::nullopt;
 }
 
-NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths) {
-    return listNotes(trackOf(song, part), song.ticksPerQuarter, lengths, part.channel);
+NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths,
+                      const std::optional<Section>& section) {
+    std::unique_ptr<TMidiTrack> kept;
+    return listNotes(listedTrack(song, part, section, kept), song.ticksPerQuarter, lengths,
+                     part.channel);
 }
 
-RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath) {
-    return rtttlOfTrack(rtttlName(midiPath), trackOf(song, part), song.ticksPerQuarter,
-                        rtttlBeatsPerMinute(song.microsPerTick, song.ticksPerQuarter),
-                        part.channel);
+RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath,
+                    const std::optional<Section>& section) {
+    std::unique_ptr<TMidiTrack> kept;
+    return rtttlOfTrack(
+        rtttlName(midiPath), listedTrack(song, part, section, kept), song.ticksPerQuarter,
+        rtttlBeatsPerMinute(song.microsPerTick, song.ticksPerQuarter), part.channel);
 }
 
 } // namespace ringscribe
