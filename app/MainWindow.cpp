@@ -4,6 +4,7 @@
 #include "app/AboutBox.h"
 #include "app/HelpWindow.h"
 #include "app/PartChooser.h"
+#include "app/SectionDialog.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
 #include "notelist/FileNames.h"
@@ -46,12 +47,18 @@ void reportMovedNotes(const RtttlTune& tune) {
     }
 }
 
-// The status bar's text: the file's name and, for one channel of a track, the part.
-std::string statusText(const std::string& path, const std::optional<PartId>& part) {
+// The status bar's text: the file's name and, for one channel of a track, the part, and the
+// section listed: "song.mid - track 3, channel 2, bars 17-32".
+std::string statusText(const std::string& path, const std::optional<PartId>& part,
+                       const std::optional<Section>& section) {
     std::string text = fileNameOf(path);
-    if (part && part->channel) {
+    const bool namesPart = part && part->channel;
+    if (namesPart) {
         text += " - track " + std::to_string(part->track) + ", channel " +
                 std::to_string(*part->channel);
+    }
+    if (section) {
+        text += (namesPart ? ", " : " - ") + sectionText(*section);
     }
     return text;
 }
@@ -90,6 +97,7 @@ void TForm1::connectHandlers() {
     vcl::onClick(*TlBttnPrint, [this] { Print1Click(TlBttnPrint); });
     vcl::onClick(*Print1, [this] { Print1Click(Print1); });
     vcl::onClick(*ChooseMelody1, [this] { ChooseMelody1Click(ChooseMelody1); });
+    vcl::onClick(*Section1, [this] { Section1Click(Section1); });
     vcl::onClick(*PhoneLengths1, [this] { PhoneLengths1Click(PhoneLengths1); });
     vcl::onClick(*SaveRtttl1, [this] { SaveRtttl1Click(SaveRtttl1); });
     vcl::onClick(*CopyRtttl1, [this] { CopyRtttl1Click(CopyRtttl1); });
@@ -117,6 +125,7 @@ void TForm1::applyState() {
     }
     TlBttnStop->setEnabled(playing);
     ChooseMelody1->setEnabled(now == State::loaded);
+    Section1->setEnabled(now == State::loaded);
 }
 
 bool TForm1::loadedOrSay() const {
@@ -129,9 +138,10 @@ bool TForm1::loadedOrSay() const {
 
 void TForm1::ConvertTrack(std::int32_t trackIndex, ChannelFilter channel) {
     const PartId part{trackIndex, channel};
-    NoteList list =
-        partNoteList(MidiFile1->Contents(), part,
-                     PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard);
+    NoteList list = partNoteList(
+        MidiFile1->Contents(), part,
+        PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard, section_);
+    sectionStart_ = section_ ? BarLines(MidiFile1->Contents()).startOf(section_->fromBar) : 0;
     // Phone lengths, RTTTL and melody-only playback take the same part.
     chosenPart_ = part;
     StringGrid1->Cells().update([this, &list] {
@@ -140,7 +150,7 @@ void TForm1::ConvertTrack(std::int32_t trackIndex, ChannelFilter channel) {
         writeNoteRows(StringGrid1->Cells(), noteList_);
     });
     if (noteList_.lastNoteTime) {
-        LastNoteTime = *noteList_.lastNoteTime;
+        LastNoteTime = static_cast<std::int32_t>(sectionStart_ + *noteList_.lastNoteTime);
     }
     if (noteList_.cut) {
         vcl::modalUi().showInformation(noteListLimitText());
@@ -154,7 +164,7 @@ void TForm1::ClearGrid() {
 
 void TForm1::convertChosenPart(const PartId& part) {
     ConvertTrack(part.track, part.channel);
-    StatusBar1->setSimpleText(statusText(openedPath_, part));
+    StatusBar1->setSimpleText(statusText(openedPath_, part, section_));
 }
 
 std::optional<PartId> TForm1::askForPart() {
@@ -212,6 +222,7 @@ void TForm1::loadMidiFile(const std::string& path) {
     // The part belongs to the previous file's list: no command may convert it from this one.
     FileLoaded = false;
     chosenPart_.reset();
+    section_.reset();
     applyState();
     MidiFile1->LoadFile();
     std::optional<PartId> part = melodyTrackPart(MidiFile1->Contents());
@@ -234,6 +245,28 @@ void TForm1::ChooseMelody1Click(QObject* /*Sender*/) {
     }
     if (const std::optional<PartId> part = askForPart()) {
         convertChosenPart(*part);
+    }
+}
+
+// A section without notes is said and changes nothing: list, section and status stay as they
+// were; so does a first bar after the last.
+void TForm1::Section1Click(QObject* /*Sender*/) {
+    if (state() != State::loaded) {
+        return;
+    }
+    const std::optional<SectionChoice> choice =
+        chooseSection(BarLines(MidiFile1->Contents()).barCount(), section_, this);
+    if (!choice) {
+        return;
+    }
+    const std::optional<Section> before = section_;
+    try {
+        section_ = choice->wholeSong ? std::nullopt
+                                     : std::optional(makeSection(choice->fromBar, choice->toBar));
+        convertChosenPart(*chosenPart_);
+    } catch (const ESectionError& error) {
+        section_ = before;
+        vcl::modalUi().showMessage(error.message());
     }
 }
 
@@ -269,7 +302,8 @@ void TForm1::SaveRtttl1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    const RtttlTune tune = partRtttl(MidiFile1->Contents(), *chosenPart_, MidiFile1->Filename());
+    const RtttlTune tune =
+        partRtttl(MidiFile1->Contents(), *chosenPart_, MidiFile1->Filename(), section_);
     SaveDialog1->setFileName(proposedTextFileName(MidiFile1->Filename()));
     if (!SaveDialog1->Execute()) {
         return;
@@ -283,7 +317,8 @@ void TForm1::CopyRtttl1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    const RtttlTune tune = partRtttl(MidiFile1->Contents(), *chosenPart_, MidiFile1->Filename());
+    const RtttlTune tune =
+        partRtttl(MidiFile1->Contents(), *chosenPart_, MidiFile1->Filename(), section_);
     QGuiApplication::clipboard()->setText(QString::fromStdString(tune.text));
     reportMovedNotes(tune);
 }
@@ -310,7 +345,8 @@ void TForm1::MidiFile1MidiEvent(PMidiEvent event) {
 
 // Only a change of entry touches the grid, so a firing redraws at most one selection.
 void TForm1::followPlayback() {
-    const int row = soundingEntry(noteList_, MidiFile1->playPosition());
+    const int row = soundingEntry(
+        noteList_, static_cast<std::int32_t>(MidiFile1->playPosition() - sectionStart_));
     if (row > 0 && row != StringGrid1->Row()) {
         StringGrid1->setRow(row);
     }

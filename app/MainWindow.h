@@ -4,6 +4,7 @@
 #include "midi/MidiFile.h"
 #include "midi/PartId.h"
 #include "notelist/NoteList.h"
+#include "notelist/Sections.h"
 #include "platform/vcl/Component.h"
 
 #include <QMainWindow>
@@ -67,6 +68,9 @@ public:
     // Opens the melody chooser for the loaded file. Enabled while a file is loaded and not
     // playing.
     QAction* ChooseMelody1;
+    // Chooses the bars of the song that are listed, in the Section dialog. Enabled as
+    // ChooseMelody1.
+    QAction* Section1;
     QAction* Save1;
     QAction* Print1;
     // Checked: the note list gives only the lengths a phone's composer offers. Off at start.
@@ -86,9 +90,9 @@ public:
     vcl::TImageList* ImageList1;
 
     // The note list: a conversion of one track of MidiFile1, or of its part on one channel, in
-    // the lengths PhoneLengths1 chooses, into StringGrid1 as one change; LastNoteTime set to
-    // the start of the last note listed (left as it was without notes). A list cut at its
-    // limit says so in a message box. ClearGrid empties it.
+    // the lengths PhoneLengths1 chooses, of section_'s bars, into StringGrid1 as one change;
+    // LastNoteTime set to the start of the last note listed (left as it was without notes). A list
+    // cut at its limit says so in a message box. ClearGrid empties it.
     void ConvertTrack(std::int32_t trackIndex, ChannelFilter channel = std::nullopt);
     void ClearGrid();
 
@@ -97,7 +101,8 @@ public:
     // is confirmed. An error of the load is thrown (the Open command leaves it to the default
     // error display). A file of neither one nor two tracks asks for the part to convert in the
     // melody chooser; cancelling it, or a file without notes (said in a message box), leaves
-    // FileLoaded false and the previous list in the grid, as does an error.
+    // FileLoaded false and the previous list in the grid, as does an error. A new file is listed
+    // whole.
     void loadMidiFile(const std::string& path);
 
     // Handlers; Sender is the control clicked and is not used.
@@ -107,6 +112,7 @@ public:
     void Save1Click(QObject* Sender);
     void Print1Click(QObject* Sender);
     void ChooseMelody1Click(QObject* Sender);
+    void Section1Click(QObject* Sender);
     void PhoneLengths1Click(QObject* Sender);
     void SaveRtttl1Click(QObject* Sender);
     void CopyRtttl1Click(QObject* Sender);
@@ -157,6 +163,11 @@ private:
 
     // Converted again when PhoneLengths1 is toggled; played alone under PlayMelody1.
     std::optional<PartId> chosenPart_;
+    // The bars of chosenPart_ that are listed and given as RTTTL; the whole song without one.
+    // Kept when another part of the same file is chosen.
+    std::optional<Section> section_;
+    // Where section_ begins in the file: the list's times count from it, playback's from 0.
+    std::int64_t sectionStart_ = 0;
     // The list StringGrid1 shows; playback follows its entries' start ticks.
     NoteList noteList_;
     // Plays MidiFile1 on MidiOutput1 and tells the window when playback has ended.

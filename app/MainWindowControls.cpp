@@ -107,6 +107,8 @@ void TForm1::createMenu() {
                  Keys::keyBindings(Keys::Open));
     ChooseMelody1 = item(File1, "&Choose melody...",
                          "Click here to choose the part of the file to convert", -1, {});
+    Section1 = item(File1, "Sec&tion...", "Click here to list and play only some bars of the song",
+                    -1, {});
     // The only way to save, so the Save key saves too; on desktops without a key of their own
     // for Save As (KDE's, plain X11) it is the one shown.
     Save1 = item(File1, "&Save as...", "Click here to save the notes as a text-file", imageSave,

@@ -2,7 +2,10 @@
 #include "notelist/PartLists.h"
 
 #include "notelist/MelodyTrack.h"
+#include "notelist/SongTiming.h"
 #include "platform/vcl/Exceptions.h"
+
+#include <memory>
 
 namespace ringscribe {
 
@@ -13,6 +16,44 @@ const TMidiTrack& trackOf(const SmfContents& song, const PartId& part) {
         throw vcl::EListError(part.track);
     }
     return *song.tracks[static_cast<std::size_t>(part.track)];
+}
+
+// What a part is listed from: its own track, or a track of the section's notes alone, and the
+// song's tempo changes as that track's times count them.
+struct ListedPart {
+    const TMidiTrack* track = nullptr;
+    std::unique_ptr<TMidiTrack> kept;
+    std::vector<TempoChange> tempoChanges;
+};
+
+// The tempo changes from `start` on, counted from it; the tempo in force at `start` takes effect
+// at its tick 0.
+std::vector<TempoChange> tempoChangesFrom(const std::vector<TempoChange>& changes,
+                                          std::int64_t start) {
+    std::vector<TempoChange> from;
+    for (const TempoChange& change : changes) {
+        if (change.tick <= start) {
+            from.assign(1, {0, change.microsPerTick});
+        } else {
+            from.push_back({static_cast<std::int32_t>(change.tick - start), change.microsPerTick});
+        }
+    }
+    return from;
+}
+
+ListedPart listedPart(const SmfContents& song, const PartId& part,
+                      const std::optional<Section>& section) {
+    ListedPart listed;
+    listed.track = &trackOf(song, part);
+    if (!section) {
+        listed.tempoChanges = song.tempoChanges;
+        return listed;
+    }
+    const TickRange range = BarLines(song).rangeOf(*section);
+    listed.kept = sectionOfTrack(*listed.track, part.channel, range);
+    listed.track = listed.kept.get();
+    listed.tempoChanges = tempoChangesFrom(song.tempoChanges, range.start);
+    return listed;
 }
 
 } // namespace
@@ -41,14 +82,18 @@ std::optional<PartId> melodyTrackPart(const SmfContents& song) {
     return std::nullopt;
 }
 
-NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths) {
-    return listNotes(trackOf(song, part), song.ticksPerQuarter, lengths, part.channel,
-                     song.tempoChanges);
+NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths,
+                      const std::optional<Section>& section) {
+    const ListedPart listed = listedPart(song, part, section);
+    return listNotes(*listed.track, song.ticksPerQuarter, lengths, part.channel,
+                     listed.tempoChanges);
 }
 
-RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath) {
-    return rtttlOfTrack(rtttlName(midiPath), trackOf(song, part),
-                        SongTiming(song.ticksPerQuarter, song.tempoChanges), part.channel);
+RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath,
+                    const std::optional<Section>& section) {
+    const ListedPart listed = listedPart(song, part, section);
+    return rtttlOfTrack(rtttlName(midiPath), *listed.track,
+                        SongTiming(song.ticksPerQuarter, listed.tempoChanges), part.channel);
 }
 
 } // namespace ringscribe

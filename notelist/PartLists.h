@@ -8,6 +8,7 @@
 #include "notelist/NoteList.h"
 #include "notelist/Parts.h"
 #include "notelist/Rtttl.h"
+#include "notelist/Sections.h"
 
 #include <cstddef>
 #include <optional>
@@ -37,11 +38,18 @@ SongParts songParts(const SmfContents& song);
 // a file of neither one nor two tracks.
 std::optional<PartId> melodyTrackPart(const SmfContents& song);
 
-// The note list of a part. Throws vcl::EListError when the song has no such track.
-NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths);
+// The note list of a part, or of a section of it: the part's notes that start in the section,
+// cut at its end, listed as a whole part with times counted from the section's start. Throws
+// vcl::EListError when the song has no such track, ESectionError when the section holds no
+// notes.
+NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths,
+                      const std::optional<Section>& section = std::nullopt);
 
-// The RTTTL text of a part, named after the MIDI file at `midiPath`, at the song's tempo.
-// Throws ERtttlError as rtttlOfTrack does, vcl::EListError when the song has no such track.
-RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath);
+// The RTTTL text of a part, or of a section of it as for the note list, named after the MIDI
+// file at `midiPath`, at the song's tempo. Throws ERtttlError as rtttlOfTrack does,
+// vcl::EListError when the song has no such track, ESectionError when the section holds no
+// notes.
+RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath,
+                    const std::optional<Section>& section = std::nullopt);
 
 } // namespace ringscribe

@@ -6,6 +6,7 @@
 #include "notelist/ListedNotes.h"
 #include "notelist/NoteName.h"
 #include "notelist/PartLists.h"
+#include "notelist/Sections.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
@@ -38,8 +39,8 @@ const char* const outputIsInputText = "The output file is the input file";
 const char* const emptyPartText = "The part holds no notes.";
 
 const char* const usage =
-    R"(Usage: ringscribe-notes [-o OUT] [--track N] [--channel C | --melody] [--phone | --rtttl]
-                        FILE.mid
+    R"(Usage: ringscribe-notes [-o OUT] [--track N] [--channel C | --melody] [--bars FROM-TO]
+                        [--phone | --rtttl] FILE.mid
        ringscribe-notes [-o OUT] --list FILE.mid
 
 Writes the note list of the melody track of FILE.mid as text (CR LF line ends) to standard
@@ -57,6 +58,12 @@ Options:
                          other channels are left out as if absent
   --melody               convert the part (one channel of one track) that sounds most like
                          the tune: the one the window's "Choose the melody" dialog suggests
+  --bars FROM-TO         convert only bars FROM to TO (counted from 1; "FROM-" runs to the
+                         end of the song): the notes that start in them, each cut at the
+                         section's end, listed from the section's start. Bars follow the
+                         time signatures of every track (4/4 until the first); when the
+                         section holds no notes, standard error says how many bars the song
+                         has
   --list                 write the parts of the file instead, one line each, the fields
                          separated by a tab: a mark ("*" on the part --melody converts,
                          otherwise empty), track, channel, notes, lowest and highest note,
@@ -77,9 +84,9 @@ Options:
 
 Exit status: 0 when the list was written (also when it was cut at 999 entries; RTTTL has no
 such limit), 1 when the file has no track to convert or the part holds no notes (a channel
-without notes, or notes never closed; a track without any note gives an empty list) (for
---rtttl also: no division, no notes, a tempo without a form, or more than 100000 notes
-and pauses;
+without notes, or notes never closed; a track without any note gives an empty list) or the
+section none (also a section past the song's end) (for --rtttl also: no division, no notes,
+a tempo without a form, or more than 100000 notes and pauses;
 for --list and --melody also: no notes at all, or for --melody only percussion), 2 when a
 file cannot be read or written, or OUT is refused, or the command line is wrong.
 )";
@@ -98,6 +105,7 @@ struct Options {
     bool list = false;
     ListLengths lengths = ListLengths::standard;
     bool rtttl = false;
+    std::optional<Section> section;
 };
 
 class UsageError {
@@ -126,6 +134,14 @@ int parseChannel(std::string_view text) {
         throw UsageError("invalid channel '" + std::string(text) + "' (1 to 16)");
     }
     return value;
+}
+
+Section parseBars(const std::string& text) {
+    try {
+        return parseSection(text);
+    } catch (const ESectionError& error) {
+        throw UsageError(error.message());
+    }
 }
 
 // "-" names standard output, as for other command-line tools; a file of that name is "./-".
@@ -170,6 +186,10 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                 options.melody = true;
             } else if (arg == "--list") {
                 options.list = true;
+            } else if (arg == "--bars") {
+                options.section = parseBars(value(arg));
+            } else if (arg.starts_with("--bars=")) {
+                options.section = parseBars(std::string(arg.substr(7)));
             } else if (arg == "--phone") {
                 options.lengths = ListLengths::phone;
             } else if (arg == "--rtttl") {
@@ -191,7 +211,7 @@ std::optional<Options> parseArguments(int argc, char** argv) {
         throw UsageError("--melody chooses the track and channel itself");
     }
     if (options.list && (options.melody || options.track || options.channel || options.rtttl ||
-                         options.lengths == ListLengths::phone)) {
+                         options.section || options.lengths == ListLengths::phone)) {
         throw UsageError("--list takes no other option than -o");
     }
     return options;
@@ -275,14 +295,26 @@ int writePartList(const Options& options, const SongParts& song) {
     });
 }
 
+// A section without notes, and how many bars the song has, to choose another.
+int reportEmptySection(const Options& options, const SmfContents& song,
+                       const ESectionError& error) {
+    report(error.message());
+    const std::int64_t bars = BarLines(song).barCount();
+    std::cerr << programName << ": " << options.input << " has " << bars
+              << (bars == 1 ? " bar" : " bars") << '\n';
+    return cannotConvert;
+}
+
 // The part's one-voice line as one line of RTTTL text.
 int writeRtttlText(const Options& options, const SmfContents& song, const PartId& part) {
     RtttlTune tune;
     try {
-        tune = partRtttl(song, part, options.input);
+        tune = partRtttl(song, part, options.input, options.section);
     } catch (const ERtttlError& error) {
         report(error.message());
         return cannotConvert;
+    } catch (const ESectionError& error) {
+        return reportEmptySection(options, song, error);
     }
     if (tune.movedNotes > 0) {
         report(rtttlMovedNotesText(tune.movedNotes));
@@ -342,7 +374,12 @@ int run(const Options& options) {
         report(emptyPartText);
         return cannotConvert;
     }
-    const NoteList list = partNoteList(song, *part, options.lengths);
+    NoteList list;
+    try {
+        list = partNoteList(song, *part, options.lengths, options.section);
+    } catch (const ESectionError& error) {
+        return reportEmptySection(options, song, error);
+    }
     if (list.cut) {
         report(noteListLimitText());
     }

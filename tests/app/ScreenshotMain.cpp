@@ -1,10 +1,13 @@
 // Takes the README's pictures of the main window: builds the program's windows, opens a melody
 // made in code through the Open command, and saves the window as a PNG file; with --playing,
-// a longer melody taken while it plays, the sounding entry selected.
+// a longer melody taken while it plays, the sounding entry selected; with --section, bars 5 to 8
+// of it listed, the section named in the status bar.
 //
 //     xvfb-run -a app_screenshot docs/screenshot-main-window.png
 //     xvfb-run -a app_screenshot --playing docs/screenshot-playing.png
+//     xvfb-run -a app_screenshot --section docs/screenshot-section.png
 #include "app/ProgramWindows.h"
+#include "app/SectionDialog.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/StringGridView.h"
 #include "platform/winmm/Driver.h"
@@ -14,7 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
@@ -66,8 +72,9 @@ bool playUntilRow(int row) {
 
 int main(int argc, char** argv) {
     const bool playing = argc == 3 && std::string(argv[1]) == "--playing";
-    if (argc != 2 && !playing) {
-        std::fprintf(stderr, "usage: %s [--playing] OUTPUT.png\n", argv[0]);
+    const bool section = argc == 3 && std::string(argv[1]) == "--section";
+    if (argc != 2 && !playing && !section) {
+        std::fprintf(stderr, "usage: %s [--playing | --section] OUTPUT.png\n", argv[0]);
         return 2;
     }
     const char* output = argv[argc - 1];
@@ -80,7 +87,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const std::string path = folder.filePath("ode-to-joy.mid").toStdString();
     // Playing: three times over, 48 entries, at 240 beats a minute.
-    const auto bytes = playing ? odeToJoy(3, 250000) : odeToJoy(1, 500000);
+    const auto bytes = playing || section ? odeToJoy(3, 250000) : odeToJoy(1, 500000);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -94,6 +101,21 @@ int main(int argc, char** argv) {
         Form1->TlBttnOpen->trigger();
         if (!ui.done() || !FileLoaded) {
             std::fprintf(stderr, "the sample did not open\n");
+            return 1;
+        }
+    }
+    if (section) {
+        vcl::testing::ScriptedUi ui;
+        ui.expectModal("Section", [](QDialog& window) {
+            auto& dialog = dynamic_cast<SectionDialog&>(window);
+            dialog.wholeSong->setChecked(false);
+            dialog.fromBar->setValue(5);
+            dialog.toBar->setValue(8);
+            dialog.okButton->click();
+        });
+        Form1->Section1->trigger();
+        if (!ui.done()) {
+            std::fprintf(stderr, "the section was not chosen\n");
             return 1;
         }
     }

@@ -2,6 +2,7 @@
 #include "midi/SmfReader.h"
 #include "notelist/PartLists.h"
 #include "notelist/Rtttl.h"
+#include "notelist/Sections.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
@@ -498,6 +499,7 @@ TEST_F(RingscribeNotesTest, HelpGoesToStandardOutput) {
         EXPECT_EQ(outcome.out.rfind("Usage: ringscribe-notes ", 0), 0u) << outcome.out;
         EXPECT_NE(outcome.out.find("\n  --phone "), std::string::npos) << outcome.out;
         EXPECT_NE(outcome.out.find("\n  --rtttl "), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("\n  --bars FROM-TO "), std::string::npos) << outcome.out;
         EXPECT_NE(outcome.out.find("octaves 4 to 7"), std::string::npos) << outcome.out;
         EXPECT_EQ(outcome.err, "");
     }
@@ -535,8 +537,68 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"ChannelAbove16", {"--channel=17", "a.mid"}},
                     UsageCase{"MelodyWithTrack", {"--melody", "--track", "1", "a.mid"}},
                     UsageCase{"MelodyWithChannel", {"--melody", "--channel", "2", "a.mid"}},
-                    UsageCase{"ListWithRtttl", {"--list", "--rtttl", "a.mid"}}),
+                    UsageCase{"ListWithRtttl", {"--list", "--rtttl", "a.mid"}},
+                    UsageCase{"ListWithBars", {"--list", "--bars", "1-2", "a.mid"}},
+                    UsageCase{"BarsWithoutValue", {"a.mid", "--bars"}},
+                    UsageCase{"BarsNotARange", {"--bars=3", "a.mid"}}),
     [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+
+// Twenty eighth notes at 96 ticks a quarter after an eighth's pause, in 4/4: bars of 384 ticks,
+// the song's 1008 ticks in three bars.
+TEST_F(RingscribeNotesTest, BarsOptionConvertsTheSectionInEveryList) {
+    const std::string path = write("bars.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 20)));
+    SmfContents song;
+    readSmfFile(path, song);
+    for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
+        std::ostringstream expected;
+        writeNoteListText(expected, path,
+                          partNoteList(song, {0, std::nullopt}, lengths, Section{2, 3}));
+        std::vector<std::string> args{"--bars", "2-3", path};
+        if (lengths == ListLengths::phone) {
+            args.insert(args.begin(), "--phone");
+        }
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, expected.str());
+        // Bar 2 begins on the eighth note G2; bar 3 holds the song's last five.
+        EXPECT_NE(outcome.out.find("\r\n001:    G2 (1/8)\r\n"), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find("013:    G3 (1/8)\r\n"), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find("014:"), std::string::npos) << outcome.out;
+    }
+    const Outcome rtttl = run({"--rtttl", "--bars=3-", path});
+    EXPECT_EQ(rtttl.status, 0) << rtttl.err;
+    EXPECT_EQ(rtttl.out,
+              partRtttl(song, {0, std::nullopt}, path, Section{3, std::nullopt}).text + "\n");
+}
+
+TEST_F(RingscribeNotesTest, BarsOptionRefusesASectionWithoutNotesTellingTheBars) {
+    const std::string path = write("bars.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 20)));
+    for (const char* bars : {"4-", "4-9", "40-40"}) {
+        for (const char* rule : {"--phone", "--rtttl"}) {
+            const Outcome outcome = run({"--bars", bars, rule, path});
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, "ringscribe-notes: The section holds no notes.\n"
+                                   "ringscribe-notes: " +
+                                       path + " has 3 bars\n");
+        }
+    }
+}
+
+TEST_F(RingscribeNotesTest, BarsOptionExplainsABadSection) {
+    const Outcome backwards = run({"--bars", "5-3", "a.mid"});
+    EXPECT_EQ(backwards.status, 2);
+    EXPECT_EQ(backwards.err.rfind("ringscribe-notes: The section's first bar (5) comes after its "
+                                  "last (3)\n",
+                                  0),
+              0u)
+        << backwards.err;
+    const Outcome zero = run({"--bars=0-", "a.mid"});
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err.rfind("ringscribe-notes: Bars are counted from 1: there is no bar 0\n", 0),
+              0u)
+        << zero.err;
+}
 
 TEST_F(RingscribeNotesTest, DoubleDashEndsOptions) {
     const std::string path = write("-dash.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 1)));

@@ -150,4 +150,26 @@ TEST(StatusBar, ShowsItsSimpleTextAsWritten) {
     EXPECT_FALSE(bar.isSizeGripEnabled());
 }
 
+TEST(StatusBar, ShortensATextTooWideWithTheWholeTextAsTooltip) {
+    vcl::TStatusBar bar;
+    bar.resize(120, 30);
+    bar.show();
+    const std::string whole = "a-song-with-a-long-name.mid - track 11, channel 7, bars 17-32";
+    bar.setSimpleText(whole);
+    const QString shown = bar.shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(QString::fromStdString(whole).startsWith(shown.chopped(1)));
+    EXPECT_EQ(bar.shownToolTip().toStdString(), whole);
+    EXPECT_EQ(bar.SimpleText(), whole);
+
+    // Wide enough again: the whole text, no tooltip.
+    bar.resize(2000, 30);
+    EXPECT_EQ(bar.shownText().toStdString(), whole);
+    EXPECT_EQ(bar.shownToolTip(), "");
+    bar.resize(120, 30);
+    bar.setSimpleText("tune.mid");
+    EXPECT_EQ(bar.shownText(), "tune.mid");
+    EXPECT_EQ(bar.shownToolTip(), "");
+}
+
 } // namespace

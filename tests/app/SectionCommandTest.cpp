@@ -1,0 +1,173 @@
+// Tests of File > Section in the window: the bars listed, kept through phone lengths, named in
+// the status bar, and a section without notes or out of order refused with the list kept.
+#include "app/PartChooser.h"
+#include "app/SectionDialog.h"
+#include "platform/vcl/Timer.h"
+#include "tests/app/AppFixture.h"
+#include "tests/platform/winapi/HandSetCounter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace ringscribe::test {
+namespace {
+
+SectionDialog& dialogOf(QDialog& window) {
+    auto* dialog = dynamic_cast<SectionDialog*>(&window);
+    if (dialog == nullptr) {
+        throw std::logic_error("the modal window is not the section dialog");
+    }
+    return *dialog;
+}
+
+// Answers the dialog with OK on bars `from` to `to` (to the end without it).
+std::function<void(QDialog&)> bars(int from, std::optional<int> to) {
+    return [from, to](QDialog& window) {
+        SectionDialog& dialog = dialogOf(window);
+        dialog.wholeSong->setChecked(false);
+        dialog.fromBar->setValue(from);
+        dialog.toTheEnd->setChecked(!to);
+        if (to) {
+            dialog.toBar->setValue(*to);
+        }
+        dialog.okButton->click();
+    };
+}
+
+// One track at 480 ticks a quarter in 4/4, three bars: quarters C2 to B2 on channel 1 from
+// tick 0, and E0 on channel 2 held through bar 1.
+Bytes threeBars() {
+    TrackBody body;
+    body.noteOn(0, 1, 40);
+    for (int i = 0; i < 12; ++i) {
+        body.noteOn(0, 0, 60 + i).noteOff(480, 0, 60 + i);
+        if (i == 3) {
+            body.noteOff(0, 1, 40);
+        }
+    }
+    return SmfBuilder().header(0, 1, 480).track(body.endOfTrack()).bytes();
+}
+
+class SectionCommand : public App, protected winapi::testing::HandSetCounter {
+protected:
+    // Answers the dialog; then expects `message`, if any, to say why nothing changed.
+    void chooseSection(std::function<void(QDialog&)> answer,
+                       std::optional<std::string> message = std::nullopt) {
+        ui.expectModal("Section", std::move(answer));
+        if (message) {
+            ui.expectMessage(*message);
+        }
+        Form1->Section1->trigger();
+        EXPECT_TRUE(ui.done());
+    }
+};
+
+TEST_F(SectionCommand, ListsTheBarsChosenThroughPhoneLengthsAndNamesThem) {
+    EXPECT_FALSE(Form1->Section1->isEnabled());
+    openThroughDialog(writeFile("song.mid", threeBars()));
+    ASSERT_TRUE(Form1->Section1->isEnabled());
+    chooseSection([](QDialog& window) {
+        SectionDialog& dialog = dialogOf(window);
+        EXPECT_EQ(dialog.barsLabel->text(), "The song has 3 bars.");
+        EXPECT_TRUE(dialog.wholeSong->isChecked());
+        EXPECT_FALSE(dialog.fromBar->isEnabled());
+        bars(2, 2)(window);
+    });
+    // Bar 2 alone: E2 to G2, from tick 0 of the list; E0 began in bar 1 and is left out.
+    EXPECT_EQ(statusText(), "song.mid - bar 2");
+    EXPECT_EQ(row(1), "001:  |E2|(1/4)");
+    EXPECT_EQ(row(4), "004:  |G2|(1/4)");
+    // Playback runs to the section's last note, in the file's ticks.
+    EXPECT_EQ(LastNoteTime, 1920 + 3 * 480);
+
+    Form1->PhoneLengths1->trigger();
+    EXPECT_EQ(row(1), "001:  |E2|(1/4)");
+    EXPECT_EQ(row(4), "004:  |G2|(1/4)");
+    EXPECT_EQ(statusText(), "song.mid - bar 2");
+
+    // The dialog shows the section; the whole song lists everything again.
+    chooseSection([](QDialog& window) {
+        SectionDialog& dialog = dialogOf(window);
+        EXPECT_FALSE(dialog.wholeSong->isChecked());
+        EXPECT_EQ(dialog.fromBar->value(), 2);
+        EXPECT_EQ(dialog.toBar->value(), 2);
+        dialog.wholeSong->setChecked(true);
+        dialog.okButton->click();
+    });
+    EXPECT_EQ(statusText(), "song.mid");
+    EXPECT_EQ(LastNoteTime, 11 * 480);
+}
+
+TEST_F(SectionCommand, ASectionWithoutNotesOrOutOfOrderKeepsTheList) {
+    openThroughDialog(writeFile("song.mid", threeBars()));
+    chooseSection(bars(3, std::nullopt));
+    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end");
+    EXPECT_EQ(row(1), "001:  |G#2|(1/4)");
+
+    chooseSection(bars(4, 9), "The section holds no notes.");
+    chooseSection(bars(3, 2), "The section's first bar (3) comes after its last (2)");
+    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end");
+    EXPECT_EQ(row(1), "001:  |G#2|(1/4)");
+    EXPECT_EQ(LastNoteTime, 11 * 480);
+
+    // Cancelling changes nothing either.
+    chooseSection([](QDialog& window) { dialogOf(window).cancelButton->click(); });
+    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end");
+}
+
+TEST_F(SectionCommand, IsKeptForAnotherPartAndLeftBehindByAnotherFile) {
+    const std::string path = writeFile("song.mid", threeBars());
+    openThroughDialog(path);
+    chooseSection(bars(1, 1));
+    EXPECT_EQ(row(1), "001:  |E0|(1/1)");
+
+    ui.expectModal("Choose the melody", [](QDialog& window) {
+        auto& chooser = dynamic_cast<PartChooser&>(window);
+        for (int row = 0; row < chooser.partTable->rowCount(); ++row) {
+            if (chooser.partTable->item(row, 1)->text() == "1") {
+                chooser.partTable->selectRow(row);
+            }
+        }
+        chooser.okButton->click();
+    });
+    Form1->ChooseMelody1->trigger();
+    EXPECT_EQ(statusText(), "song.mid - track 0, channel 1, bar 1");
+    EXPECT_EQ(row(1), "001:  |C2|(1/4)");
+    EXPECT_EQ(LastNoteTime, 3 * 480);
+
+    openThroughDialog(path);
+    EXPECT_EQ(statusText(), "song.mid");
+    EXPECT_EQ(LastNoteTime, 11 * 480);
+}
+
+// Play still plays the file from tick 0; the list follows once the section begins, and playback
+// ends after the section's last note. At 120 beats a minute a tick lasts 1.0417 ms: bar 2 begins
+// at 2000 ms.
+TEST_F(SectionCommand, PlaybackFollowsTheSectionsEntriesAndEndsAfterIt) {
+    openThroughDialog(writeFile("song.mid", threeBars()));
+    chooseSection(bars(2, 2));
+    const winapi::DWORD started = now;
+    const auto fireAt = [&](winapi::DWORD elapsed) {
+        now = started + elapsed;
+        Form1->MidiFile1->playTimer().fire();
+    };
+    Form1->TlBttnPlay->trigger();
+    fireAt(1000);
+    EXPECT_EQ(Form1->StringGrid1->Row(), 1);
+    fireAt(2510);
+    EXPECT_EQ(Form1->StringGrid1->Row(), 2);
+    fireAt(3510);
+    EXPECT_EQ(Form1->StringGrid1->Row(), 4);
+    EXPECT_TRUE(Form1->MidiFile1->isPlaying());
+    fireAt(4100);
+    EXPECT_FALSE(Form1->MidiFile1->isPlaying());
+}
+
+} // namespace
+} // namespace ringscribe::test
