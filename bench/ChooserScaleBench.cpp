@@ -5,7 +5,9 @@
 #include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "midi/SmfReader.h"
+#include "notelist/MelodySuggestion.h"
 #include "notelist/PartLists.h"
+#include "notelist/Parts.h"
 #include "platform/vcl/ModalUi.h"
 
 #include <QApplication>
@@ -55,10 +57,14 @@ int timeParts(const std::string& path) {
     SmfContents song;
     readSmfFile(path, song);
     std::printf("read: %.3f s, %zu tracks\n", secondsSince(start), song.tracks.size());
-    const Clock::time_point listed = Clock::now();
-    const SongParts parts = songParts(song);
-    std::printf("parts listed and scored: %.3f s, %zu parts\n", secondsSince(listed),
-                parts.parts.size());
+    const std::vector<const TMidiTrack*> tracks = tracksOf(song);
+    const Clock::time_point listing = Clock::now();
+    const std::vector<Part> parts = listParts(tracks);
+    std::printf("parts listed: %.3f s, %zu parts\n", secondsSince(listing), parts.size());
+    const Clock::time_point scoring = Clock::now();
+    const MelodyScores scores = scoreMelodyParts(tracks, parts);
+    std::printf("parts scored: %.3f s, %s\n", secondsSince(scoring),
+                scores.suggestion ? "a suggestion" : "no suggestion");
     return 0;
 }
 
