@@ -63,6 +63,23 @@ std::string statusText(const std::string& path, const std::optional<PartId>& par
     return text;
 }
 
+// The part a file opens with without asking: its melody track, whole, where that track holds
+// the file's only part, or where the file has no part at all (its list is then empty, as it
+// always was). Every other file asks, so that no instrument is listed mixed with another and
+// no tune is passed over for an empty track.
+std::optional<PartId> directPart(const SmfContents& contents, const SongParts& song) {
+    const std::optional<PartId> melodyTrack = melodyTrackPart(contents);
+    if (!melodyTrack) {
+        return std::nullopt;
+    }
+    const bool onlyPartInIt =
+        song.parts.size() == 1 && song.parts.front().id.track == melodyTrack->track;
+    if (song.parts.empty() || onlyPartInIt) {
+        return melodyTrack;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TForm1::TForm1() : vcl::TComponent(nullptr) {
@@ -167,13 +184,12 @@ void TForm1::convertChosenPart(const PartId& part) {
     StatusBar1->setSimpleText(statusText(openedPath_, part, section_));
 }
 
-std::optional<PartId> TForm1::askForPart() {
-    const SongParts song = songParts(MidiFile1->Contents());
+std::optional<PartId> TForm1::askForPart(const SongParts& song) {
     if (song.parts.empty()) {
         vcl::modalUi().showInformation(noNotesText);
         return std::nullopt;
     }
-    return choosePart(song.parts, song.suggestion, this);
+    return choosePart(song, this);
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
@@ -225,9 +241,10 @@ void TForm1::loadMidiFile(const std::string& path) {
     section_.reset();
     applyState();
     MidiFile1->LoadFile();
-    std::optional<PartId> part = melodyTrackPart(MidiFile1->Contents());
+    const SongParts song = songParts(MidiFile1->Contents());
+    std::optional<PartId> part = directPart(MidiFile1->Contents(), song);
     if (!part) {
-        part = askForPart();
+        part = askForPart(song);
     }
     if (!part) {
         return;
@@ -243,7 +260,7 @@ void TForm1::ChooseMelody1Click(QObject* /*Sender*/) {
     if (state() != State::loaded) {
         return;
     }
-    if (const std::optional<PartId> part = askForPart()) {
+    if (const std::optional<PartId> part = askForPart(songParts(MidiFile1->Contents()))) {
         convertChosenPart(*part);
     }
 }

@@ -34,6 +34,7 @@ namespace ringscribe {
 
 class MidiPlayer;
 class TMidiOutput;
+struct SongParts;
 
 // A MIDI file has been opened for the note list: Save, Print and Play work only while it is true.
 extern bool FileLoaded;
@@ -96,13 +97,14 @@ public:
     void ConvertTrack(std::int32_t trackIndex, ChannelFilter channel = std::nullopt);
     void ClearGrid();
 
-    // Loads the MIDI file at path into MidiFile1 and lists its melody track, the file's name in
+    // Loads the MIDI file at path into MidiFile1 and lists a part of it, the file's name in
     // the status bar; Save and Print then work on it. What the Open command does once its dialog
     // is confirmed. An error of the load is thrown (the Open command leaves it to the default
-    // error display). A file of neither one nor two tracks asks for the part to convert in the
-    // melody chooser; cancelling it, or a file without notes (said in a message box), leaves
-    // FileLoaded false and the previous list in the grid, as does an error. A new file is listed
-    // whole.
+    // error display). A one- or two-track file whose melody track holds the file's only part
+    // (or that has no part) lists that track whole; every other file asks for the part to
+    // convert in the melody chooser, the suggestion selected; cancelling it, or a file without
+    // notes (said in a message box), leaves FileLoaded false and the previous list in the grid,
+    // as does an error. A new file is listed whole, without a section.
     void loadMidiFile(const std::string& path);
 
     // Handlers; Sender is the control clicked and is not used.
@@ -153,9 +155,9 @@ private:
     // After each playback timer firing: selects the entry sounding and keeps it in view.
     void followPlayback();
 
-    // The part the user takes in the melody chooser for MidiFile1; nothing when the file has no
-    // notes (said in a message box) or the user cancels.
-    std::optional<PartId> askForPart();
+    // The part the user takes in the melody chooser among the parts of MidiFile1; nothing when
+    // the file has no notes (said in a message box) or the user cancels.
+    std::optional<PartId> askForPart(const SongParts& song);
     // Converts the part and names the file and the part in the status bar.
     void convertChosenPart(const PartId& part);
     // The path of the first local file of a drop, if any; its load says whether it is MIDI.

@@ -1,79 +1,55 @@
 // The "Choose the melody" dialog: a table of the parts, OK and Cancel.
 #include "app/PartChooser.h"
 
+#include "app/PartTableModel.h"
 #include "notelist/NoteName.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ModalUi.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace ringscribe {
 
 namespace {
 
-enum Column {
-    TrackColumn,
-    ChannelColumn,
-    NotesColumn,
-    LowestColumn,
-    HighestColumn,
-    NameColumn,
-    InstrumentColumn,
-    ColumnCount
-};
-
-QTableWidgetItem* cellOf(const QString& text, bool number = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (number) {
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    return item;
-}
-
-QTableWidgetItem* numberCell(std::int64_t value) {
-    return cellOf(QString::number(value), true);
-}
+// The widest Name column, in average characters; a longer name is shortened, whole in its
+// tooltip.
+constexpr int nameColumnCharacters = 30;
+// The Name column is shortened to this before any other where the screen is too narrow.
+constexpr int narrowestNameCharacters = 8;
+// Rows shown before the table scrolls.
+constexpr int rowsInView = 12;
+// Room left for the window's frame, which is known only once it is shown.
+constexpr int windowFrameAllowance = 24;
 
 } // namespace
 
-PartChooser::PartChooser(std::span<const Part> parts, std::optional<std::size_t> suggestion,
-                         QWidget* parent)
-    : QDialog(parent) {
+PartChooser::PartChooser(const SongParts& song, QWidget* parent) : QDialog(parent) {
     setWindowTitle("Choose the melody");
     setFont(vcl::sansSerifFont(11));
 
-    partTable = new QTableWidget(static_cast<int>(parts.size()), ColumnCount, this);
-    partTable->setHorizontalHeaderLabels(
-        {"Track", "Channel", "Notes", "Lowest", "Highest", "Name", "Instrument"});
+    partModel = new PartTableModel(song, this);
+    partTable = new QTableView(this);
+    partTable->setModel(partModel);
     partTable->verticalHeader()->hide();
+    // Every row as high as the first: no row is measured, however many there are.
+    partTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     partTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     partTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     partTable->setSelectionMode(QAbstractItemView::SingleSelection);
     partTable->setWordWrap(false);
-    for (std::size_t index = 0; index < parts.size(); ++index) {
-        const Part& part = parts[index];
-        const int row = static_cast<int>(index);
-        partTable->setItem(row, TrackColumn, numberCell(part.id.track));
-        partTable->setItem(row, ChannelColumn, numberCell(*part.id.channel));
-        partTable->setItem(row, NotesColumn, numberCell(part.noteCount));
-        partTable->setItem(row, LowestColumn,
-                           cellOf(QString::fromStdString(NoteName(part.lowestKey))));
-        partTable->setItem(row, HighestColumn,
-                           cellOf(QString::fromStdString(NoteName(part.highestKey))));
-        // Names are the file's bytes, shown as the other texts from files are.
-        partTable->setItem(row, NameColumn, cellOf(QString::fromLocal8Bit(part.trackName)));
-        partTable->setItem(row, InstrumentColumn,
-                           cellOf(QString::fromStdString(part.instrumentName)));
-    }
-    partTable->resizeColumnsToContents();
-    partTable->horizontalHeader()->setStretchLastSection(true);
+    partTable->setTextElideMode(Qt::ElideRight);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     okButton = buttons->button(QDialogButtonBox::Ok);
@@ -82,8 +58,8 @@ PartChooser::PartChooser(std::span<const Part> parts, std::optional<std::size_t>
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The table passes Return on to the dialog, which clicks the default button.
-    connect(partTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int /*column*/) {
-        partTable->selectRow(row);
+    connect(partTable, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        partTable->selectRow(index.row());
         accept();
     });
     connect(partTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -93,22 +69,103 @@ PartChooser::PartChooser(std::span<const Part> parts, std::optional<std::size_t>
     layout->addWidget(partTable);
     layout->addWidget(buttons);
 
-    if (suggestion && *suggestion < parts.size()) {
-        partTable->selectRow(static_cast<int>(*suggestion));
+    sizeColumns(song);
+
+    if (song.suggestion && *song.suggestion < song.parts.size()) {
+        const int row = static_cast<int>(*song.suggestion);
+        partTable->selectRow(row);
+        partTable->scrollTo(partModel->index(row, 0), QAbstractItemView::PositionAtCenter);
     }
     okButton->setEnabled(selectedPart().has_value());
     partTable->setFocus();
+}
 
-    // Wide enough for every column; tall enough for a dozen rows before it scrolls.
-    const int frame = 2 * partTable->frameWidth();
-    int width = frame + partTable->verticalScrollBar()->sizeHint().width();
-    for (int column = 0; column < ColumnCount; ++column) {
-        width += partTable->columnWidth(column);
+void PartChooser::sizeColumns(const SongParts& song) {
+    const QFontMetrics metrics = partTable->fontMetrics();
+    const int cellMargin =
+        2 * (partTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, partTable) +
+             1) +
+        2;
+    std::int32_t mostNotes = 0;
+    int lowest = 127;
+    int highest = 0;
+    int nameWidth = 0;
+    const int nameLimit = nameColumnCharacters * metrics.averageCharWidth();
+    std::unordered_set<std::string_view> instruments;
+    std::int32_t namedTrack = -1;
+    for (const Part& part : song.parts) {
+        mostNotes = std::max(mostNotes, part.noteCount);
+        lowest = std::min(lowest, part.lowestKey);
+        highest = std::max(highest, part.highestKey);
+        instruments.insert(part.instrumentName);
+        // A track's parts share its name: it is measured once.
+        if (part.id.track != namedTrack && nameWidth < nameLimit) {
+            namedTrack = part.id.track;
+            nameWidth = std::max(
+                nameWidth, metrics.horizontalAdvance(PartTableModel::shownName(part.trackName)));
+        }
+    }
+    auto widest = [&metrics](std::initializer_list<QString> texts) {
+        int width = 0;
+        for (const QString& text : texts) {
+            width = std::max(width, metrics.horizontalAdvance(text));
+        }
+        return width;
+    };
+    int keyWidth = 0;
+    for (int key = lowest; key <= highest; ++key) {
+        keyWidth = std::max(keyWidth, widest({QString::fromStdString(NoteName(key))}));
+    }
+    int instrumentWidth = 0;
+    for (const std::string_view name : instruments) {
+        instrumentWidth =
+            std::max(instrumentWidth,
+                     widest({QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))}));
+    }
+    const int textWidths[PartTableModel::ColumnCount] = {
+        widest({"suggested", "perhaps", "percussion"}),
+        widest({"00000"}),
+        widest({"16"}),
+        widest({QString::number(mostNotes)}),
+        keyWidth,
+        keyWidth,
+        std::min(nameWidth, nameLimit),
+        instrumentWidth};
+
+    QHeaderView& header = *partTable->horizontalHeader();
+    int tableWidth =
+        2 * partTable->frameWidth() + partTable->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < PartTableModel::ColumnCount; ++column) {
+        const int width = std::max(textWidths[column] + cellMargin, header.sectionSizeHint(column));
+        partTable->setColumnWidth(column, width);
+        tableWidth += width;
+    }
+    header.setStretchLastSection(true);
+
+    // Within the screen: the Name column gives way first, then the table scrolls sideways.
+    const QScreen* screen =
+        parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QMargins margins = layout()->contentsMargins();
+    if (screen != nullptr) {
+        const QSize room =
+            screen->availableGeometry().size() - QSize(windowFrameAllowance, windowFrameAllowance);
+        setMaximumSize(room);
+        const int tableRoom = room.width() - margins.left() - margins.right();
+        if (tableWidth > tableRoom) {
+            const int nameColumn = PartTableModel::NameColumn;
+            const int narrowest = std::min(partTable->columnWidth(nameColumn),
+                                           narrowestNameCharacters * metrics.averageCharWidth());
+            const int name =
+                std::max(narrowest, partTable->columnWidth(nameColumn) - (tableWidth - tableRoom));
+            tableWidth -= partTable->columnWidth(nameColumn) - name;
+            partTable->setColumnWidth(nameColumn, name);
+            tableWidth = std::min(tableWidth, tableRoom);
+        }
     }
     const int rowHeight = partTable->verticalHeader()->defaultSectionSize();
-    partTable->setMinimumSize(width,
-                              frame + partTable->horizontalHeader()->sizeHint().height() +
-                                  std::min<int>(static_cast<int>(parts.size()), 12) * rowHeight);
+    partTable->setMinimumSize(
+        tableWidth, 2 * partTable->frameWidth() + header.sizeHint().height() +
+                        std::min<int>(static_cast<int>(song.parts.size()), rowsInView) * rowHeight);
 }
 
 std::optional<std::size_t> PartChooser::selectedPart() const {
@@ -119,9 +176,8 @@ std::optional<std::size_t> PartChooser::selectedPart() const {
     return static_cast<std::size_t>(rows.constFirst().row());
 }
 
-std::optional<PartId> choosePart(std::span<const Part> parts, std::optional<std::size_t> suggestion,
-                                 QWidget* parent) {
-    PartChooser chooser(parts, suggestion, parent);
+std::optional<PartId> choosePart(const SongParts& song, QWidget* parent) {
+    PartChooser chooser(song, parent);
     if (vcl::modalUi().showModal(chooser) != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -129,7 +185,7 @@ std::optional<PartId> choosePart(std::span<const Part> parts, std::optional<std:
     if (!row) {
         return std::nullopt;
     }
-    return parts[*row].id;
+    return song.parts[*row].id;
 }
 
 } // namespace ringscribe

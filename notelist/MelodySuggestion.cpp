@@ -3,14 +3,18 @@
 
 #include "midi/StatusBytes.h"
 #include "notelist/GeneralMidi.h"
+#include "notelist/NoteName.h"
 #include "notelist/TuneHints.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <tuple>
+#include <unordered_map>
 
 namespace ringscribe {
 
@@ -80,25 +84,84 @@ double clamp01(double value) {
 
 // Whether two lines double each other, judged on their openings: most starts shared, with
 // the same pitch class.
-bool doubles(const LineOpening& a, const LineOpening& b) {
-    const std::size_t longer = std::max(a.count, b.count);
-    const std::size_t shorter = std::min(a.count, b.count);
+bool doubles(std::span<const LineNote> a, std::span<const LineNote> b) {
+    const std::size_t longer = std::max(a.size(), b.size());
+    const std::size_t shorter = std::min(a.size(), b.size());
     if (longer == 0 || static_cast<double>(shorter) < doublingShare * static_cast<double>(longer)) {
         return false;
     }
     std::size_t matches = 0;
-    for (std::size_t i = 0, j = 0; i < a.count && j < b.count;) {
-        if (a.notes[i].tick < b.notes[j].tick) {
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i].tick < b[j].tick) {
             ++i;
-        } else if (b.notes[j].tick < a.notes[i].tick) {
+        } else if (b[j].tick < a[i].tick) {
             ++j;
         } else {
-            matches += (a.notes[i].key - b.notes[j].key) % 12 == 0 ? 1 : 0;
+            matches += (a[i].key - b[j].key) % 12 == 0 ? 1 : 0;
             ++i;
             ++j;
         }
     }
     return static_cast<double>(matches) >= doublingShare * static_cast<double>(longer);
+}
+
+// A start of a line as the doubling check matches it: its tick and pitch class.
+std::int64_t startKey(const LineNote& note) {
+    return static_cast<std::int64_t>(note.tick) * 12 + pitchClassOf(note.key);
+}
+
+// How many of the first starts of a line of `count` starts must hold one that a line doubling
+// it shares: no more than a tenth of its starts go unmatched. One more than that bound, so that
+// rounding never loses a candidate.
+std::size_t telltaleStarts(std::size_t count) {
+    const auto unmatched =
+        count - static_cast<std::size_t>(std::floor(doublingShare * static_cast<double>(count)));
+    return std::min(count, unmatched + 2);
+}
+
+// Groups the lines that double each other: each line joins the group of the first earlier line
+// it doubles. Only lines that share a start with one of a line's first telltaleStarts are
+// compared with it, and a line already grouped is not compared again, so that a song of many
+// parts costs about as many comparisons as it has parts.
+std::vector<std::size_t> doublingGroups(const std::vector<std::span<const LineNote>>& lines) {
+    std::vector<std::size_t> group(lines.size());
+    std::iota(group.begin(), group.end(), std::size_t{0});
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> byStart;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const std::span<const LineNote> notes = lines[line];
+        for (std::size_t i = 0; i < telltaleStarts(notes.size()); ++i) {
+            std::vector<std::size_t>& sharing = byStart[startKey(notes[i])];
+            if (sharing.empty() || sharing.back() != line) {
+                sharing.push_back(line);
+            }
+        }
+    }
+    std::vector<std::size_t> comparedWith(lines.size(), lines.size());
+    for (std::size_t a = 0; a < lines.size(); ++a) {
+        for (const LineNote& note : lines[a]) {
+            const auto found = byStart.find(startKey(note));
+            if (found == byStart.end()) {
+                continue;
+            }
+            // Lines grouped already, and lines compared in turn already, leave the list for
+            // good: no later line compares with them.
+            std::vector<std::size_t>& sharing = found->second;
+            std::erase_if(sharing, [&](std::size_t b) {
+                if (b <= a || group[b] != b) {
+                    return true;
+                }
+                if (comparedWith[b] != a) {
+                    comparedWith[b] = a;
+                    if (doubles(lines[a], lines[b])) {
+                        group[b] = group[a];
+                        return true;
+                    }
+                }
+                return false;
+            });
+        }
+    }
+    return group;
 }
 
 // What scoring one part needs to know of the others.
@@ -109,8 +172,8 @@ struct SongContext {
     double height = 1.0;
 };
 
-double scoreOf(const MeasuredPart& part, const Part& listed, const SongContext& song) {
-    const MelodyMeasures& m = part.measures;
+double scoreOf(const MelodyMeasures& m, double coverage, const Part& listed,
+               const SongContext& song) {
     const double variety = clamp01((m.distinctKeys - 1.0) / (fullVarietyKeys - 1.0));
     const double noDominant = clamp01((0.75 - m.commonKeyShare) / 0.5);
     const double motion =
@@ -127,7 +190,7 @@ double scoreOf(const MeasuredPart& part, const Part& listed, const SongContext& 
     const double points =
         weights.keyVariety * variety + weights.noDominantKey * noDominant +
         weights.stepwiseMotion * motion + weights.highRegister * song.height +
-        weights.enoughNotes * notes + weights.coverage * part.coverage +
+        weights.enoughNotes * notes + weights.coverage * coverage +
         weights.tuneInstrument * instrument + weights.tuneName * nameAffinity(listed.trackName) -
         weights.extraVoices * chords - weights.evenRhythm * even - weights.lowRegister * low;
     return std::clamp(points, 0.0, 100.0);
@@ -139,66 +202,85 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
     MelodyScores result;
     result.scores.assign(parts.size(), 0.0);
     std::vector<std::size_t> pitched;
-    std::vector<MeasuredPart> measured(parts.size());
+    std::vector<MelodyMeasures> measures(parts.size());
+    std::vector<double> coverage(parts.size(), 0.0);
+    // The openings of the pitched parts, in the order of `pitched`, one after the other: a
+    // song of a million parts keeps only the notes its openings hold.
+    std::vector<LineNote> openingNotes;
+    std::vector<std::size_t> openingEnds;
     // The song runs from tick 0 to the last event of any track.
     std::int64_t songEnd = 0;
     for (const TMidiTrack* track : tracks) {
         songEnd = std::max<std::int64_t>(songEnd, track->totalTicks());
     }
     SongContext song;
-    for (std::size_t track = 0; track < tracks.size(); ++track) {
+    // Each track is measured once, for all its parts together.
+    std::vector<std::size_t> byTrack(parts.size());
+    std::iota(byTrack.begin(), byTrack.end(), std::size_t{0});
+    std::stable_sort(byTrack.begin(), byTrack.end(), [&parts](std::size_t a, std::size_t b) {
+        return parts[a].id.track < parts[b].id.track;
+    });
+    std::vector<std::size_t> trackParts;
+    for (auto first = byTrack.begin(); first != byTrack.end();) {
+        const std::int32_t track = parts[*first].id.track;
+        const auto last = std::find_if(first, byTrack.end(), [&](std::size_t index) {
+            return parts[index].id.track != track;
+        });
         std::array<bool, status::channelCount> channels{};
-        bool any = false;
-        for (const Part& part : parts) {
-            if (static_cast<std::size_t>(part.id.track) == track &&
-                part.id.channel != percussionChannel) {
-                channels[static_cast<std::size_t>(*part.id.channel - 1)] = true;
-                any = true;
+        trackParts.clear();
+        for (auto at = first; at != last; ++at) {
+            if (parts[*at].id.channel != percussionChannel) {
+                channels[static_cast<std::size_t>(*parts[*at].id.channel - 1)] = true;
+                trackParts.push_back(*at);
             }
         }
-        if (!any) {
+        first = last;
+        if (trackParts.empty() || track < 0 || static_cast<std::size_t>(track) >= tracks.size()) {
             continue;
         }
-        auto ofChannels = measureTrack(*tracks[track], channels, songEnd);
-        for (std::size_t index = 0; index < parts.size(); ++index) {
-            const Part& part = parts[index];
-            if (static_cast<std::size_t>(part.id.track) != track ||
-                part.id.channel == percussionChannel) {
-                continue;
-            }
-            measured[index] = *ofChannels[static_cast<std::size_t>(*part.id.channel - 1)];
-            const MelodyMeasures& m = measured[index].measures;
-            if (m.noteCount > 0) {
+        const auto ofChannels =
+            measureTrack(*tracks[static_cast<std::size_t>(track)], channels, songEnd);
+        for (const std::size_t index : trackParts) {
+            const MeasuredPart& part =
+                *ofChannels[static_cast<std::size_t>(*parts[index].id.channel - 1)];
+            measures[index] = part.measures;
+            coverage[index] = part.coverage;
+            if (part.measures.noteCount > 0) {
                 pitched.push_back(index);
-                song.busiestNoteCount = std::max(song.busiestNoteCount, m.noteCount);
+                song.busiestNoteCount = std::max(song.busiestNoteCount, part.measures.noteCount);
+                openingNotes.insert(openingNotes.end(), part.opening.notes.begin(),
+                                    part.opening.notes.begin() +
+                                        static_cast<std::ptrdiff_t>(part.opening.count));
+                openingEnds.push_back(openingNotes.size());
             }
         }
     }
     double keySum = 0.0;
     for (const std::size_t index : pitched) {
-        keySum += measured[index].measures.medianKey;
+        keySum += measures[index].medianKey;
     }
     for (const std::size_t index : pitched) {
-        const double key = measured[index].measures.medianKey;
+        const double key = measures[index].medianKey;
         SongContext context = song;
         if (pitched.size() > 1) {
             const double others = (keySum - key) / (static_cast<double>(pitched.size()) - 1.0);
             context.height = clamp01(0.5 + (key - others) / (2.0 * registerSpan));
         }
-        result.scores[index] = scoreOf(measured[index], parts[index], context);
+        result.scores[index] = scoreOf(measures[index], coverage[index], parts[index], context);
     }
 
     // Parts doubling each other share the highest score among them, so that a doubled tune
     // loses nothing to its copy and the copy is no rival.
+    std::vector<std::span<const LineNote>> lines(pitched.size());
+    for (std::size_t line = 0; line < pitched.size(); ++line) {
+        const std::size_t begin = line == 0 ? 0 : openingEnds[line - 1];
+        lines[line] =
+            std::span<const LineNote>(openingNotes).subspan(begin, openingEnds[line] - begin);
+    }
+    const std::vector<std::size_t> lineGroup = doublingGroups(lines);
     std::vector<std::size_t> group(parts.size());
-    std::iota(group.begin(), group.end(), std::size_t{0});
-    for (std::size_t a = 0; a < pitched.size(); ++a) {
-        for (std::size_t b = a + 1; b < pitched.size(); ++b) {
-            if (group[pitched[b]] == pitched[b] &&
-                doubles(measured[pitched[a]].opening, measured[pitched[b]].opening)) {
-                group[pitched[b]] = group[pitched[a]];
-            }
-        }
+    for (std::size_t line = 0; line < pitched.size(); ++line) {
+        group[pitched[line]] = pitched[lineGroup[line]];
     }
     std::vector<double> groupScore(parts.size(), 0.0);
     for (const std::size_t index : pitched) {

@@ -1,6 +1,7 @@
 // Tests of choosing the melody in the window: the chooser in the open flow and in the File
 // menu, the part in the status bar, playing the melody only, and opening at start and by drop.
 #include "app/PartChooser.h"
+#include "app/PartTableModel.h"
 #include "platform/vcl/Timer.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/BandSong.h"
@@ -13,7 +14,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -35,11 +35,12 @@ PartChooser& chooserOf(QDialog& window) {
     return *chooser;
 }
 
-// The chooser's row of the part on `track` and `channel`, as its first two columns show them.
+// The chooser's row of the part on `track` and `channel`, as its columns show them.
 int rowOf(const PartChooser& chooser, int track, int channel) {
-    for (int row = 0; row < chooser.partTable->rowCount(); ++row) {
-        if (chooser.partTable->item(row, 0)->text().toInt() == track &&
-            chooser.partTable->item(row, 1)->text().toInt() == channel) {
+    const QAbstractItemModel& model = *chooser.partModel;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row, PartTableModel::TrackColumn).data().toInt() == track &&
+            model.index(row, PartTableModel::ChannelColumn).data().toInt() == channel) {
             return row;
         }
     }
@@ -103,7 +104,7 @@ TEST_F(ChooseMelody, OpeningASongOfManyTracksOffersItsPartsWithTheTuneSelected) 
     const std::string path = writeFile("band.mid", bandSong());
     openChoosing(path, [](QDialog& window) {
         PartChooser& chooser = chooserOf(window);
-        EXPECT_EQ(chooser.partTable->rowCount(), 8);
+        EXPECT_EQ(chooser.partModel->rowCount(), 8);
         ASSERT_TRUE(chooser.selectedPart());
         EXPECT_EQ(static_cast<int>(*chooser.selectedPart()), rowOf(chooser, 3, 4));
         chooser.okButton->click();
@@ -140,12 +141,16 @@ TEST_F(ChooseMelody, TheMenuItemIsEnabledWhileAFileIsLoadedAndNotPlaying) {
     EXPECT_TRUE(Form1->ChooseMelody1->isEnabled());
 }
 
-TEST_F(ChooseMelody, TheMenuItemPicksOneChannelOfAOneTrackFile) {
-    openThroughDialog(writeFile("mixed.mid", formatZeroFile()));
-    // Opened as always: the whole track, named alone.
-    EXPECT_EQ(statusText(), "mixed.mid");
+TEST_F(ChooseMelody, TheMenuItemPicksAnotherChannelOfAOneTrackFile) {
+    // Its instruments are not listed mixed: the open asks, the tune on channel 1 selected.
+    openChoosing(writeFile("mixed.mid", formatZeroFile()), [](QDialog& window) {
+        PartChooser& chooser = chooserOf(window);
+        EXPECT_EQ(chooser.selectedPart(), std::optional<std::size_t>(rowOf(chooser, 0, 1)));
+        chooser.okButton->click();
+    });
+    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 1");
     EXPECT_EQ(row(1), "001:  |C3|(1/4)");
-    EXPECT_EQ(row(2), "002:  |G0|(1/2)");
+    EXPECT_EQ(row(2), "002:  |C3|(1/4)");
 
     ui.expectModal("Choose the melody", take(0, 2));
     Form1->ChooseMelody1->trigger();
@@ -163,6 +168,90 @@ TEST_F(ChooseMelody, TheMenuItemPicksOneChannelOfAOneTrackFile) {
     EXPECT_EQ(row(1), "001:  |G0|(1/2)");
     EXPECT_TRUE(FileLoaded);
 }
+
+// A file and how it opens: with its melody track whole (the status bar then names the file
+// alone), or through the chooser with the suggested part selected.
+struct OpeningCase {
+    const char* name;
+    Bytes file;
+    // The part the open lists; a whole track opens without asking.
+    PartId listed;
+};
+
+void PrintTo(const OpeningCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Opening : public ChooseMelody, public testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(Opening, AsksUnlessTheMelodyTrackHoldsTheOnlyPart) {
+    const std::string path = writeFile("song.mid", GetParam().file);
+    const PartId listed = GetParam().listed;
+    if (listed.channel) {
+        openChoosing(path, [&listed](QDialog& window) {
+            PartChooser& chooser = chooserOf(window);
+            EXPECT_EQ(chooser.selectedPart(),
+                      std::optional<std::size_t>(rowOf(chooser, listed.track, *listed.channel)));
+            chooser.okButton->click();
+        });
+        EXPECT_EQ(statusText(), "song.mid - track " + std::to_string(listed.track) + ", channel " +
+                                    std::to_string(*listed.channel));
+    } else {
+        openThroughDialog(path);
+        EXPECT_TRUE(ui.done());
+        EXPECT_EQ(statusText(), "song.mid");
+    }
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(row(1), "001:  |C3|(1/4)");
+}
+
+// A scale up and down from C4 in quarters on channel 1, the tune of every file below.
+TrackBody tuneTrack() {
+    TrackBody body;
+    for (int key : {72, 74, 76, 77, 79, 77, 76, 74, 72}) {
+        body.noteOn(0, 0, key).noteOff(480, 0, key);
+    }
+    return body;
+}
+
+Bytes twoTracks(TrackBody first, TrackBody second) {
+    return SmfBuilder()
+        .header(1, 2, 480)
+        .track(first.endOfTrack())
+        .track(second.endOfTrack())
+        .bytes();
+}
+
+// A bass line on channel 2: G1 halves.
+TrackBody bassTrack() {
+    TrackBody body;
+    for (int i = 0; i < 4; ++i) {
+        body.noteOn(0, 1, 43).noteOff(960, 1, 43);
+    }
+    return body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Opening,
+    testing::Values(
+        OpeningCase{"OneTrackOnOneChannel",
+                    SmfBuilder().header(0, 1, 480).track(tuneTrack().endOfTrack()).bytes(),
+                    {0, std::nullopt}},
+        OpeningCase{"OneTrackOnTwoChannels", formatZeroFile(), {0, 1}},
+        OpeningCase{"TempoTrackThenTheTune",
+                    twoTracks(TrackBody().tempo(0, 500000), tuneTrack()),
+                    {1, std::nullopt}},
+        OpeningCase{"TheTuneInTheFirstOfTwoTracks", twoTracks(tuneTrack(), TrackBody()), {0, 1}},
+        OpeningCase{"NotesInBothOfTwoTracks", twoTracks(bassTrack(), tuneTrack()), {1, 1}},
+        OpeningCase{"TwoChannelsInTheSecondOfTwoTracks",
+                    twoTracks(TrackBody().tempo(0, 500000),
+                              [] {
+                                  TrackBody both = tuneTrack();
+                                  both.noteOn(0, 1, 43).noteOff(960, 1, 43);
+                                  return both;
+                              }()),
+                    {1, 1}}),
+    [](const testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
 
 TEST_F(ChooseMelody, AFileWithoutNotesSaysSo) {
     ui.expectOpenDialog(writeFile("silent.mid", SmfBuilder()
@@ -218,9 +307,7 @@ TEST_F(ChooseMelody, ALongPartThenACancelledOpenThenAnotherKeepListAndNameTogeth
 
 TEST_F(ChooseMelody, PlayMelodyOnlyPlaysOnlyTheChosenChannel) {
     EXPECT_FALSE(Form1->PlayMelody1->isChecked());
-    openThroughDialog(writeFile("mixed.mid", formatZeroFile()));
-    ui.expectModal("Choose the melody", take(0, 1));
-    Form1->ChooseMelody1->trigger();
+    openChoosing(writeFile("mixed.mid", formatZeroFile()), take(0, 1));
 
     Form1->PlayMelody1->trigger();
     driver->clearRecords();

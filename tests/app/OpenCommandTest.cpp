@@ -14,12 +14,12 @@
 namespace ringscribe::test {
 namespace {
 
-// Two tracks with notes in both: the first a G3 whole note, the second an eighth rest and E2
-// for a half.
+// Two tracks, the notes in the second: the first the tempo, the second an eighth rest and E2
+// for a half. (With notes in both, the file asks for its part: see ChooseMelodyCommandTest.)
 Bytes twoTrackFile() {
     return SmfBuilder()
         .header(1, 2, 480)
-        .track(TrackBody().noteOn(0, 0, 79).noteOff(1920, 0, 79).endOfTrack())
+        .track(TrackBody().tempo(0, 500000).endOfTrack())
         .track(TrackBody().noteOn(240, 1, 64).noteOff(960, 1, 64).endOfTrack())
         .bytes();
 }

@@ -1,12 +1,14 @@
 // Tests of the "Choose the melody" dialog, run through the scripted modal seam.
 #include "app/PartChooser.h"
 
+#include "app/PartTableModel.h"
 #include "tests/platform/vcl/ScriptedUi.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,17 +17,30 @@ namespace ringscribe::test {
 namespace {
 
 // A song's parts; the tune, third in the list, is the suggestion.
-const std::vector<Part> songParts = {
-    {1, 2, 32, 36, 43, "Bass", "Electric Bass (finger)"},
-    {1, 10, 96, 35, 42, "Bass", "Percussion"},
-    {2, 1, 40, 71, 81, "Tune", "Flute"},
-    {3, 3, 48, 59, 69, "Piano", "Acoustic Grand Piano"},
+const SongParts band = {
+    {
+        {{1, 2}, 32, 36, 43, "Bass", "Electric Bass (finger)"},
+        {{1, 10}, 96, 35, 42, "Bass", "Percussion"},
+        {{2, 1}, 40, 71, 81, "Tune", "Flute"},
+        {{3, 3}, 48, 59, 69, "Piano", "Acoustic Grand Piano"},
+    },
+    {20, 0, 80, 40},
+    2,
+    MelodyConfidence::sure,
 };
 constexpr std::size_t tune = 2;
 
-// The part of a row of songParts; nothing for no row.
+// The song's parts with another suggestion and confidence.
+SongParts bandSuggesting(std::optional<std::size_t> suggestion, MelodyConfidence confidence) {
+    SongParts song = band;
+    song.suggestion = suggestion;
+    song.confidence = confidence;
+    return song;
+}
+
+// The part of a row of the band; nothing for no row.
 std::optional<PartId> partOfRow(std::optional<std::size_t> row) {
-    return row ? std::optional(songParts[*row].id) : std::nullopt;
+    return row ? std::optional(band.parts[*row].id) : std::nullopt;
 }
 
 PartChooser& chooserOf(QDialog& window) {
@@ -36,8 +51,13 @@ PartChooser& chooserOf(QDialog& window) {
     return *chooser;
 }
 
+QString cellText(const PartChooser& chooser, int row, int column,
+                 Qt::ItemDataRole role = Qt::DisplayRole) {
+    return chooser.partModel->index(row, column).data(role).toString();
+}
+
 QPoint centreOfRow(const PartChooser& chooser, int row) {
-    return chooser.partTable->visualItemRect(chooser.partTable->item(row, 0)).center();
+    return chooser.partTable->visualRect(chooser.partModel->index(row, 0)).center();
 }
 
 // A double click as the window system delivers it: press and release, then the double click
@@ -50,10 +70,10 @@ void doubleClickRow(const PartChooser& chooser, int row) {
     QTest::mouseRelease(view, Qt::LeftButton, {}, at);
 }
 
-std::vector<std::string> rowTexts(const QTableWidget& table, int row) {
+std::vector<std::string> rowTexts(const PartChooser& chooser, int row) {
     std::vector<std::string> texts;
-    for (int column = 0; column < table.columnCount(); ++column) {
-        texts.push_back(table.item(row, column)->text().toStdString());
+    for (int column = 0; column < chooser.partModel->columnCount(); ++column) {
+        texts.push_back(cellText(chooser, row, column).toStdString());
     }
     return texts;
 }
@@ -64,38 +84,95 @@ TEST(PartChooserTest, ListsThePartsWithTheSuggestionSelected) {
     ui.expectModal("Choose the melody", [&](QDialog& window) {
         PartChooser& chooser = chooserOf(window);
         wasModal = QApplication::activeModalWidget() == &window;
-        const QTableWidget& table = *chooser.partTable;
-        ASSERT_EQ(table.columnCount(), 7);
+        const QTableView& table = *chooser.partTable;
+        const QAbstractItemModel& model = *chooser.partModel;
+        ASSERT_EQ(model.columnCount(), 8);
         QStringList headers;
-        for (int column = 0; column < table.columnCount(); ++column) {
-            headers << table.horizontalHeaderItem(column)->text();
+        for (int column = 0; column < model.columnCount(); ++column) {
+            headers << model.headerData(column, Qt::Horizontal).toString();
         }
-        EXPECT_EQ(headers, QStringList({"Track", "Channel", "Notes", "Lowest", "Highest", "Name",
-                                        "Instrument"}));
-        ASSERT_EQ(table.rowCount(), 4);
-        EXPECT_EQ(rowTexts(table, 0), (std::vector<std::string>{"1", "2", "32", "C0", "G0", "Bass",
-                                                                "Electric Bass (finger)"}));
-        EXPECT_EQ(rowTexts(table, 1),
-                  (std::vector<std::string>{"1", "10", "96", "B-1", "F#0", "Bass", "Percussion"}));
-        EXPECT_EQ(rowTexts(table, 2),
-                  (std::vector<std::string>{"2", "1", "40", "B2", "A3", "Tune", "Flute"}));
+        EXPECT_EQ(headers, QStringList({"Tune", "Track", "Channel", "Notes", "Lowest", "Highest",
+                                        "Name", "Instrument"}));
+        ASSERT_EQ(model.rowCount(), 4);
+        EXPECT_EQ(rowTexts(chooser, 0),
+                  (std::vector<std::string>{"", "1", "2", "32", "C0", "G0", "Bass",
+                                            "Electric Bass (finger)"}));
+        EXPECT_EQ(rowTexts(chooser, 1),
+                  (std::vector<std::string>{"percussion", "1", "10", "96", "B-1", "F#0", "Bass",
+                                            "Percussion"}));
+        EXPECT_EQ(rowTexts(chooser, 2), (std::vector<std::string>{"suggested", "2", "1", "40", "B2",
+                                                                  "A3", "Tune", "Flute"}));
+        EXPECT_EQ(rowTexts(chooser, 3)[0], "");
         EXPECT_EQ(chooser.selectedPart(), tune);
-        EXPECT_EQ(table.currentRow(), static_cast<int>(tune));
+        EXPECT_EQ(table.currentIndex().row(), static_cast<int>(tune));
         EXPECT_TRUE(chooser.okButton->isDefault());
         EXPECT_TRUE(chooser.okButton->isEnabled());
-        // Every column shows its whole text.
-        for (int column = 0; column < table.columnCount(); ++column) {
-            EXPECT_GE(table.columnWidth(column),
-                      table.fontMetrics().horizontalAdvance(table.item(0, column)->text()))
-                << "column " << column;
+        // Every column shows its whole text, the Track column room for five digits.
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column = 0; column < model.columnCount(); ++column) {
+                EXPECT_GE(table.columnWidth(column),
+                          table.fontMetrics().horizontalAdvance(cellText(chooser, row, column)))
+                    << "row " << row << ", column " << column;
+            }
+        }
+        for (int column = 0; column < model.columnCount(); ++column) {
             EXPECT_LE(table.columnViewportPosition(column) + table.columnWidth(column),
                       table.viewport()->width() + 1)
                 << "column " << column;
         }
+        EXPECT_GE(table.columnWidth(PartTableModel::TrackColumn),
+                  table.fontMetrics().horizontalAdvance("65535"));
         chooser.okButton->click();
     });
-    EXPECT_EQ(choosePart(songParts, tune), partOfRow(tune));
+    EXPECT_EQ(choosePart(band), partOfRow(tune));
     EXPECT_TRUE(wasModal);
+}
+
+// A suggestion that another part comes close to is offered as "perhaps"; without one, no row
+// says anything but percussion.
+TEST(PartChooserTest, TheTuneColumnSaysHowSureTheSuggestionIs) {
+    const SongParts close = bandSuggesting(tune, MelodyConfidence::perhaps);
+    const PartTableModel perhaps(close);
+    EXPECT_EQ(perhaps.tuneMark(2), "perhaps");
+    EXPECT_EQ(perhaps.tuneMark(0), "");
+    const SongParts none = bandSuggesting(std::nullopt, MelodyConfidence::perhaps);
+    const PartTableModel nothing(none);
+    EXPECT_EQ(nothing.tuneMark(1), "percussion");
+    for (int row : {0, 2, 3}) {
+        EXPECT_EQ(nothing.tuneMark(row), "") << "row " << row;
+    }
+}
+
+// A name longer than any screen: shortened to its column, whole in its tooltip, and the
+// dialog with its buttons within the screen.
+TEST(PartChooserTest, ALongNameIsShortenedAndTheDialogFitsTheScreen) {
+    SongParts song = band;
+    const std::string longName = "A track name that goes on " + std::string(2000, 'x') + " end";
+    song.parts[3].trackName = longName;
+    song.parts[3].id.track = 65535;
+    vcl::testing::ScriptedUi ui;
+    ui.expectModal("Choose the melody", [&](QDialog& window) {
+        PartChooser& chooser = chooserOf(window);
+        QApplication::processEvents();
+        const QTableView& table = *chooser.partTable;
+        const QString whole = QString::fromStdString(longName);
+        EXPECT_EQ(cellText(chooser, 3, PartTableModel::NameColumn, Qt::ToolTipRole), whole);
+        EXPECT_EQ(cellText(chooser, 3, PartTableModel::NameColumn),
+                  whole.left(256) + QChar(0x2026));
+        EXPECT_LT(table.columnWidth(PartTableModel::NameColumn),
+                  table.fontMetrics().horizontalAdvance(whole.left(256)));
+        EXPECT_EQ(table.textElideMode(), Qt::ElideRight);
+        EXPECT_GE(table.columnWidth(PartTableModel::TrackColumn),
+                  table.fontMetrics().horizontalAdvance("65535"));
+        const QRect screen = window.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry().width();
+        for (const QPushButton* button : {chooser.okButton, chooser.cancelButton}) {
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(screen.contains(onScreen)) << button->text().toStdString();
+        }
+        chooser.cancelButton->click();
+    });
+    EXPECT_EQ(choosePart(song), std::nullopt);
 }
 
 // What the user does while the chooser is shown, and the part that comes back.
@@ -115,7 +192,7 @@ TEST_P(ChoiceTest, GivesThePartChosen) {
     vcl::testing::ScriptedUi ui;
     ui.expectModal("Choose the melody",
                    [&](QDialog& window) { GetParam().act(chooserOf(window)); });
-    EXPECT_EQ(choosePart(songParts, tune), partOfRow(GetParam().chosen));
+    EXPECT_EQ(choosePart(band), partOfRow(GetParam().chosen));
     EXPECT_TRUE(ui.done());
 }
 
@@ -173,7 +250,8 @@ TEST(PartChooserTest, WithoutASuggestionOkWaitsForARow) {
         EXPECT_TRUE(chooser.okButton->isEnabled());
         chooser.okButton->click();
     });
-    EXPECT_EQ(choosePart(songParts, std::nullopt), partOfRow(1));
+    const SongParts unsuggested = bandSuggesting(std::nullopt, MelodyConfidence::perhaps);
+    EXPECT_EQ(choosePart(unsuggested), partOfRow(1));
 }
 
 } // namespace

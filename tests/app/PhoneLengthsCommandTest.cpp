@@ -13,12 +13,12 @@
 namespace ringscribe::test {
 namespace {
 
-// The first track a G3 whole note; the second (the melody) C2 and D2, quarters that end a tick
+// The first track without notes; the second (the melody) C2 and D2, quarters that end a tick
 // early, as common tools write them (480 ticks a quarter).
 Bytes twoTrackFile() {
     return SmfBuilder()
         .header(1, 2, 480)
-        .track(TrackBody().noteOn(0, 0, 79).noteOff(1920, 0, 79).endOfTrack())
+        .track(TrackBody().tempo(0, 500000).endOfTrack())
         .track(TrackBody()
                    .noteOn(0, 0, 60)
                    .noteOff(479, 0, 60)
@@ -69,7 +69,7 @@ TEST_F(PhoneLengthsCommand, TogglingConvertsTheLoadedTrackAgain) {
 
     Form1->PhoneLengths1->trigger();
     EXPECT_TRUE(Form1->PhoneLengths1->isChecked());
-    // The melody track again, not the first track.
+    // The melody track again, not the first track, which would list nothing.
     expectPhoneList();
     EXPECT_EQ(LastNoteTime, 480);
     EXPECT_TRUE(FileLoaded);

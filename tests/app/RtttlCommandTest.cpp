@@ -13,12 +13,12 @@
 namespace ringscribe::test {
 namespace {
 
-// The first track the tempo, 100 beats a minute, and a G5 whole note; the second (the melody)
+// The first track the tempo, 100 beats a minute, without notes; the second (the melody)
 // C4 and D4, quarters that end a tick early (480 ticks a quarter).
 Bytes twoTrackFile() {
     return SmfBuilder()
         .header(1, 2, 480)
-        .track(TrackBody().tempo(0, 600000).noteOn(0, 0, 79).noteOff(1920, 0, 79).endOfTrack())
+        .track(TrackBody().tempo(0, 600000).endOfTrack())
         .track(TrackBody()
                    .noteOn(0, 0, 60)
                    .noteOff(479, 0, 60)

@@ -1,6 +1,7 @@
 // Tests of File > Section in the window: the bars listed, kept through phone lengths, named in
 // the status bar, and a section without notes or out of order refused with the list kept.
 #include "app/PartChooser.h"
+#include "app/PartTableModel.h"
 #include "app/SectionDialog.h"
 #include "platform/vcl/Timer.h"
 #include "tests/app/AppFixture.h"
@@ -42,13 +43,13 @@ std::function<void(QDialog&)> bars(int from, std::optional<int> to) {
 
 // One track at 480 ticks a quarter in 4/4, three bars: quarters C2 to B2 on channel 1 from
 // tick 0, and E0 on channel 2 held through bar 1.
-Bytes threeBars() {
+Bytes threeBars(int bassChannel = 0) {
     TrackBody body;
-    body.noteOn(0, 1, 40);
+    body.noteOn(0, bassChannel, 40);
     for (int i = 0; i < 12; ++i) {
         body.noteOn(0, 0, 60 + i).noteOff(480, 0, 60 + i);
         if (i == 3) {
-            body.noteOff(0, 1, 40);
+            body.noteOff(0, bassChannel, 40);
         }
     }
     return SmfBuilder().header(0, 1, 480).track(body.endOfTrack()).bytes();
@@ -121,28 +122,40 @@ TEST_F(SectionCommand, ASectionWithoutNotesOrOutOfOrderKeepsTheList) {
     EXPECT_EQ(statusText(), "song.mid - bars 3 to the end");
 }
 
-TEST_F(SectionCommand, IsKeptForAnotherPartAndLeftBehindByAnotherFile) {
-    const std::string path = writeFile("song.mid", threeBars());
-    openThroughDialog(path);
-    chooseSection(bars(1, 1));
-    EXPECT_EQ(row(1), "001:  |E0|(1/1)");
-
-    ui.expectModal("Choose the melody", [](QDialog& window) {
+// Answers the melody chooser by taking the part on `channel`.
+std::function<void(QDialog&)> takeChannel(int channel) {
+    return [channel](QDialog& window) {
         auto& chooser = dynamic_cast<PartChooser&>(window);
-        for (int row = 0; row < chooser.partTable->rowCount(); ++row) {
-            if (chooser.partTable->item(row, 1)->text() == "1") {
+        const QAbstractItemModel& model = *chooser.partModel;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.index(row, PartTableModel::ChannelColumn).data().toInt() == channel) {
                 chooser.partTable->selectRow(row);
             }
         }
         chooser.okButton->click();
-    });
+    };
+}
+
+// The bass on a channel of its own: a part the chooser offers.
+TEST_F(SectionCommand, IsKeptForAnotherPartAndLeftBehindByAnotherFile) {
+    const std::string path = writeFile("song.mid", threeBars(1));
+    const auto openTaking = [&](int channel) {
+        ui.expectOpenDialog(path);
+        ui.expectModal("Choose the melody", takeChannel(channel));
+        Form1->TlBttnOpen->trigger();
+    };
+    openTaking(2);
+    chooseSection(bars(1, 1));
+    EXPECT_EQ(row(1), "001:  |E0|(1/1)");
+
+    ui.expectModal("Choose the melody", takeChannel(1));
     Form1->ChooseMelody1->trigger();
     EXPECT_EQ(statusText(), "song.mid - track 0, channel 1, bar 1");
     EXPECT_EQ(row(1), "001:  |C2|(1/4)");
     EXPECT_EQ(LastNoteTime, 3 * 480);
 
-    openThroughDialog(path);
-    EXPECT_EQ(statusText(), "song.mid");
+    openTaking(1);
+    EXPECT_EQ(statusText(), "song.mid - track 0, channel 1");
     EXPECT_EQ(LastNoteTime, 11 * 480);
 }
 

@@ -1,0 +1,109 @@
+// The melody chooser's table model: the texts of each part's row, made on demand.
+#include "app/PartTableModel.h"
+
+#include "notelist/GeneralMidi.h"
+#include "notelist/NoteName.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace ringscribe {
+
+namespace {
+
+// More than any column shows: a name of 10 MB would otherwise be decoded for every paint.
+constexpr std::size_t shownNameBytes = 256;
+// A tooltip of this much already fills a screen; a longer one would take seconds to lay out.
+constexpr std::size_t toolTipNameBytes = 4096;
+
+// The first `limit` bytes of a name, decoded without a broken character at the cut, and "…"
+// where the name goes on.
+QString decodedPrefix(const std::string& name, std::size_t limit) {
+    QStringDecoder decoder(QStringDecoder::System);
+    QString text =
+        decoder(QByteArrayView(name.data(), static_cast<qsizetype>(std::min(name.size(), limit))));
+    if (name.size() > limit) {
+        text += QChar(0x2026);
+    }
+    return text;
+}
+
+} // namespace
+
+PartTableModel::PartTableModel(const SongParts& song, QObject* parent)
+    : QAbstractTableModel(parent), song_(song) {}
+
+int PartTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(song_.parts.size());
+}
+
+int PartTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString PartTableModel::tuneMark(int row) const {
+    const Part& part = song_.parts[static_cast<std::size_t>(row)];
+    if (part.id.channel == percussionChannel) {
+        return "percussion";
+    }
+    if (song_.suggestion && *song_.suggestion == static_cast<std::size_t>(row)) {
+        return song_.confidence == MelodyConfidence::sure ? "suggested" : "perhaps";
+    }
+    return {};
+}
+
+QString PartTableModel::shownName(const std::string& name) {
+    return decodedPrefix(name, shownNameBytes);
+}
+
+QVariant PartTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const Part& part = song_.parts[static_cast<std::size_t>(index.row())];
+    const auto column = static_cast<Column>(index.column());
+    if (role == Qt::TextAlignmentRole) {
+        const bool number =
+            column == TrackColumn || column == ChannelColumn || column == NotesColumn;
+        return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight : Qt::AlignLeft) |
+                                   Qt::AlignVCenter);
+    }
+    if (role == Qt::ToolTipRole && column == NameColumn && !part.trackName.empty()) {
+        return decodedPrefix(part.trackName, toolTipNameBytes);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (column) {
+    case TuneColumn:
+        return tuneMark(index.row());
+    case TrackColumn:
+        return QString::number(part.id.track);
+    case ChannelColumn:
+        return QString::number(part.id.channel.value_or(0));
+    case NotesColumn:
+        return QString::number(part.noteCount);
+    case LowestColumn:
+        return QString::fromStdString(NoteName(part.lowestKey));
+    case HighestColumn:
+        return QString::fromStdString(NoteName(part.highestKey));
+    case NameColumn:
+        return shownName(part.trackName);
+    case InstrumentColumn:
+        return QString::fromStdString(part.instrumentName);
+    case ColumnCount:
+        break;
+    }
+    return {};
+}
+
+QVariant PartTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    static const char* const titles[ColumnCount] = {"Tune",   "Track",   "Channel", "Notes",
+                                                    "Lowest", "Highest", "Name",    "Instrument"};
+    return section >= 0 && section < ColumnCount ? QString(titles[section]) : QVariant();
+}
+
+} // namespace ringscribe

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The melody chooser on a file of a million parts: 65 535 tracks, each with one note on every
+# one of the 16 channels (about 9 MB). For each bench program given, the time to read the file
+# and to list and score its parts, then the time from the start of the open to the chooser
+# shown in the window offscreen, each with its peak resident memory from /usr/bin/time -v.
+# To compare with another version, build its ringscribe_chooser_bench from this file and give
+# both.
+# The file is made in a temporary folder and removed afterwards.
+#   bench/chooser-scale.sh [ringscribe_chooser_bench ...]
+set -euo pipefail
+benches=("$@")
+if [ ${#benches[@]} -eq 0 ]; then
+    benches=(build/bench/ringscribe_chooser_bench)
+fi
+work=$(mktemp -d /tmp/ringscribe-chooser-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work/million.mid" <<'PY'
+import struct, sys
+tracks = 65535
+body = bytearray()
+for channel in range(16):
+    body += bytes([0, 0x90 | channel, 60 + channel, 100, 96, 0x80 | channel, 60 + channel, 0])
+body += b'\x00\xff\x2f\x00'
+track = b'MTrk' + struct.pack('>I', len(body)) + body
+with open(sys.argv[1], 'wb') as out:
+    out.write(b'MThd' + struct.pack('>IHHH', 6, 1, tracks, 96))
+    out.write(track * tracks)
+PY
+echo "million.mid: $(stat -c %s "$work/million.mid") bytes"
+
+# Each run is stopped after two minutes: a chooser that takes longer has failed anyway.
+run() {
+    status=0
+    timeout 120 /usr/bin/time -v -o "$work/time.txt" "$@" > "$work/out.txt" 2> /dev/null ||
+        status=$?
+    sed 's/^/    /' "$work/out.txt"
+    if [ "$status" -ne 0 ]; then
+        echo "    exit $status (124: stopped after 120 s)"
+        return
+    fi
+    peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+    elapsed=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
+    echo "    peak $((peak / 1024)) MB, $elapsed wall clock"
+}
+
+for bench in "${benches[@]}"; do
+    echo "== $bench"
+    echo "  parts only:"
+    run "$bench" --parts "$work/million.mid"
+    echo "  window:"
+    run "$bench" "$work/million.mid"
+done
