@@ -254,12 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
 
 TEST_F(ChooseMelody, AFileWithoutNotesSaysSo) {
-    ui.expectOpenDialog(writeFile("silent.mid", SmfBuilder()
-                                                    .header(1, 3, 480)
-                                                    .track(TrackBody().endOfTrack())
-                                                    .track(TrackBody().endOfTrack())
-                                                    .track(TrackBody().endOfTrack())
-                                                    .bytes()));
+    ui.expectOpenDialog(writeFile("silent.mid", silentThreeTrackFile()));
     ui.expectInformation("The MIDI file holds no notes.");
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(ui.done());

@@ -24,15 +24,6 @@ Bytes twoTrackFile() {
         .bytes();
 }
 
-Bytes threeTrackFile() {
-    SmfBuilder file;
-    file.header(1, 3, 480);
-    for (int key : {60, 64, 67}) {
-        file.track(TrackBody().noteOn(0, 0, key).noteOff(480, 0, key).endOfTrack());
-    }
-    return file.bytes();
-}
-
 using OpenCommand = App;
 
 TEST_F(OpenCommand, AOneTrackFileBecomesTheNoteList) {

@@ -5,6 +5,7 @@
 #include "notelist/NoteGrid.h"
 #include "notelist/NoteName.h"
 #include "tests/notelist/ConvertedGrid.h"
+#include "tests/support/RecordingSink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,15 +52,6 @@ void fill(TMidiTrack& track, const std::vector<Note>& notes) {
     }
 }
 
-class RecordingSink : public vcl::MessageSink {
-public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showInformation(const std::string& text) override { information.push_back(text); }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> information;
-};
-
 const std::string limitText = "Size of MIDI file exceeds limit of 999 notes";
 
 class PhoneList : public testing::Test {
@@ -89,7 +81,7 @@ protected:
     std::unique_ptr<TMidiTrack> track;
     vcl::TStringGrid grid;
     std::int32_t lastNoteTime = 0;
-    RecordingSink sink;
+    test::RecordingSink sink;
     // A value left from before, which the conversion must replace.
     std::vector<std::int64_t> startTicks{7};
 };

@@ -6,6 +6,7 @@
 #include "notelist/NoteName.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/ConvertedGrid.h"
+#include "tests/support/RecordingSink.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -57,15 +58,6 @@ std::vector<Note> melody(int count) {
     return notes;
 }
 
-class RecordingSink : public vcl::MessageSink {
-public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showInformation(const std::string& text) override { information.push_back(text); }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> information;
-};
-
 using Row = std::vector<std::string>;
 
 class ConversionTest : public testing::Test {
@@ -93,7 +85,7 @@ protected:
     SmfContents midiFile;
     vcl::TStringGrid grid;
     std::int32_t lastNoteTime = 0;
-    RecordingSink sink;
+    test::RecordingSink sink;
 };
 
 TEST_F(ConversionTest, PrepareNoteGridWritesTheHeader) {
