@@ -1,12 +1,19 @@
-// Tests of the Open command and of loading a file by name.
+// Tests of the Open command, of loading a file by name, and of opening at start and by drop.
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/BandSong.h"
+#include "tests/app/ChooserAnswers.h"
 #include "tests/app/Melody.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -250,6 +257,68 @@ TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
     std::filesystem::create_directories(folder.path() / "songs" / "old");
     openThroughDialog(writeFile("songs/old/tune.v2.mid", shortMelody()));
     EXPECT_EQ(statusText(), "tune.v2.mid");
+}
+
+TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
+    openStartFile({});
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_TRUE(ui.boxes().empty());
+
+    openStartFile({writeFile("one.mid", shortMelody()), "ignored.mid"});
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+
+    // The same rules: a song of many tracks asks for its part.
+    restart();
+    ui.expectModal("Choose the melody", take(3, 4));
+    openStartFile({writeFile("band.mid", bandSong())});
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
+}
+
+TEST_F(OpenCommand, AFileNamedAtStartThatCannotBeReadShowsItsErrorAndAnEmptyList) {
+    ui.expectError("File not found.");
+    openStartFile({folder.filePath("gone.mid")});
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(1), "||");
+}
+
+// A drop of these files as a file manager sends it.
+void drop(const std::vector<std::string>& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const std::string& path : paths) {
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+    data->setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Form1, &enter);
+    QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Form1, &dropped);
+}
+
+TEST_F(OpenCommand, ADroppedFileOpensTheFirstOfSeveral) {
+    drop({writeFile("one.mid", shortMelody()), writeFile("three.mid", threeTrackFile())});
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+
+    ui.expectError("File not found.");
+    drop({folder.filePath("gone.mid")});
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+}
+
+TEST_F(OpenCommand, NothingIsTakenFromADropWhilePlaying) {
+    openThroughDialog(writeFile("one.mid", shortMelody()));
+    Form1->TlBttnPlay->trigger();
+    drop({writeFile("three.mid", threeTrackFile())});
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    Form1->TlBttnStop->trigger();
 }
 
 } // namespace

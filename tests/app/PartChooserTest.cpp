@@ -2,6 +2,7 @@
 #include "app/PartChooser.h"
 
 #include "app/PartTableModel.h"
+#include "tests/app/ChooserAnswers.h"
 #include "tests/platform/vcl/ScriptedUi.h"
 
 #include <QApplication>
@@ -41,14 +42,6 @@ SongParts bandSuggesting(std::optional<std::size_t> suggestion, MelodyConfidence
 // The part of a row of the band; nothing for no row.
 std::optional<PartId> partOfRow(std::optional<std::size_t> row) {
     return row ? std::optional(band.parts[*row].id) : std::nullopt;
-}
-
-PartChooser& chooserOf(QDialog& window) {
-    auto* chooser = dynamic_cast<PartChooser*>(&window);
-    if (chooser == nullptr) {
-        throw std::logic_error("the modal window is not the part chooser");
-    }
-    return *chooser;
 }
 
 QString cellText(const PartChooser& chooser, int row, int column,
