@@ -7,6 +7,7 @@
 #include "tests/app/ChooserAnswers.h"
 #include "tests/app/Melody.h"
 #include "tests/platform/winapi/HandSetCounter.h"
+#include "tests/support/NamedCase.h"
 
 #include <QAction>
 #include <algorithm>
@@ -135,16 +136,11 @@ TEST_F(ChooseMelody, TheMenuItemPicksAnotherChannelOfAOneTrackFile) {
 
 // A file and how it opens: with its melody track whole (the status bar then names the file
 // alone), or through the chooser with the suggested part selected.
-struct OpeningCase {
-    const char* name;
+struct OpeningCase : NamedCase {
     Bytes file;
     // The part the open lists; a whole track opens without asking.
     PartId listed;
 };
-
-void PrintTo(const OpeningCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class Opening : public ChooseMelody, public testing::WithParamInterface<OpeningCase> {};
 
@@ -215,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   return both;
                               }()),
                     {1, 1}}),
-    [](const testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(ChooseMelody, AFileWithoutNotesSaysSo) {
     ui.expectOpenDialog(writeFile("silent.mid", silentThreeTrackFile()));

@@ -6,6 +6,7 @@
 #include "tests/app/BandSong.h"
 #include "tests/app/ChooserAnswers.h"
 #include "tests/app/Melody.h"
+#include "tests/support/NamedCase.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -142,16 +143,11 @@ TEST_F(OpenCommand, AFileTooLargeToLoadIsShownAndKeepsNoTrack) {
 // What the name chosen in the dialog stands for.
 enum class Source { bytes, missing, directory, pipe, device };
 
-struct LoadFailure {
-    const char* name;
+struct LoadFailure : NamedCase {
     Source source;
     Bytes bytes; // what a file of Source::bytes holds
     const char* message;
 };
-
-void PrintTo(const LoadFailure& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure> {
 protected:
@@ -222,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         // refused before a byte is read.
         LoadFailure{"NamedPipe", Source::pipe, {}, "Not a regular file."},
         LoadFailure{"Device", Source::device, {}, "Not a regular file."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Loading by name is the Open command without its dialog: no dialog may show.
 TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {

@@ -4,6 +4,7 @@
 #include "app/PartTableModel.h"
 #include "tests/app/ChooserAnswers.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/NamedCase.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -169,15 +170,10 @@ TEST(PartChooserTest, ALongNameIsShortenedAndTheDialogFitsTheScreen) {
 }
 
 // What the user does while the chooser is shown, and the part that comes back.
-struct ChoiceCase {
-    const char* name;
+struct ChoiceCase : NamedCase {
     std::function<void(PartChooser&)> act;
     std::optional<std::size_t> chosen;
 };
-
-void PrintTo(const ChoiceCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 
@@ -226,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                        c.cancelButton->click();
                    },
                    std::nullopt}),
-    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+    CaseName());
 
 // Every part on the percussion channel, say: nothing is suggested, so nothing is taken until
 // the user picks a row.

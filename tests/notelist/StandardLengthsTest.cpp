@@ -6,6 +6,7 @@
 #include "notelist/NoteName.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/ConvertedGrid.h"
+#include "tests/support/NamedCase.h"
 #include "tests/support/RecordingSink.h"
 
 #include <algorithm>
@@ -238,17 +239,11 @@ TEST_F(ConversionTest, LimitReachedWithAPauseDropsTheNoteAfterIt) {
     EXPECT_EQ(lastNoteTime, 498 * 192 + 96);
 }
 
-struct DenominatorCase {
-    const char* name;
+struct DenominatorCase : test::NamedCase {
     std::int32_t ticksPerQuarter;
     std::int64_t ticks;
     std::int64_t denominator;
 };
-
-// Names the row in failure messages.
-void PrintTo(const DenominatorCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class DenominatorTest : public testing::TestWithParam<DenominatorCase> {};
 
@@ -257,17 +252,20 @@ TEST_P(DenominatorTest, TruncatesFourQuartersOverLength) {
               GetParam().denominator);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DenominatorTest,
-    testing::Values(
-        DenominatorCase{"Whole", 480, 1920, 1}, DenominatorCase{"Half", 480, 960, 2},
-        DenominatorCase{"DottedQuarterTruncates", 480, 720, 2},
-        DenominatorCase{"NotRounded", 480, 490, 3}, DenominatorCase{"Quarter", 480, 480, 4},
-        DenominatorCase{"ShortQuarter", 480, 470, 4}, DenominatorCase{"Eighth", 480, 240, 8},
-        DenominatorCase{"TripletEighth", 480, 160, 12}, DenominatorCase{"Sixteenth", 480, 120, 16},
-        DenominatorCase{"LongerThanWhole", 480, 1921, 0},
-        DenominatorCase{"OneTick", 65535, 1, 262140}, DenominatorCase{"DivisionZero", 0, 7, 0}),
-    [](const testing::TestParamInfo<DenominatorCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, DenominatorTest,
+                         testing::Values(DenominatorCase{"Whole", 480, 1920, 1},
+                                         DenominatorCase{"Half", 480, 960, 2},
+                                         DenominatorCase{"DottedQuarterTruncates", 480, 720, 2},
+                                         DenominatorCase{"NotRounded", 480, 490, 3},
+                                         DenominatorCase{"Quarter", 480, 480, 4},
+                                         DenominatorCase{"ShortQuarter", 480, 470, 4},
+                                         DenominatorCase{"Eighth", 480, 240, 8},
+                                         DenominatorCase{"TripletEighth", 480, 160, 12},
+                                         DenominatorCase{"Sixteenth", 480, 120, 16},
+                                         DenominatorCase{"LongerThanWhole", 480, 1921, 0},
+                                         DenominatorCase{"OneTick", 65535, 1, 262140},
+                                         DenominatorCase{"DivisionZero", 0, 7, 0}),
+                         test::CaseName());
 
 } // namespace
 } // namespace ringscribe
