@@ -41,7 +41,7 @@ double medianOf(const std::array<std::int32_t, 128>& perKey, std::int32_t count)
 // What the line's notes give, taken one at a time in time order.
 class LineMeasures {
 public:
-    void take(const LineNote& note, LineOpening& opening) {
+    void take(const OpeningNote& note, LineOpening& opening) {
         if (opening.count < lineOpeningNotes) {
             opening.notes[opening.count++] = note;
         }
@@ -95,7 +95,7 @@ private:
 
     std::array<std::int32_t, 128> perKey_{};
     std::int32_t count_ = 0;
-    LineNote previous_{};
+    OpeningNote previous_{};
     std::array<std::int32_t, 5> moves_{};
     std::array<std::pair<std::int64_t, std::int32_t>, gapKinds> gaps_{};
     std::size_t gapsMet_ = 0;
@@ -133,7 +133,7 @@ public:
         if (latest_) {
             line_.take(*latest_, part_.opening);
         }
-        latest_ = LineNote{time, key};
+        latest_ = OpeningNote{time, key};
     }
 
     MeasuredPart finish() {
@@ -173,7 +173,7 @@ private:
     LineMeasures line_;
     // The line's note of the latest start, which a later note of the same start (a chord) may
     // still raise.
-    std::optional<LineNote> latest_;
+    std::optional<OpeningNote> latest_;
 };
 
 } // namespace

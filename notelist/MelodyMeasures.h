@@ -44,14 +44,15 @@ inline constexpr int coverageSlices = 32;
 // The starts of each line that parts are compared on for doubling each other.
 inline constexpr std::size_t lineOpeningNotes = 256;
 
-struct LineNote {
+// One note of a line's opening: its start and key.
+struct OpeningNote {
     std::int32_t tick;
     int key;
 };
 
 // The opening of a part's line: its first lineOpeningNotes notes.
 struct LineOpening {
-    std::array<LineNote, lineOpeningNotes> notes{};
+    std::array<OpeningNote, lineOpeningNotes> notes{};
     std::size_t count = 0;
 };
 

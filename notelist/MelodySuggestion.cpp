@@ -84,7 +84,7 @@ double clamp01(double value) {
 
 // Whether two lines double each other, judged on their openings: most starts shared, with
 // the same pitch class.
-bool doubles(std::span<const LineNote> a, std::span<const LineNote> b) {
+bool doubles(std::span<const OpeningNote> a, std::span<const OpeningNote> b) {
     const std::size_t longer = std::max(a.size(), b.size());
     const std::size_t shorter = std::min(a.size(), b.size());
     if (longer == 0 || static_cast<double>(shorter) < doublingShare * static_cast<double>(longer)) {
@@ -106,7 +106,7 @@ bool doubles(std::span<const LineNote> a, std::span<const LineNote> b) {
 }
 
 // A start of a line as the doubling check matches it: its tick and pitch class.
-std::int64_t startKey(const LineNote& note) {
+std::int64_t startKey(const OpeningNote& note) {
     return static_cast<std::int64_t>(note.tick) * 12 + pitchClassOf(note.key);
 }
 
@@ -123,12 +123,12 @@ std::size_t telltaleStarts(std::size_t count) {
 // it doubles. Only lines that share a start with one of a line's first telltaleStarts are
 // compared with it, and a line already grouped is not compared again, so that a song of many
 // parts costs about as many comparisons as it has parts.
-std::vector<std::size_t> doublingGroups(const std::vector<std::span<const LineNote>>& lines) {
+std::vector<std::size_t> doublingGroups(const std::vector<std::span<const OpeningNote>>& lines) {
     std::vector<std::size_t> group(lines.size());
     std::iota(group.begin(), group.end(), std::size_t{0});
     std::unordered_map<std::int64_t, std::vector<std::size_t>> byStart;
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        const std::span<const LineNote> notes = lines[line];
+        const std::span<const OpeningNote> notes = lines[line];
         for (std::size_t i = 0; i < telltaleStarts(notes.size()); ++i) {
             std::vector<std::size_t>& sharing = byStart[startKey(notes[i])];
             if (sharing.empty() || sharing.back() != line) {
@@ -138,7 +138,7 @@ std::vector<std::size_t> doublingGroups(const std::vector<std::span<const LineNo
     }
     std::vector<std::size_t> comparedWith(lines.size(), lines.size());
     for (std::size_t a = 0; a < lines.size(); ++a) {
-        for (const LineNote& note : lines[a]) {
+        for (const OpeningNote& note : lines[a]) {
             const auto found = byStart.find(startKey(note));
             if (found == byStart.end()) {
                 continue;
@@ -206,7 +206,7 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
     std::vector<double> coverage(parts.size(), 0.0);
     // The openings of the pitched parts, in the order of `pitched`, one after the other: a
     // song of a million parts keeps only the notes its openings hold.
-    std::vector<LineNote> openingNotes;
+    std::vector<OpeningNote> openingNotes;
     std::vector<std::size_t> openingEnds;
     // The song runs from tick 0 to the last event of any track.
     std::int64_t songEnd = 0;
@@ -271,11 +271,11 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
 
     // Parts doubling each other share the highest score among them, so that a doubled tune
     // loses nothing to its copy and the copy is no rival.
-    std::vector<std::span<const LineNote>> lines(pitched.size());
+    std::vector<std::span<const OpeningNote>> lines(pitched.size());
     for (std::size_t line = 0; line < pitched.size(); ++line) {
         const std::size_t begin = line == 0 ? 0 : openingEnds[line - 1];
         lines[line] =
-            std::span<const LineNote>(openingNotes).subspan(begin, openingEnds[line] - begin);
+            std::span<const OpeningNote>(openingNotes).subspan(begin, openingEnds[line] - begin);
     }
     const std::vector<std::size_t> lineGroup = doublingGroups(lines);
     std::vector<std::size_t> group(parts.size());

@@ -217,6 +217,28 @@ TEST(SectionListsTest, EveryRuleListsTheSectionAsAWholeSong) {
     EXPECT_THROW(partRtttl(song, part, "song.mid", makeSection(9, {})), ESectionError);
 }
 
+// A section plays at the tempos of its own bars: the tempo in force at its start, then the
+// changes within it, counted from it.
+TEST(SectionListsTest, RtttlTakesTheTempoOfTheSectionsBars) {
+    TrackBody body;
+    body.tempo(0, 500000); // 120 beats a minute in bar 1
+    for (int beat = 0; beat < 12; ++beat) {
+        if (beat == 4) {
+            body.tempo(0, 1000000); // 60 from bar 2 on
+        }
+        body.noteOn(0, 0, 60 + beat).noteOff(480, 0, 60 + beat);
+    }
+    SmfContents song;
+    decodeSmfBytes(SmfBuilder().header(0, 1, 480).track(body.endOfTrack()).bytes(), song);
+    const PartId part{0, std::nullopt};
+    EXPECT_NE(partRtttl(song, part, "song.mid", makeSection(1, 1)).text.find(",b=120:"),
+              std::string::npos);
+    EXPECT_NE(partRtttl(song, part, "song.mid", makeSection(2, 3)).text.find(",b=60:"),
+              std::string::npos);
+    EXPECT_NE(partRtttl(song, part, "song.mid", makeSection(3, {})).text.find(",b=60:"),
+              std::string::npos);
+}
+
 struct ParseCase : test::NamedCase {
     const char* text;
     std::optional<Section> section; // nothing: refused with `message`
