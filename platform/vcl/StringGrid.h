@@ -36,12 +36,11 @@ public:
 private:
     void changed();
 
-    int shortestRowCount_ = 5;
-    bool updating_ = false;
-    bool changedWhileUpdating_ = false;
-
     int colCount_ = 5;
     int rowCount_ = 5;
+    int shortestRowCount_ = rowCount_;
+    bool updating_ = false;
+    bool changedWhileUpdating_ = false;
     // Indexed [row][col]; rows grow as cells are written, independently of rowCount_.
     std::vector<std::vector<std::string>> rows_;
     std::function<void()> onChange_;
