@@ -1,23 +1,17 @@
 // Tests of choosing the melody in the window: the chooser in the open flow and in the File
-// menu, the part in the status bar, playing the melody only, and opening at start and by drop.
+// menu, the part in the status bar and playing the melody only.
 #include "app/PartChooser.h"
-#include "app/PartTableModel.h"
 #include "platform/vcl/Timer.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/BandSong.h"
+#include "tests/app/ChooserAnswers.h"
 #include "tests/app/Melody.h"
 #include "tests/platform/winapi/HandSetCounter.h"
+#include "tests/support/NamedCase.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QPushButton>
-#include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <stdexcept>
 
 namespace ringscribe::test {
 namespace {
@@ -25,35 +19,6 @@ namespace {
 // A short message as the driver receives it packed: status, then data1, then data2.
 winmm::DWORD packed(int status, int data1, int data2) {
     return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
-}
-
-PartChooser& chooserOf(QDialog& window) {
-    auto* chooser = dynamic_cast<PartChooser*>(&window);
-    if (chooser == nullptr) {
-        throw std::logic_error("the modal window is not the part chooser");
-    }
-    return *chooser;
-}
-
-// The chooser's row of the part on `track` and `channel`, as its columns show them.
-int rowOf(const PartChooser& chooser, int track, int channel) {
-    const QAbstractItemModel& model = *chooser.partModel;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        if (model.index(row, PartTableModel::TrackColumn).data().toInt() == track &&
-            model.index(row, PartTableModel::ChannelColumn).data().toInt() == channel) {
-            return row;
-        }
-    }
-    throw std::logic_error("no such part in the chooser");
-}
-
-// Answers the chooser by taking the part on `track` and `channel` with OK.
-std::function<void(QDialog&)> take(int track, int channel) {
-    return [track, channel](QDialog& window) {
-        PartChooser& chooser = chooserOf(window);
-        chooser.partTable->selectRow(rowOf(chooser, track, channel));
-        chooser.okButton->click();
-    };
 }
 
 // One track on two channels, as a format 0 file mixes its instruments: C4 quarters on
@@ -171,16 +136,11 @@ TEST_F(ChooseMelody, TheMenuItemPicksAnotherChannelOfAOneTrackFile) {
 
 // A file and how it opens: with its melody track whole (the status bar then names the file
 // alone), or through the chooser with the suggested part selected.
-struct OpeningCase {
-    const char* name;
+struct OpeningCase : NamedCase {
     Bytes file;
     // The part the open lists; a whole track opens without asking.
     PartId listed;
 };
-
-void PrintTo(const OpeningCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class Opening : public ChooseMelody, public testing::WithParamInterface<OpeningCase> {};
 
@@ -251,15 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   return both;
                               }()),
                     {1, 1}}),
-    [](const testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(ChooseMelody, AFileWithoutNotesSaysSo) {
-    ui.expectOpenDialog(writeFile("silent.mid", SmfBuilder()
-                                                    .header(1, 3, 480)
-                                                    .track(TrackBody().endOfTrack())
-                                                    .track(TrackBody().endOfTrack())
-                                                    .track(TrackBody().endOfTrack())
-                                                    .bytes()));
+    ui.expectOpenDialog(writeFile("silent.mid", silentThreeTrackFile()));
     ui.expectInformation("The MIDI file holds no notes.");
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(ui.done());
@@ -328,68 +283,6 @@ TEST_F(ChooseMelody, PlayMelodyOnlyPlaysOnlyTheChosenChannel) {
     Form1->MidiFile1->playTimer().fire();
     const std::vector<winmm::DWORD> sent = driver->shortMessages();
     EXPECT_NE(std::find(sent.begin(), sent.end(), packed(0x81, 43, 0x40)), sent.end());
-    Form1->TlBttnStop->trigger();
-}
-
-TEST_F(ChooseMelody, AFileNamedAtStartOpensAsTheOpenCommandWould) {
-    openStartFile({});
-    EXPECT_FALSE(FileLoaded);
-    EXPECT_TRUE(ui.boxes().empty());
-
-    openStartFile({writeFile("one.mid", shortMelody()), "ignored.mid"});
-    EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "one.mid");
-    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-
-    // The same rules: a song of many tracks asks for its part.
-    restart();
-    ui.expectModal("Choose the melody", take(3, 4));
-    openStartFile({writeFile("band.mid", bandSong())});
-    EXPECT_TRUE(ui.done());
-    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
-}
-
-TEST_F(ChooseMelody, AFileNamedAtStartThatCannotBeReadShowsItsErrorAndAnEmptyList) {
-    ui.expectError("File not found.");
-    openStartFile({folder.filePath("gone.mid")});
-    EXPECT_TRUE(ui.done());
-    EXPECT_FALSE(FileLoaded);
-    EXPECT_EQ(row(1), "||");
-}
-
-// A drop of these files as a file manager sends it.
-void drop(const std::vector<std::string>& paths) {
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const std::string& path : paths) {
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-    }
-    data->setUrls(urls);
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QCoreApplication::sendEvent(Form1, &enter);
-    QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QCoreApplication::sendEvent(Form1, &dropped);
-}
-
-TEST_F(ChooseMelody, ADroppedFileOpensTheFirstOfSeveral) {
-    drop({writeFile("one.mid", shortMelody()), writeFile("mixed.mid", formatZeroFile())});
-    EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "one.mid");
-    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-
-    ui.expectError("File not found.");
-    drop({folder.filePath("gone.mid")});
-    EXPECT_TRUE(ui.done());
-    EXPECT_FALSE(FileLoaded);
-    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-}
-
-TEST_F(ChooseMelody, NothingIsTakenFromADropWhilePlaying) {
-    openThroughDialog(writeFile("one.mid", shortMelody()));
-    Form1->TlBttnPlay->trigger();
-    drop({writeFile("mixed.mid", formatZeroFile())});
-    EXPECT_EQ(statusText(), "one.mid");
-    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     Form1->TlBttnStop->trigger();
 }
 

@@ -2,6 +2,7 @@
 #include "midi/MidiOut.h"
 #include "platform/vcl/Application.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/NamedCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,16 +49,11 @@ TEST_F(MainWindow, PlaySaveAndPrintAnswerLoadAFileFirst) {
     EXPECT_TRUE(ui.done());
 }
 
-struct ToolButtonRow {
-    const char* name;
+struct ToolButtonRow : NamedCase {
     QAction* TForm1::*button;
     const char* tooltip; // the hint, and the key that gives the same command
     bool enabled;
 };
-
-void PrintTo(const ToolButtonRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ToolBarButtons : public App, public ::testing::WithParamInterface<ToolButtonRow> {};
 
@@ -81,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToolButtonRow{"Play", &TForm1::TlBttnPlay, "Start Playing MIDI (Space)", true},
         ToolButtonRow{"Stop", &TForm1::TlBttnStop, "Stop playing MIDI (Space)", false},
         ToolButtonRow{"Help", &TForm1::TlBttnHelp, "Help (F1)", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(MainWindow, ToolBarOrderHasSeparatorsAfterPrintAndStop) {
     const QList<QAction*> actions = Form1->ToolBar1->actions();
@@ -93,8 +89,7 @@ TEST_F(MainWindow, ToolBarOrderHasSeparatorsAfterPrintAndStop) {
     EXPECT_EQ(Form1->ToolBar1->widgetForAction(Form1->ToolButton7)->width(), 8);
 }
 
-struct MenuRow {
-    const char* name;
+struct MenuRow : NamedCase {
     QAction* TForm1::*item;
     const char* caption;
     const char* hint;
@@ -102,10 +97,6 @@ struct MenuRow {
     // The desktop's standard keys of these kinds, in this order; the menu shows the first.
     std::vector<QKeySequence::StandardKey> keys;
 };
-
-void PrintTo(const MenuRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class MenuItems : public App, public ::testing::WithParamInterface<MenuRow> {};
 
@@ -125,26 +116,56 @@ TEST_P(MenuItems, HaveTheirCaptionHintAndImage) {
 INSTANTIATE_TEST_SUITE_P(
     Items, MenuItems,
     ::testing::Values(
-        MenuRow{"Open", &TForm1::Open1, "&Open...", "Click here to open a MIDI file", true,
+        MenuRow{"Open",
+                &TForm1::Open1,
+                "&Open...",
+                "Click here to open a MIDI file",
+                true,
                 {QKeySequence::Open}},
         // Save As has a standard key on some desktops only; Save's is there everywhere.
-        MenuRow{"Save", &TForm1::Save1, "&Save as...",
-                "Click here to save the notes as a text-file", true,
+        MenuRow{"Save",
+                &TForm1::Save1,
+                "&Save as...",
+                "Click here to save the notes as a text-file",
+                true,
                 {QKeySequence::SaveAs, QKeySequence::Save}},
-        MenuRow{"Print", &TForm1::Print1, "&Print...", "Click here to print the notes", true,
+        MenuRow{"Print",
+                &TForm1::Print1,
+                "&Print...",
+                "Click here to print the notes",
+                true,
                 {QKeySequence::Print}},
-        MenuRow{"PhoneLengths", &TForm1::PhoneLengths1, "P&hone lengths only",
-                "Click here to list only the lengths your phone offers", false, {}},
-        MenuRow{"SaveRtttl", &TForm1::SaveRtttl1, "Save as &RTTTL...",
-                "Click here to save the melody as RTTTL text for buzzers and ring tones", false,
+        MenuRow{"PhoneLengths",
+                &TForm1::PhoneLengths1,
+                "P&hone lengths only",
+                "Click here to list only the lengths your phone offers",
+                false,
                 {}},
-        MenuRow{"CopyRtttl", &TForm1::CopyRtttl1, "Copy as RTTTL",
-                "Click here to copy the melody as RTTTL text", false, {}},
-        MenuRow{"HowToUse", &TForm1::Help2, "How to &use...",
-                "Click here to learn how to use Ringscribe", false, {QKeySequence::HelpContents}},
-        MenuRow{"About", &TForm1::About1, "&About...",
-                "Click here to learn more about this program", false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        MenuRow{"SaveRtttl",
+                &TForm1::SaveRtttl1,
+                "Save as &RTTTL...",
+                "Click here to save the melody as RTTTL text for buzzers and ring tones",
+                false,
+                {}},
+        MenuRow{"CopyRtttl",
+                &TForm1::CopyRtttl1,
+                "Copy as RTTTL",
+                "Click here to copy the melody as RTTTL text",
+                false,
+                {}},
+        MenuRow{"HowToUse",
+                &TForm1::Help2,
+                "How to &use...",
+                "Click here to learn how to use Ringscribe",
+                false,
+                {QKeySequence::HelpContents}},
+        MenuRow{"About",
+                &TForm1::About1,
+                "&About...",
+                "Click here to learn more about this program",
+                false,
+                {}}),
+    CaseName());
 
 // The key each menu item shows reaches its command while the main window is active, whichever
 // of its controls has the focus.

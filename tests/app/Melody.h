@@ -1,5 +1,6 @@
 // The small melody files the open and playback tests load: one track of notes one after another
-// on channel 1, 480 ticks a quarter, at the default 120 beats a minute (1.0417 ms a tick).
+// on channel 1, 480 ticks a quarter, at the default 120 beats a minute (1.0417 ms a tick); and
+// the three-track files that open the chooser or load nothing.
 #pragma once
 
 #include "tests/midi/SmfBuilder.h"
@@ -39,6 +40,27 @@ private:
 // listed note: the list p (1/4), C2 (1/4), D2 (1/8).
 inline Bytes shortMelody() {
     return Melody().rest(480).note(60, 480).note(62, 240).bytes();
+}
+
+// Three tracks of one quarter note each, C2, E2 and G2 from the start: opening it asks for the
+// part.
+inline Bytes threeTrackFile() {
+    SmfBuilder file;
+    file.header(1, 3, 480);
+    for (int key : {60, 64, 67}) {
+        file.track(TrackBody().noteOn(0, 0, key).noteOff(480, 0, key).endOfTrack());
+    }
+    return file.bytes();
+}
+
+// Three tracks without a note: opening it loads nothing.
+inline Bytes silentThreeTrackFile() {
+    return SmfBuilder()
+        .header(1, 3, 480)
+        .track(TrackBody().endOfTrack())
+        .track(TrackBody().endOfTrack())
+        .track(TrackBody().endOfTrack())
+        .bytes();
 }
 
 // An organ holds a note for as long as it is not ended, so a note left sounding is heard.

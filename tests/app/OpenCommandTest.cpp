@@ -1,12 +1,20 @@
-// Tests of the Open command and of loading a file by name.
+// Tests of the Open command, of loading a file by name, and of opening at start and by drop.
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/BandSong.h"
+#include "tests/app/ChooserAnswers.h"
 #include "tests/app/Melody.h"
+#include "tests/support/NamedCase.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,15 +30,6 @@ Bytes twoTrackFile() {
         .track(TrackBody().tempo(0, 500000).endOfTrack())
         .track(TrackBody().noteOn(240, 1, 64).noteOff(960, 1, 64).endOfTrack())
         .bytes();
-}
-
-Bytes threeTrackFile() {
-    SmfBuilder file;
-    file.header(1, 3, 480);
-    for (int key : {60, 64, 67}) {
-        file.track(TrackBody().noteOn(0, 0, key).noteOff(480, 0, key).endOfTrack());
-    }
-    return file.bytes();
 }
 
 using OpenCommand = App;
@@ -144,16 +143,11 @@ TEST_F(OpenCommand, AFileTooLargeToLoadIsShownAndKeepsNoTrack) {
 // What the name chosen in the dialog stands for.
 enum class Source { bytes, missing, directory, pipe, device };
 
-struct LoadFailure {
-    const char* name;
+struct LoadFailure : NamedCase {
     Source source;
     Bytes bytes; // what a file of Source::bytes holds
     const char* message;
 };
-
-void PrintTo(const LoadFailure& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class OpenFailure : public App, public ::testing::WithParamInterface<LoadFailure> {
 protected:
@@ -224,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         // refused before a byte is read.
         LoadFailure{"NamedPipe", Source::pipe, {}, "Not a regular file."},
         LoadFailure{"Device", Source::device, {}, "Not a regular file."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Loading by name is the Open command without its dialog: no dialog may show.
 TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {
@@ -259,6 +253,68 @@ TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
     std::filesystem::create_directories(folder.path() / "songs" / "old");
     openThroughDialog(writeFile("songs/old/tune.v2.mid", shortMelody()));
     EXPECT_EQ(statusText(), "tune.v2.mid");
+}
+
+TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
+    openStartFile({});
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_TRUE(ui.boxes().empty());
+
+    openStartFile({writeFile("one.mid", shortMelody()), "ignored.mid"});
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+
+    // The same rules: a song of many tracks asks for its part.
+    restart();
+    ui.expectModal("Choose the melody", take(3, 4));
+    openStartFile({writeFile("band.mid", bandSong())});
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
+}
+
+TEST_F(OpenCommand, AFileNamedAtStartThatCannotBeReadShowsItsErrorAndAnEmptyList) {
+    ui.expectError("File not found.");
+    openStartFile({folder.filePath("gone.mid")});
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(1), "||");
+}
+
+// A drop of these files as a file manager sends it.
+void drop(const std::vector<std::string>& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const std::string& path : paths) {
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    }
+    data->setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Form1, &enter);
+    QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Form1, &dropped);
+}
+
+TEST_F(OpenCommand, ADroppedFileOpensTheFirstOfSeveral) {
+    drop({writeFile("one.mid", shortMelody()), writeFile("three.mid", threeTrackFile())});
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+
+    ui.expectError("File not found.");
+    drop({folder.filePath("gone.mid")});
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+}
+
+TEST_F(OpenCommand, NothingIsTakenFromADropWhilePlaying) {
+    openThroughDialog(writeFile("one.mid", shortMelody()));
+    Form1->TlBttnPlay->trigger();
+    drop({writeFile("three.mid", threeTrackFile())});
+    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(row(2), "002:  |C2|(1/4)");
+    Form1->TlBttnStop->trigger();
 }
 
 } // namespace

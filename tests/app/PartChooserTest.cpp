@@ -2,7 +2,9 @@
 #include "app/PartChooser.h"
 
 #include "app/PartTableModel.h"
+#include "tests/app/ChooserAnswers.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/NamedCase.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -41,14 +43,6 @@ SongParts bandSuggesting(std::optional<std::size_t> suggestion, MelodyConfidence
 // The part of a row of the band; nothing for no row.
 std::optional<PartId> partOfRow(std::optional<std::size_t> row) {
     return row ? std::optional(band.parts[*row].id) : std::nullopt;
-}
-
-PartChooser& chooserOf(QDialog& window) {
-    auto* chooser = dynamic_cast<PartChooser*>(&window);
-    if (chooser == nullptr) {
-        throw std::logic_error("the modal window is not the part chooser");
-    }
-    return *chooser;
 }
 
 QString cellText(const PartChooser& chooser, int row, int column,
@@ -176,15 +170,10 @@ TEST(PartChooserTest, ALongNameIsShortenedAndTheDialogFitsTheScreen) {
 }
 
 // What the user does while the chooser is shown, and the part that comes back.
-struct ChoiceCase {
-    const char* name;
+struct ChoiceCase : NamedCase {
     std::function<void(PartChooser&)> act;
     std::optional<std::size_t> chosen;
 };
-
-void PrintTo(const ChoiceCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 
@@ -233,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                        c.cancelButton->click();
                    },
                    std::nullopt}),
-    [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+    CaseName());
 
 // Every part on the percussion channel, say: nothing is suggested, so nothing is taken until
 // the user picks a row.

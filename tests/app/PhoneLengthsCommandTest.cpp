@@ -2,6 +2,7 @@
 // what Save and Print then write.
 #include "platform/vcl/QtPrinter.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Melody.h"
 #include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <QAction>
@@ -26,15 +27,6 @@ Bytes twoTrackFile() {
                    .noteOff(479, 0, 62)
                    .endOfTrack())
         .bytes();
-}
-
-Bytes threeTrackFile() {
-    SmfBuilder file;
-    file.header(1, 3, 480);
-    for (int key : {60, 64, 67}) {
-        file.track(TrackBody().noteOn(0, 0, key).noteOff(479, 0, key).endOfTrack());
-    }
-    return file.bytes();
 }
 
 class PhoneLengthsCommand : public App {

@@ -8,6 +8,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/notelist/NoteListOf.h"
 #include "tests/platform/vcl/RecordingPrinter.h"
+#include "tests/support/NamedCase.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -36,15 +37,10 @@ TEST_F(ProgramFonts, WindowsAreSetInTheCondensedFaceAndItsBold) {
         << product.styleName().toStdString();
 }
 
-struct PaperRow {
-    const char* name;
+struct PaperRow : NamedCase {
     QPageSize::PageSizeId size;
     QPageLayout::Orientation orientation;
 };
-
-void PrintTo(const PaperRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ListingOnPaper : public App, public ::testing::WithParamInterface<PaperRow> {};
 
@@ -91,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PaperRow{"Letter", QPageSize::Letter, QPageLayout::Portrait},
                       PaperRow{"A4", QPageSize::A4, QPageLayout::Portrait},
                       PaperRow{"A4Landscape", QPageSize::A4, QPageLayout::Landscape}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Run by ctest under a font configuration without any font folder (no-system-fonts.conf),
 // together with the tests above and those of the help window: the program finds every face

@@ -2,6 +2,7 @@
 // where it goes, what is told about it, and when there is none.
 #include "notelist/Rtttl.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/Melody.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -159,12 +160,7 @@ TEST_F(RtttlCommands, NothingLoadedAsksForAFileFirst) {
     EXPECT_TRUE(ui.done());
 
     // After a file the window did not load, as before any.
-    ui.expectOpenDialog(writeFile("three.mid", SmfBuilder()
-                                                   .header(1, 3, 480)
-                                                   .track(TrackBody().endOfTrack())
-                                                   .track(TrackBody().endOfTrack())
-                                                   .track(TrackBody().endOfTrack())
-                                                   .bytes()));
+    ui.expectOpenDialog(writeFile("three.mid", silentThreeTrackFile()));
     ui.expectInformation("The MIDI file holds no notes.");
     Form1->TlBttnOpen->trigger();
     for (QAction* item : {Form1->SaveRtttl1, Form1->CopyRtttl1}) {

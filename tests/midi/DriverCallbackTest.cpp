@@ -1,6 +1,8 @@
 // Tests of the driver callback: which notices of an output device it posts.
 #include "midi/DriverCallback.h"
+
 #include "platform/winapi/Window.h"
+#include "tests/support/NamedCase.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -12,15 +14,10 @@ using namespace ringscribe;
 
 // What the driver callback posts for each notice of an output device: only a finished long
 // message needs the user-interface thread, and it comes with the header's address.
-struct CallbackCase {
-    const char* name;
+struct CallbackCase : ringscribe::test::NamedCase {
     winapi::UINT message;
     std::vector<winapi::UINT> posted;
 };
-
-void PrintTo(const CallbackCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 // A control block and a window that notes what arrives.
 class DriverCallback : public testing::TestWithParam<CallbackCase> {
@@ -54,11 +51,11 @@ TEST_P(DriverCallback, PostsOnlyTheDoneNoticeWithTheHeadersAddress) {
     EXPECT_EQ(lParams_, std::vector<winapi::LPARAM>(row.posted.size(), 0x12345678));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, DriverCallback,
-    testing::Values(CallbackCase{"OpenNotice", winmm::MOM_OPEN, {}},
-                    CallbackCase{"CloseNotice", winmm::MOM_CLOSE, {}},
-                    CallbackCase{"DoneNotice", winmm::MOM_DONE, {winmm::MOM_DONE}}),
-    [](const testing::TestParamInfo<CallbackCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Messages, DriverCallback,
+                         testing::Values(CallbackCase{"OpenNotice", winmm::MOM_OPEN, {}},
+                                         CallbackCase{"CloseNotice", winmm::MOM_CLOSE, {}},
+                                         CallbackCase{
+                                             "DoneNotice", winmm::MOM_DONE, {winmm::MOM_DONE}}),
+                         ringscribe::test::CaseName());
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/support/NamedCase.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -95,18 +96,12 @@ TEST_F(MidiFileTest, EachLoadReplacesTheTracks) {
     EXPECT_EQ(midiFile.TrackAt(0).titleText(), "b");
 }
 
-struct HeaderCase {
-    const char* name;
+struct HeaderCase : test::NamedCase {
     Bytes body;
     TFileFormat format;
     std::int32_t tracksAnnounced;
     std::int32_t ticksPerQuarter;
 };
-
-// Names the row in failure messages.
-void PrintTo(const HeaderCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class HeaderTest : public testing::TestWithParam<HeaderCase> {};
 
@@ -139,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ExtraBytesIgnored", {0, 1, 0, 2, 0, 96, 9, 9, 9}, TFileFormat::multi_synch, 2, 96},
         HeaderCase{"ShortHeaderReadsZeros", {0, 1, 0}, TFileFormat::multi_synch, 0, 0},
         HeaderCase{"EmptyHeaderReadsZeros", {}, TFileFormat::single, 0, 0}),
-    [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // What one decoded event should hold.
 struct Expected {
@@ -151,16 +146,10 @@ struct Expected {
     std::string text;
 };
 
-struct TrackCase {
-    const char* name;
+struct TrackCase : test::NamedCase {
     Bytes body;
     std::vector<Expected> events;
 };
-
-// Names the row in failure messages.
-void PrintTo(const TrackCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class TrackDecodeTest : public testing::TestWithParam<TrackCase> {};
 
@@ -266,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {0x00, 0xC0, 0x05, 0x00, 0xF0, 0x7F, 0x01, 0x02},
                   {{0xC0, 0x05, 0, 0, 0, ""}}},
         TrackCase{"HugeMetaCount", {0x00, 0xFF, 0x03, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, {}}),
-    [](const testing::TestParamInfo<TrackCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST_F(MidiFileTest, SetTempoSetsBpmAndTickLength) {
     load(SmfBuilder().header(0, 1, 480).track(

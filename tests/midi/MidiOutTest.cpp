@@ -4,8 +4,9 @@
 #include "midi/PinnedMemory.h"
 #include "platform/winapi/Kernel.h"
 #include "platform/winmm/SynthDevice.h"
-#include "tests/support/OutputCapture.h"
 #include "tests/platform/winmm/SynthLoad.h"
+#include "tests/support/NamedCase.h"
+#include "tests/support/OutputCapture.h"
 #include "tests/support/RecordingDriver.h"
 
 #include <QCoreApplication>
@@ -271,15 +272,10 @@ TEST_F(MidiOutput, LongMessageLivesUntilTheDriverReportsItThenOnmidioutputFires)
     EXPECT_TRUE(output_->CloseDevice());
 }
 
-struct LongFailure {
-    const char* name;
+struct LongFailure : ringscribe::test::NamedCase {
     Call failing;
     int unprepares;
 };
-
-void PrintTo(const LongFailure& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FailedLongMessage : public MidiOutput, public testing::WithParamInterface<LongFailure> {};
 
@@ -296,9 +292,7 @@ TEST_P(FailedLongMessage, RaisesTheTextAndReleasesItsHeader) {
 INSTANTIATE_TEST_SUITE_P(Steps, FailedLongMessage,
                          testing::Values(LongFailure{"Prepare", Call::Prepare, 0},
                                          LongFailure{"Send", Call::Long, 1}),
-                         [](const testing::TestParamInfo<LongFailure>& info) {
-                             return info.param.name;
-                         });
+                         ringscribe::test::CaseName());
 
 TEST_F(MidiOutput, EmptyLongMessageIsRefusedAndNothingIsSent) {
     openMapper();
@@ -347,15 +341,10 @@ TEST_F(MidiOutput, DestroyingWhileTheDriverHoldsALongMessageResetsThenClosesAndF
 }
 
 // How the driver fails the component's last calls while it is destroyed.
-struct DriverFailure {
-    const char* name;
+struct DriverFailure : ringscribe::test::NamedCase {
     Call failing;
     std::function<void(winmm::RecordingDriver& driver, Call call)> breakCall;
 };
-
-void PrintTo(const DriverFailure& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class DestroyedOverAFailingDriver : public MidiOutput,
                                     public testing::WithParamInterface<DriverFailure> {};
@@ -407,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       driver.raiseFromCall(call, std::make_exception_ptr(
                                                                      std::runtime_error("gone")));
                                   }}),
-    [](const testing::TestParamInfo<DriverFailure>& info) { return info.param.name; });
+    ringscribe::test::CaseName());
 
 TEST_F(MidiOutput, ResultTextOfAnUnknownCodeSaysItIsOutOfRange) {
     EXPECT_EQ(TMidiOutput::ResultText(999), "Specified error number is out of range");

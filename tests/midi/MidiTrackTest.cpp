@@ -1,6 +1,8 @@
 // Tests of the track list: times, texts and the pairing of note-offs with note-ons.
 #include "midi/MidiTrack.h"
 
+#include "tests/support/NamedCase.h"
+
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -121,16 +123,10 @@ TEST(MidiTrackTest, AddEventResetsATimeAndDurationSetBeforehand) {
     EXPECT_EQ(track.EventAt(0)->duration, 0);
 }
 
-struct PairingCase {
-    const char* name;
+struct PairingCase : test::NamedCase {
     std::vector<Ev> events;
     std::vector<std::int32_t> durations;
 };
-
-// Names the row in failure messages.
-void PrintTo(const PairingCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class PairingTest : public testing::TestWithParam<PairingCase> {};
 
@@ -183,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairingCase{"KeyAboveTheMidiRangeStillPairs",
                     {{0, 0x90, 0xBC, 0x64}, {0, 0x90, 0x3C, 0x64}, {7, 0x80, 0xBC, 0x40}},
                     {7, 0, -1}}),
-    [](const testing::TestParamInfo<PairingCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // The rule as written: scan backward from the event before the closing one for the first
 // event with the note-on status of its channel and its key.

@@ -5,6 +5,7 @@
 #include "platform/vcl/Timer.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/winapi/HandSetCounter.h"
+#include "tests/support/NamedCase.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -142,17 +143,12 @@ struct Firing {
     std::vector<std::int32_t> delivered;
 };
 
-struct DeliveryCase {
-    const char* name;
+struct DeliveryCase : test::NamedCase {
     std::uint32_t microsPerQuarter;
     std::uint16_t division;
     std::vector<std::int32_t> eventTimes;
     std::vector<Firing> firings;
 };
-
-void PrintTo(const DeliveryCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class DeliveryRule : public Playback, public testing::WithParamInterface<DeliveryCase> {};
 
@@ -199,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                      96,
                      {2, 3},
                      {{10, {}}, {14, {2}}, {18, {}}, {19, {3}}}}),
-    [](const testing::TestParamInfo<DeliveryCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST_F(Playback, TwoTracksDeliverTheFirstTracksDueEventsFirst) {
     load(SmfBuilder()
@@ -500,18 +496,13 @@ TEST_F(Playback, AnUpdateHandlerMayReplaceItselfWhileItRuns) {
 // The timer's next interval: the whole milliseconds until the position, rounded as the
 // firing rounds it, passes the next event of any track, the time the firing's handlers took
 // counted as waited; at least 1 ms, and never more than 10 ms.
-struct WaitCase {
-    const char* name;
+struct WaitCase : test::NamedCase {
     std::int32_t bpm;
     std::vector<std::int32_t> eventTimes; // ticks, 500 a quarter
     std::uint32_t firedAt;                // 0: the interval BeginPlayback sets
     std::uint32_t handlerTakes;           // milliseconds each delivery takes
     int interval;
 };
-
-void PrintTo(const WaitCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class NextWait : public Playback, public testing::WithParamInterface<WaitCase> {};
 
@@ -558,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"TwoTicksAMillisecond", 240, {11}, 0, 0, 6},
         // Three milliseconds a tick: tick 2 is passed at 2.5 ticks, 7.5 ms.
         WaitCase{"ThreeMillisecondsATick", 40, {2}, 0, 0, 8}),
-    [](const testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(Playback, AFiringThatRaisedWaitsTheLongestBeforeTryingAgain) {
     load(SmfBuilder().header(0, 1, 500).track(TrackBody().noteOn(1, 0, 60).noteOn(1, 0, 62)));
@@ -573,14 +564,9 @@ TEST_F(Playback, AFiringThatRaisedWaitsTheLongestBeforeTryingAgain) {
 
 // A handler that loads another file during a firing frees the tracks being delivered from,
 // the one running its handler among them. How the handler loads: from memory or from disk.
-struct LoadingHandlerCase {
-    const char* name;
+struct LoadingHandlerCase : test::NamedCase {
     bool fromDisk;
 };
-
-void PrintTo(const LoadingHandlerCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class LoadingHandler : public Playback, public testing::WithParamInterface<LoadingHandlerCase> {
 protected:
@@ -638,9 +624,7 @@ TEST_P(LoadingHandler, EndsTheFiringAndTheNextFiringPlaysTheNewTracks) {
 INSTANTIATE_TEST_SUITE_P(Cases, LoadingHandler,
                          testing::Values(LoadingHandlerCase{"FromMemory", false},
                                          LoadingHandlerCase{"FromDisk", true}),
-                         [](const testing::TestParamInfo<LoadingHandlerCase>& info) {
-                             return info.param.name;
-                         });
+                         test::CaseName());
 
 TEST_F(Playback, AHandlerReplacedWhileItRunsFinishesAndTheRestOfTheFiringGoesToTheNewOne) {
     load(SmfBuilder()
@@ -687,17 +671,12 @@ TEST_F(Playback, TheTimerPathAllocatesNothing) {
 }
 
 // Writing Bpm: the tempo of the whole microseconds per quarter note, and what is ignored.
-struct BpmCase {
-    const char* name;
+struct BpmCase : test::NamedCase {
     std::uint16_t division; // 0: no file loaded
     std::int32_t written;
     std::int32_t bpm;
     double microsPerTick;
 };
-
-void PrintTo(const BpmCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class BpmWrite : public Playback, public testing::WithParamInterface<BpmCase> {};
 
@@ -721,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BpmCase{"Negative", 96, -60, 120, 500000.0 / 96},
                     BpmCase{"AboveSixtyMillion", 96, 60000001, 120, 500000.0 / 96},
                     BpmCase{"WithoutDivision", 0, 120, 0, 0.0}),
-    [](const testing::TestParamInfo<BpmCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST_F(Playback, WritingTheCurrentBpmKeepsTheTickLengthAfterTheDivisionChanged) {
     load(SmfBuilder().header(0, 1, 96).track(TrackBody().tempo(0, 600000)));

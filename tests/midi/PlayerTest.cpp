@@ -7,6 +7,7 @@
 #include "platform/vcl/Timer.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/winapi/HandSetCounter.h"
+#include "tests/support/NamedCase.h"
 #include "tests/support/RecordingDriver.h"
 
 #include <QCoreApplication>
@@ -316,15 +317,10 @@ struct Message {
     std::uint8_t data2;
 };
 
-struct SilencingCase {
-    const char* name;
+struct SilencingCase : test::NamedCase {
     std::vector<Message> sent;
     std::vector<winmm::DWORD> endedAtStop;
 };
-
-void PrintTo(const SilencingCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class Silencing : public Player, public testing::WithParamInterface<SilencingCase> {};
 
@@ -363,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
             "InOrderOfChannelThenKey",
             {{0x91, 64, 100}, {0xB0, 64, 127}, {0x90, 72, 100}, {0x90, 60, 100}},
             {packed(0x80, 60, 0), packed(0x80, 72, 0), packed(0xB0, 64, 0), packed(0x81, 64, 0)}}),
-    [](const testing::TestParamInfo<SilencingCase>& info) { return info.param.name; });
+    test::CaseName());
 
 } // namespace
 } // namespace ringscribe

@@ -6,6 +6,7 @@
 #include "midi/ChunkSource.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/support/NamedCase.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -192,14 +193,9 @@ TEST_F(SmfReaderTest, ReadsTheTrackAfterAHugeUnknownChunk) {
     EXPECT_EQ(outcome.contents.tracks[0]->titleText(), "after");
 }
 
-struct RefusalCase {
-    const char* name;
+struct RefusalCase : test::NamedCase {
     const char* message;
 };
-
-void PrintTo(const RefusalCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class Refusal : public TempFolder, public testing::WithParamInterface<RefusalCase> {
 protected:
@@ -237,9 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Refusal,
                          testing::Values(RefusalCase{"Pipe", "Not a regular file"},
                                          RefusalCase{"Device", "Not a regular file"},
                                          RefusalCase{"Directory", "Is a folder"}),
-                         [](const testing::TestParamInfo<RefusalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         test::CaseName());
 
 // Each Set Tempo that takes effect, with its tick, in the order read: the second track's after
 // the first's whatever their ticks. One that would divide by zero is left out, and a file read
@@ -261,15 +255,10 @@ TEST(SmfContentsTest, KeepsEachTempoChangeWithItsTick) {
     EXPECT_TRUE(contents.tempoChanges.empty());
 }
 
-struct ContentCase {
-    const char* name;
+struct ContentCase : test::NamedCase {
     Bytes bytes;
     const char* error;
 };
-
-void PrintTo(const ContentCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FileContent : public TempFolder, public testing::WithParamInterface<ContentCase> {};
 
@@ -315,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"TrackCutWithoutHeader",
                     SmfBuilder().chunkWithLength("MTrk", 10, {0, 0xC0}).bytes(), readBeyondEndText},
         ContentCase{"TrackWithoutHeader", SmfBuilder().track(TrackBody()).bytes(), ""}),
-    [](const testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // A file of tiny tracks costs far more than ten times its size: the load stops with the error
 // of a file too large to load, and gives back every track it had read.

@@ -1,20 +1,17 @@
 // Tests of the file-name rules: a file's name, the proposed export name and the bare name.
 #include "notelist/FileNames.h"
 
+#include "tests/support/NamedCase.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-struct NameCase {
-    const char* name;
+struct NameCase : ringscribe::test::NamedCase {
     const char* midiPath;
     const char* proposed;
 };
-
-void PrintTo(const NameCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ProposedNameTest : public testing::TestWithParam<NameCase> {};
 
@@ -38,20 +35,15 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BackslashFolderWithDot", "C:\\My.Tunes\\melody", "C:\\My.Tunes\\melody.txt"},
         NameCase{"DotBeforeColon", "C:melody.x:y", "C:melody.x:y.txt"},
         NameCase{"BareName", "melody.mid", "melody.txt"}, NameCase{"Empty", "", ".txt"}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+    ringscribe::test::CaseName());
 
 // The same separators end the folder for every rule: a name never keeps part of its folder,
 // and a dot in a folder is never an extension.
-struct SplitCase {
-    const char* name;
+struct SplitCase : ringscribe::test::NamedCase {
     const char* path;
     const char* fileName;
     const char* baseName;
 };
-
-void PrintTo(const SplitCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FileNameSplitTest : public testing::TestWithParam<SplitCase> {};
 
@@ -68,6 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"DotInFolder", "/home/My.Tunes/song", "song", "song"},
                     SplitCase{"OnlyTheLastDot", "a.b.mid", "a.b.mid", "a.b"},
                     SplitCase{"FolderOnly", "/home/ann/", "", ""}, SplitCase{"Empty", "", "", ""}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+    ringscribe::test::CaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "notelist/MelodySuggestion.h"
 
 #include "tests/notelist/Arrangement.h"
+#include "tests/support/NamedCase.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -20,8 +21,7 @@ constexpr std::int32_t quarter = 96;
 constexpr std::int32_t bar = 4 * quarter;
 constexpr int bars = 8;
 
-struct MeasuresCase {
-    const char* name;
+struct MeasuresCase : test::NamedCase {
     std::vector<SongNote> notes;
     std::int32_t noteCount;
     double medianKey;
@@ -31,11 +31,6 @@ struct MeasuresCase {
     double stepShare;
     double evenRhythmShare;
 };
-
-// Names the row in failure messages.
-void PrintTo(const MeasuresCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class MeasuresTest : public testing::TestWithParam<MeasuresCase> {};
 
@@ -133,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0.0,
                      1.0},
         MeasuresCase{"NoNotes", {}, 0, 0.0, 1.0, 0, 0.0, 0.0, 1.0}),
-    [](const testing::TestParamInfo<MeasuresCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // The instruments of the arrangements, each eight bars long.
 enum class Role { Tune, SlowTune, Bass, BusyBass, Chords, Pad, Drums, CounterMelody, Descant };
@@ -228,17 +223,12 @@ struct Placed {
     int channel;
 };
 
-struct ArrangementCase {
-    const char* name;
+struct ArrangementCase : test::NamedCase {
     std::uint16_t format;
     // The tracks in file order; an empty one is a tempo track. Format 0 has just one.
     std::vector<std::vector<Placed>> tracks;
     std::optional<Role> melody; // the role to suggest
 };
-
-void PrintTo(const ArrangementCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 SmfBuilder songOf(const ArrangementCase& arrangement) {
     SmfBuilder file;
@@ -358,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArrangementCase{
             "TuneOnThePercussionChannelIsPassedOver", 0, {{{Tune, 10}, {Bass, 2}}}, Bass},
         ArrangementCase{"DrumsOnly", 1, {{}, {{Drums, 10}}}, std::nullopt}),
-    [](const testing::TestParamInfo<ArrangementCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // Equal parts: the lower track wins, then the lower channel, in whatever order the parts come.
 TEST(MelodySuggestionTest, TiesGoToTheLowerTrackThenTheLowerChannel) {

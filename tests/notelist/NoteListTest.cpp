@@ -3,6 +3,7 @@
 
 #include "midi/SmfReader.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/support/NamedCase.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -27,16 +28,11 @@ NoteList followedTune(ListLengths lengths) {
     return listNotes(*song.tracks.at(0), song.ticksPerQuarter, lengths);
 }
 
-struct FollowCase {
-    const char* name;
+struct FollowCase : test::NamedCase {
     ListLengths lengths;
     std::int32_t position; // ticks
     int entry;
 };
-
-void PrintTo(const FollowCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class SoundingEntryTest : public testing::TestWithParam<FollowCase> {};
 
@@ -64,9 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SoundingEntryTest,
                              FollowCase{"PhoneLengthsTheChordsTopNote", phone, 1001, 3},
                              // The grid start of A2 lies before its start in the file.
                              FollowCase{"PhoneLengthsTheGridStartOfANote", phone, 1501, 4}),
-                         [](const testing::TestParamInfo<FollowCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         test::CaseName());
 
 TEST(SoundingEntryTest, NoneInAnEmptyList) {
     EXPECT_EQ(soundingEntry(NoteList{}, 1000), 0);

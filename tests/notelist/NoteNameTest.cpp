@@ -1,21 +1,17 @@
 // The note names of key numbers.
 #include "notelist/NoteName.h"
 
+#include "tests/support/NamedCase.h"
+
 #include <gtest/gtest.h>
 
 namespace ringscribe {
 namespace {
 
-struct NoteNameCase {
-    const char* name;
+struct NoteNameCase : test::NamedCase {
     int key;
     const char* text;
 };
-
-// Names the row in failure messages.
-void PrintTo(const NoteNameCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class NoteNameTest : public testing::TestWithParam<NoteNameCase> {};
 
@@ -31,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoteNameCase{"OctaveZero", 36, "C0"}, NoteNameCase{"EveryName", 46, "A#0"},
                     NoteNameCase{"KeyByteAbove127", 255, "D#18"},
                     NoteNameCase{"NegativeKey", -1, "B-4"}),
-    [](const testing::TestParamInfo<NoteNameCase>& info) { return info.param.name; });
+    test::CaseName());
 
 } // namespace
 } // namespace ringscribe

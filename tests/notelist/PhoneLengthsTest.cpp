@@ -5,6 +5,8 @@
 #include "notelist/NoteGrid.h"
 #include "notelist/NoteName.h"
 #include "tests/notelist/ConvertedGrid.h"
+#include "tests/support/NamedCase.h"
+#include "tests/support/RecordingSink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,15 +53,6 @@ void fill(TMidiTrack& track, const std::vector<Note>& notes) {
     }
 }
 
-class RecordingSink : public vcl::MessageSink {
-public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showInformation(const std::string& text) override { information.push_back(text); }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> information;
-};
-
 const std::string limitText = "Size of MIDI file exceeds limit of 999 notes";
 
 class PhoneList : public testing::Test {
@@ -89,22 +82,16 @@ protected:
     std::unique_ptr<TMidiTrack> track;
     vcl::TStringGrid grid;
     std::int32_t lastNoteTime = 0;
-    RecordingSink sink;
+    test::RecordingSink sink;
     // A value left from before, which the conversion must replace.
     std::vector<std::int64_t> startTicks{7};
 };
 
-struct UnitCase {
-    const char* name;
+struct UnitCase : test::NamedCase {
     std::int32_t ticksPerQuarter;
     std::int64_t ticks;
     std::int64_t unit;
 };
-
-// Names the row in failure messages.
-void PrintTo(const UnitCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class GridUnitTest : public testing::TestWithParam<UnitCase> {};
 
@@ -125,18 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         UnitCase{"LargestDivisionJustBelowHalf", 65535, 4095, 0},
         UnitCase{"PastTheLargestTickCount", 96, std::int64_t{1} << 32, 357913941},
         UnitCase{"FarBelowZero", 1, -(std::int64_t{1} << 32), -(std::int64_t{1} << 35)}),
-    [](const testing::TestParamInfo<UnitCase>& info) { return info.param.name; });
+    test::CaseName());
 
-struct RuleCase {
-    const char* name;
+struct RuleCase : test::NamedCase {
     std::int32_t ticksPerQuarter;
     std::vector<Note> notes;
     std::vector<std::string> entries;
 };
-
-void PrintTo(const RuleCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class PhoneRuleTest : public PhoneList, public testing::WithParamInterface<RuleCase> {};
 
@@ -239,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"NoPauseAfterTheLastNote", 96, {{0, 144, 60}}, {"C2 (1/4)"}},
         RuleCase{"DivisionZeroGivesTheStandardList", 0, {{5, 3, 60}}, {"p (1/0)", "C2 (1/0)"}},
         RuleCase{"FirstNoteBelowZero", 96, {{wrap + 96, 96, 60}}, {"C2 (1/4)"}}),
-    [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // Back-to-back quarter notes ending a tick early: the standard list has a pause between every
 // two notes, the phone list none.
@@ -254,16 +236,11 @@ std::vector<Note> tickEarlyQuarters(int count) {
 // The tick at which each entry begins, which playback follows the list by: in the standard
 // list a note's own start and a pause's from the end of the note before; in the phone list the
 // entry's start on the grid, 12 ticks a unit at 96 ticks a quarter.
-struct StartCase {
-    const char* name;
+struct StartCase : test::NamedCase {
     ListLengths lengths;
     std::vector<Note> notes;
     std::vector<std::int64_t> startTicks;
 };
-
-void PrintTo(const StartCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class EntryStarts : public PhoneList, public testing::WithParamInterface<StartCase> {};
 
@@ -291,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 95, 60}, {96, 40, 62}, {250, 300, 64}},
                   {0, 96, 120, 216, 240, 252}},
         StartCase{"NoNotesNoStarts", ListLengths::phone, {}, {}}),
-    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(PhoneList, LimitReachedWithANoteKeepsTheStandardLastNoteTime) {
     const std::vector<Note> notes = tickEarlyQuarters(1100);

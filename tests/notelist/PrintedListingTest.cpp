@@ -4,6 +4,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "tests/notelist/NoteListOf.h"
 #include "tests/platform/vcl/RecordingPrinter.h"
+#include "tests/support/NamedCase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,15 +82,10 @@ TEST(PrintedListingTest, LongListGoesOnOnANewPageUnderTheTitle) {
     EXPECT_EQ(printer.texts.back().x, 468);
 }
 
-struct PageCase {
-    const char* name;
+struct PageCase : ringscribe::test::NamedCase {
     int width;
     int height;
 };
-
-void PrintTo(const PageCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class PrintedListingPageTest : public testing::TestWithParam<PageCase> {};
 
@@ -133,9 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, PrintedListingPageTest,
                                          PageCase{"A4QuarterInchMargins", 2330, 3358},
                                          PageCase{"A4Landscape", 3358, 2330},
                                          PageCase{"TooSmallForAnyLine", 200, 20}),
-                         [](const testing::TestParamInfo<PageCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ringscribe::test::CaseName());
 
 // The grid's fifteen rows are printed as it shows them, blank.
 TEST(PrintedListingTest, EmptyListPrintsTheTitleAndTheGridsBlankRows) {

@@ -7,6 +7,7 @@
 #include "notelist/PhoneLengths.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/RtttlReader.h"
+#include "tests/support/NamedCase.h"
 
 #include <algorithm>
 #include <array>
@@ -60,15 +61,10 @@ int movedCount(const std::vector<ListEntry>& entries) {
     }));
 }
 
-struct WriterCase {
-    const char* name;
+struct WriterCase : test::NamedCase {
     std::vector<ListEntry> entries;
     const char* text; // after "tune:"
 };
-
-void PrintTo(const WriterCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RtttlWriterTest : public testing::TestWithParam<WriterCase> {};
 
@@ -134,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"MovedOctavesCountAsWritten",
                    {note(36, 4), note(38, 4), note(48, 4), note(84, 4), note(86, 4)},
                    "d=4,o=4,b=120:c,d,c,c6,d6"}),
-    [](const testing::TestParamInfo<WriterCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(RtttlWriter, WritesTheTempoItIsGiven) {
     for (const std::int64_t beats : {4, 63, 92, 900, 60000000}) {
@@ -144,15 +140,10 @@ TEST(RtttlWriter, WritesTheTempoItIsGiven) {
     }
 }
 
-struct NameCase {
-    const char* name;
+struct NameCase : test::NamedCase {
     const char* midiPath;
     const char* tuneName;
 };
-
-void PrintTo(const NameCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RtttlNameTest : public testing::TestWithParam<NameCase> {};
 
@@ -177,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"FolderNameIsNotTaken", "/tunes/Song/", "tune"},
                     NameCase{"BackslashFolders", "C:\\Tunes\\Song.mid", "Song"},
                     NameCase{"Empty", "", "tune"}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // Consecutive notes of the keys given, each `ticks` long, at 96 ticks a quarter.
 TrackBody melody(const std::vector<int>& keys, std::uint32_t ticks = 96) {
@@ -231,16 +222,11 @@ TEST_F(RtttlOfTrack, WritesTheOneVoiceLineWithDottedLengths) {
     EXPECT_EQ(tune.movedNotes, 0);
 }
 
-struct OctaveCase {
-    const char* name;
+struct OctaveCase : test::NamedCase {
     std::vector<int> keys;
     const char* text; // after "tune:"
     int moved;
 };
-
-void PrintTo(const OctaveCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RtttlOctaves : public RtttlOfTrack, public testing::WithParamInterface<OctaveCase> {};
 
@@ -267,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         OctaveCase{"LowTuneMovesUpWhole", {24, 26, 28, 29}, "d=4,o=4,b=120:c,d,e,f", 0},
         // Two notes far above the rest: the rest decides, the two move alone.
         OctaveCase{"OutliersMoveAlone", {40, 41, 43, 88, 100}, "d=4,o=4,b=120:e,f,g,e7,e7", 2}),
-    [](const testing::TestParamInfo<OctaveCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(RtttlOfTrack, TellsTheNotesMoved) {
     EXPECT_EQ(rtttlMovedNotesText(3),
@@ -277,18 +263,13 @@ TEST_F(RtttlOfTrack, TellsTheNotesMoved) {
     EXPECT_EQ(rtttlMovedNotesText(0), "");
 }
 
-struct TempoCase {
-    const char* name;
+struct TempoCase : test::NamedCase {
     // Set Tempo events: ticks after the one before, microseconds a quarter note.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tempos;
     std::vector<int> keys; // quarter notes from tick 0, 96 ticks a quarter
     std::uint32_t ticks;   // each note's length
     const char* text;      // after "tune:", or the refusal
 };
-
-void PrintTo(const TempoCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RtttlTempo : public RtttlOfTrack, public testing::WithParamInterface<TempoCase> {};
 
@@ -350,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                   48,
                   "The tempo of 4 beats a minute is below the 25 that RTTTL players take, and "
                   "the tune's notes are too short to write at a faster tempo"}),
-    [](const testing::TestParamInfo<TempoCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(RtttlOfTrack, RefusesTracksWithoutAText) {
     EXPECT_EQ(refusal(load(melody({60, 62}), 0)), rtttlWithoutDivisionText);
@@ -508,14 +489,9 @@ TEST_F(RtttlOfTrack, RandomTracksReadBackAsTheLine) {
     EXPECT_GT(written, 200);
 }
 
-struct BadTextCase {
-    const char* name;
+struct BadTextCase : test::NamedCase {
     const char* text;
 };
-
-void PrintTo(const BadTextCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RtttlReaderRefuses : public testing::TestWithParam<BadTextCase> {};
 
@@ -524,25 +500,28 @@ TEST_P(RtttlReaderRefuses, TextOutsideTheGrammar) {
     EXPECT_THROW(readRtttl(GetParam().text), std::invalid_argument);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, RtttlReaderRefuses,
-    testing::Values(
-        BadTextCase{"TwoSections", "tune:c,d"}, BadTextCase{"FourSections", "tune:d=4:c:d"},
-        BadTextCase{"UnknownDefault", "tune:x=4:c"},
-        BadTextCase{"RepeatedDefault", "tune:d=4,d=8:c"},
-        BadTextCase{"DefaultLengthNotAPowerOfTwo", "tune:d=3:c"},
-        BadTextCase{"DefaultOctaveOutOfRange", "tune:o=3:c"},
-        BadTextCase{"LengthNotAPowerOfTwo", "tune:d=4:12c"},
-        BadTextCase{"LengthOfSixtyFour", "tune:d=4:64c"},
-        BadTextCase{"UpperCaseNote", "tune:d=4:C"}, BadTextCase{"UnknownNote", "tune:d=4:x"},
-        BadTextCase{"SharpOfE", "tune:d=4:e#"}, BadTextCase{"FlatSign", "tune:d=4:db"},
-        BadTextCase{"OctaveOutOfRange", "tune:d=4:c8"},
-        BadTextCase{"PauseWithAnOctave", "tune:d=4:p5"},
-        BadTextCase{"DotBeforeTheOctave", "tune:d=4:c.5"}, BadTextCase{"TwoDots", "tune:d=4:c.."},
-        BadTextCase{"DottedThirtySecond", "tune:d=4:32c."},
-        BadTextCase{"EmptyEntry", "tune:d=4:c,,d"}, BadTextCase{"TrailingComma", "tune:d=4:c,"},
-        BadTextCase{"SpaceAfterComma", "tune:d=4:c, d"}),
-    [](const testing::TestParamInfo<BadTextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, RtttlReaderRefuses,
+                         testing::Values(BadTextCase{"TwoSections", "tune:c,d"},
+                                         BadTextCase{"FourSections", "tune:d=4:c:d"},
+                                         BadTextCase{"UnknownDefault", "tune:x=4:c"},
+                                         BadTextCase{"RepeatedDefault", "tune:d=4,d=8:c"},
+                                         BadTextCase{"DefaultLengthNotAPowerOfTwo", "tune:d=3:c"},
+                                         BadTextCase{"DefaultOctaveOutOfRange", "tune:o=3:c"},
+                                         BadTextCase{"LengthNotAPowerOfTwo", "tune:d=4:12c"},
+                                         BadTextCase{"LengthOfSixtyFour", "tune:d=4:64c"},
+                                         BadTextCase{"UpperCaseNote", "tune:d=4:C"},
+                                         BadTextCase{"UnknownNote", "tune:d=4:x"},
+                                         BadTextCase{"SharpOfE", "tune:d=4:e#"},
+                                         BadTextCase{"FlatSign", "tune:d=4:db"},
+                                         BadTextCase{"OctaveOutOfRange", "tune:d=4:c8"},
+                                         BadTextCase{"PauseWithAnOctave", "tune:d=4:p5"},
+                                         BadTextCase{"DotBeforeTheOctave", "tune:d=4:c.5"},
+                                         BadTextCase{"TwoDots", "tune:d=4:c.."},
+                                         BadTextCase{"DottedThirtySecond", "tune:d=4:32c."},
+                                         BadTextCase{"EmptyEntry", "tune:d=4:c,,d"},
+                                         BadTextCase{"TrailingComma", "tune:d=4:c,"},
+                                         BadTextCase{"SpaceAfterComma", "tune:d=4:c, d"}),
+                         test::CaseName());
 
 } // namespace
 } // namespace ringscribe

@@ -6,6 +6,7 @@
 #include "tests/FileSizeLimit.h"
 #include "tests/TempFolder.h"
 #include "tests/notelist/NoteListOf.h"
+#include "tests/support/NamedCase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -120,15 +121,10 @@ TEST_F(SaveNoteListTest, ExistingFileIsReplacedWhole) {
     EXPECT_EQ(folder_.entries(), std::set<std::string>{"melody.txt"});
 }
 
-struct UnwritableCase {
-    const char* name;
+struct UnwritableCase : ringscribe::test::NamedCase {
     const char* relativePath; // under the test's folder, or absolute
     const char* reason;
 };
-
-void PrintTo(const UnwritableCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class SaveNoteListUnwritableTest : public SaveNoteListTest,
                                    public testing::WithParamInterface<UnwritableCase> {};
@@ -156,9 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A folder cannot be opened as a file: denied access, as for reading.
                     UnwritableCase{"TargetIsAFolder", "a-folder", "File access denied"},
                     UnwritableCase{"FolderOfTheKernel", "/proc/melody.txt", "File not found"}),
-    [](const testing::TestParamInfo<UnwritableCase>& info) {
-        return std::string(info.param.name);
-    });
+    ringscribe::test::CaseName());
 
 // Lets limit bytes through to the file, then refuses every further byte, as a medium that
 // fails midway would.

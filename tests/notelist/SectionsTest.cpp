@@ -3,6 +3,7 @@
 
 #include "notelist/PartLists.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/support/NamedCase.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -44,18 +45,13 @@ SmfContents signedSong(std::uint16_t ticksPerQuarter, const std::vector<Signatur
     return song;
 }
 
-struct BarCase {
-    const char* name;
+struct BarCase : test::NamedCase {
     std::uint16_t ticksPerQuarter;
     std::vector<Signature> signatures;
     std::uint32_t songEnd;
     std::vector<std::int64_t> starts; // of bars 1, 2, ...
     std::int64_t barCount;
 };
-
-void PrintTo(const BarCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class BarLinesTest : public testing::TestWithParam<BarCase> {};
 
@@ -243,16 +239,11 @@ TEST(SectionListsTest, RtttlTakesTheTempoOfTheSectionsBars) {
               std::string::npos);
 }
 
-struct ParseCase {
-    const char* name;
+struct ParseCase : test::NamedCase {
     const char* text;
     std::optional<Section> section; // nothing: refused with `message`
     const char* message;
 };
-
-void PrintTo(const ParseCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ParseSectionTest : public testing::TestWithParam<ParseCase> {};
 

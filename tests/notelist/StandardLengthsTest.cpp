@@ -6,6 +6,8 @@
 #include "notelist/NoteName.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/ConvertedGrid.h"
+#include "tests/support/NamedCase.h"
+#include "tests/support/RecordingSink.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -57,15 +59,6 @@ std::vector<Note> melody(int count) {
     return notes;
 }
 
-class RecordingSink : public vcl::MessageSink {
-public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showInformation(const std::string& text) override { information.push_back(text); }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> information;
-};
-
 using Row = std::vector<std::string>;
 
 class ConversionTest : public testing::Test {
@@ -93,7 +86,7 @@ protected:
     SmfContents midiFile;
     vcl::TStringGrid grid;
     std::int32_t lastNoteTime = 0;
-    RecordingSink sink;
+    test::RecordingSink sink;
 };
 
 TEST_F(ConversionTest, PrepareNoteGridWritesTheHeader) {
@@ -246,17 +239,11 @@ TEST_F(ConversionTest, LimitReachedWithAPauseDropsTheNoteAfterIt) {
     EXPECT_EQ(lastNoteTime, 498 * 192 + 96);
 }
 
-struct DenominatorCase {
-    const char* name;
+struct DenominatorCase : test::NamedCase {
     std::int32_t ticksPerQuarter;
     std::int64_t ticks;
     std::int64_t denominator;
 };
-
-// Names the row in failure messages.
-void PrintTo(const DenominatorCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class DenominatorTest : public testing::TestWithParam<DenominatorCase> {};
 
@@ -265,17 +252,20 @@ TEST_P(DenominatorTest, TruncatesFourQuartersOverLength) {
               GetParam().denominator);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DenominatorTest,
-    testing::Values(
-        DenominatorCase{"Whole", 480, 1920, 1}, DenominatorCase{"Half", 480, 960, 2},
-        DenominatorCase{"DottedQuarterTruncates", 480, 720, 2},
-        DenominatorCase{"NotRounded", 480, 490, 3}, DenominatorCase{"Quarter", 480, 480, 4},
-        DenominatorCase{"ShortQuarter", 480, 470, 4}, DenominatorCase{"Eighth", 480, 240, 8},
-        DenominatorCase{"TripletEighth", 480, 160, 12}, DenominatorCase{"Sixteenth", 480, 120, 16},
-        DenominatorCase{"LongerThanWhole", 480, 1921, 0},
-        DenominatorCase{"OneTick", 65535, 1, 262140}, DenominatorCase{"DivisionZero", 0, 7, 0}),
-    [](const testing::TestParamInfo<DenominatorCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, DenominatorTest,
+                         testing::Values(DenominatorCase{"Whole", 480, 1920, 1},
+                                         DenominatorCase{"Half", 480, 960, 2},
+                                         DenominatorCase{"DottedQuarterTruncates", 480, 720, 2},
+                                         DenominatorCase{"NotRounded", 480, 490, 3},
+                                         DenominatorCase{"Quarter", 480, 480, 4},
+                                         DenominatorCase{"ShortQuarter", 480, 470, 4},
+                                         DenominatorCase{"Eighth", 480, 240, 8},
+                                         DenominatorCase{"TripletEighth", 480, 160, 12},
+                                         DenominatorCase{"Sixteenth", 480, 120, 16},
+                                         DenominatorCase{"LongerThanWhole", 480, 1921, 0},
+                                         DenominatorCase{"OneTick", 65535, 1, 262140},
+                                         DenominatorCase{"DivisionZero", 0, 7, 0}),
+                         test::CaseName());
 
 } // namespace
 } // namespace ringscribe

@@ -2,6 +2,7 @@
 #include "notelist/TextExport.h"
 
 #include "tests/notelist/NoteListOf.h"
+#include "tests/support/NamedCase.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,18 +12,12 @@
 namespace ringscribe {
 namespace {
 
-struct RowLineCase {
-    const char* name;
+struct RowLineCase : test::NamedCase {
     std::string number;
     std::string tone;
     std::string length;
     std::string line;
 };
-
-// Names the row in failure messages.
-void PrintTo(const RowLineCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RowLineTest : public testing::TestWithParam<RowLineCase> {};
 
@@ -41,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RowLineCase{"LongerTextsWrittenWhole", "1000:   ", "D#18", "(1/0)",
                                 "1000:   D#18 (1/0)"},
                     RowLineCase{"ShortNumber", "7", "A", "(1/2)", "     7   A (1/2)"}),
-    [](const testing::TestParamInfo<RowLineCase>& info) { return info.param.name; });
+    test::CaseName());
 
 std::vector<std::string> crlfLines(const std::string& text) {
     std::vector<std::string> lines;

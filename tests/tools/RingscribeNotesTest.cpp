@@ -10,6 +10,7 @@
 #include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/RtttlReader.h"
+#include "tests/support/NamedCase.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -262,16 +263,11 @@ TEST_F(RingscribeNotesTest, UnwritableOutputFails) {
     EXPECT_NE(outcome.err.find("File not found"), std::string::npos);
 }
 
-struct OutputRefusalCase {
-    const char* name;
+struct OutputRefusalCase : test::NamedCase {
     std::vector<std::string> options;
     const char* target; // a name in the folder of OutputRefusalTest
     const char* reason;
 };
-
-void PrintTo(const OutputRefusalCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 // A folder of a MIDI file, links to it, a write-protected list and a pipe that no program reads.
 class OutputRefusalTest : public RingscribeNotesTest,
@@ -321,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputRefusalCase{"WriteProtectedFile", {}, "notes.txt", "File access denied"},
                     OutputRefusalCase{
                         "PipeWithoutAReader", {}, "pipe", vcl::pipeWithoutReaderText}),
-    [](const testing::TestParamInfo<OutputRefusalCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST_F(RingscribeNotesTest, DashOutputIsStandardOutput) {
     const std::string path = write("one.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 3)));
@@ -451,16 +447,11 @@ TEST_F(RingscribeNotesTest, RtttlOptionHasNoLimitOfEntries) {
     EXPECT_EQ(outcome.err, "ringscribe-notes: " + rtttlMovedNotesText(tune.movedNotes) + "\n");
 }
 
-struct RtttlRefusalCase {
-    const char* name;
+struct RtttlRefusalCase : test::NamedCase {
     std::uint16_t division;
     TrackBody track;
     const char* message;
 };
-
-void PrintTo(const RtttlRefusalCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RtttlRefusalTest : public RingscribeNotesTest,
                          public testing::WithParamInterface<RtttlRefusalCase> {};
@@ -490,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
                              .noteOn(0x0FFFFFFF, 0, 60)
                              .noteOff(1, 0, 60),
                          "The melody is too long for RTTTL: more than 100000 notes and pauses"}),
-    [](const testing::TestParamInfo<RtttlRefusalCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST_F(RingscribeNotesTest, HelpGoesToStandardOutput) {
     for (const char* option : {"--help", "-h"}) {
@@ -505,15 +496,9 @@ TEST_F(RingscribeNotesTest, HelpGoesToStandardOutput) {
     }
 }
 
-struct UsageCase {
-    const char* name;
+struct UsageCase : test::NamedCase {
     std::vector<std::string> args;
 };
-
-// Names the row in failure messages.
-void PrintTo(const UsageCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class UsageErrorTest : public RingscribeNotesTest, public testing::WithParamInterface<UsageCase> {};
 
@@ -541,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"ListWithBars", {"--list", "--bars", "1-2", "a.mid"}},
                     UsageCase{"BarsWithoutValue", {"a.mid", "--bars"}},
                     UsageCase{"BarsNotARange", {"--bars=3", "a.mid"}}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // Twenty eighth notes at 96 ticks a quarter after an eighth's pause, in 4/4: bars of 384 ticks,
 // the song's 1008 ticks in three bars.
@@ -691,14 +676,9 @@ TEST_F(RingscribeNotesTest, ListAndMelodyOptionsRefuseAFileWithoutNotes) {
     }
 }
 
-struct EmptyPartCase {
-    const char* name;
+struct EmptyPartCase : test::NamedCase {
     std::vector<std::string> options;
 };
-
-void PrintTo(const EmptyPartCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class EmptyPartTest : public RingscribeNotesTest,
                       public testing::WithParamInterface<EmptyPartCase> {};
@@ -726,7 +706,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyPartCase{"ChannelInPhoneLengths", {"--phone", "--track=3", "--channel=4", "four.mid"}},
         // Channel 2 has a closed note, channel 1 none.
         EmptyPartCase{"ChannelWhoseNotesAreNeverClosed", {"--channel", "1", "open.mid"}}),
-    [](const testing::TestParamInfo<EmptyPartCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // A whole track without notes has always given an empty list, not an error; a track whose notes
 // all stay open gives none either.

@@ -4,6 +4,7 @@
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/NamedCase.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,15 +19,10 @@ namespace {
 using vcl::Application;
 using vcl::testing::ScriptedUi;
 
-struct FullStopCase {
-    const char* name;
+struct FullStopCase : ringscribe::test::NamedCase {
     const char* message;
     const char* shown;
 };
-
-void PrintTo(const FullStopCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ErrorDisplayText : public ::testing::TestWithParam<FullStopCase> {};
 
@@ -43,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         FullStopCase{"EndingInParenthesis", "List index out of bounds (3)",
                      "List index out of bounds (3)."},
         FullStopCase{"Empty", "", "."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ringscribe::test::CaseName());
 
 TEST(DefaultErrorDisplay, ShowsWhatAHandlerRaisedAndTheProgramGoesOn) {
     ScriptedUi ui;

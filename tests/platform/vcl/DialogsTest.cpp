@@ -2,6 +2,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/NamedCase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,15 +35,10 @@ TEST(FileDialog, SplitsItsFilterIntoFileTypes) {
     EXPECT_TRUE(dialog.filters().empty());
 }
 
-struct NameFilterCase {
-    const char* name;
+struct NameFilterCase : ringscribe::test::NamedCase {
     FileFilter filter;
     const char* qt;
 };
-
-void PrintTo(const NameFilterCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class QtNameFilter : public ::testing::TestWithParam<NameFilterCase> {};
 
@@ -57,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameFilterCase{"AllFiles", {"All files (*.*)", "*.*"}, "All files (*)"},
                       NameFilterCase{
                           "SeveralPatterns", {"Songs", "*.mid;*.midi"}, "Songs (*.mid *.midi)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ringscribe::test::CaseName());
 
 TEST(FileDialog, KeepsTheLastConfirmedNameAndOpensWithIt) {
     ScriptedUi ui;
@@ -169,16 +165,11 @@ TEST_F(QtFileDialog, TheRealOpenDialogAnswersTheConfirmedFullPath) {
               QFileInfo(QString::fromStdString(existing)).canonicalFilePath());
 }
 
-struct BoxCase {
-    const char* name;
+struct BoxCase : ringscribe::test::NamedCase {
     vcl::MessageKind kind;
     QMessageBox::Icon icon;
     const char* caption; // the one the program gives boxes of this kind
 };
-
-void PrintTo(const BoxCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class QtMessageBox : public ::testing::TestWithParam<BoxCase> {};
 
@@ -211,6 +202,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, QtMessageBox,
                                                    QMessageBox::Information, "Information"},
                                            BoxCase{"Error", vcl::MessageKind::Error,
                                                    QMessageBox::Critical, "Ringscribe"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ringscribe::test::CaseName());
 
 } // namespace

@@ -1,6 +1,8 @@
 // Tests of the system's errors and their texts.
 #include "platform/vcl/Exceptions.h"
 
+#include "tests/support/NamedCase.h"
+
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -8,16 +10,10 @@
 namespace vcl {
 namespace {
 
-struct ErrnoCase {
-    const char* name;
+struct ErrnoCase : ringscribe::test::NamedCase {
     int errnum;
     std::string text;
 };
-
-// Names the row in failure messages.
-void PrintTo(const ErrnoCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class InOutErrorTextTest : public testing::TestWithParam<ErrnoCase> {};
 
@@ -25,19 +21,19 @@ TEST_P(InOutErrorTextTest, GivesTheSystemsReason) {
     EXPECT_EQ(inOutErrorText(GetParam().errnum), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InOutErrorTextTest,
-    testing::Values(ErrnoCase{"NotFound", ENOENT, "File not found"},
-                    ErrnoCase{"PathNotFound", ENOTDIR, "Path not found"},
-                    ErrnoCase{"Denied", EACCES, "File access denied"},
-                    ErrnoCase{"NotPermitted", EPERM, "File access denied"},
-                    ErrnoCase{"ReadOnlyFileSystem", EROFS, "File access denied"},
-                    ErrnoCase{"Directory", EISDIR, "File access denied"},
-                    ErrnoCase{"TooManyOpen", EMFILE, "Too many open files"},
-                    ErrnoCase{"NameTooLong", ENAMETOOLONG, "Invalid filename"},
-                    ErrnoCase{"DiskFull", ENOSPC, "Disk full"},
-                    ErrnoCase{"OtherInPlainWords", EIO, std::strerror(EIO)}),
-    [](const testing::TestParamInfo<ErrnoCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, InOutErrorTextTest,
+                         testing::Values(ErrnoCase{"NotFound", ENOENT, "File not found"},
+                                         ErrnoCase{"PathNotFound", ENOTDIR, "Path not found"},
+                                         ErrnoCase{"Denied", EACCES, "File access denied"},
+                                         ErrnoCase{"NotPermitted", EPERM, "File access denied"},
+                                         ErrnoCase{"ReadOnlyFileSystem", EROFS,
+                                                   "File access denied"},
+                                         ErrnoCase{"Directory", EISDIR, "File access denied"},
+                                         ErrnoCase{"TooManyOpen", EMFILE, "Too many open files"},
+                                         ErrnoCase{"NameTooLong", ENAMETOOLONG, "Invalid filename"},
+                                         ErrnoCase{"DiskFull", ENOSPC, "Disk full"},
+                                         ErrnoCase{"OtherInPlainWords", EIO, std::strerror(EIO)}),
+                         ringscribe::test::CaseName());
 
 TEST(ExceptionsTest, ListErrorNamesTheIndex) {
     EXPECT_EQ(EListError(-3).message(), "List index out of bounds (-3)");

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Exceptions.h"
 #include "tests/TempFolder.h"
+#include "tests/support/NamedCase.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -119,16 +120,11 @@ TEST_F(SaveFile, AnErrorOfTheWriterPassesOnAndLeavesTheFolderAsItWas) {
     EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.txt"});
 }
 
-struct PermissionCase {
-    const char* name;
+struct PermissionCase : ringscribe::test::NamedCase {
     std::optional<mode_t> existing; // none: no file there before
     mode_t umask;
     mode_t expected;
 };
-
-void PrintTo(const PermissionCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class SavedFilePermissions : public SaveFile, public testing::WithParamInterface<PermissionCase> {};
 
@@ -156,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Replacing a private file must not open it to others, whatever the umask.
         PermissionCase{"PrivateFileStaysPrivate", 0600, 022, 0600},
         PermissionCase{"SharedFileStaysShared", 0664, 077, 0664}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ringscribe::test::CaseName());
 
 TEST_F(SaveFile, ALinkIsFollowedAndStaysALink) {
     const std::string real = folder.writeFile("real.txt", "the old list\r\n");

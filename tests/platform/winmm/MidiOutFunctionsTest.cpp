@@ -1,5 +1,6 @@
 // Tests of the midiOut functions over the recording driver.
 #include "platform/winmm/Mmsystem.h"
+#include "tests/support/NamedCase.h"
 #include "tests/support/RecordingDriver.h"
 
 #include <chrono>
@@ -112,8 +113,7 @@ TEST_F(MidiOutFunctions, OpenAndCloseNotifyTheCallbackWithTheInstance) {
     EXPECT_EQ(midiOutUnprepareHeader(nullptr, &header, sizeof header), MMSYSERR_INVALHANDLE);
 }
 
-struct OpenCase {
-    const char* name;
+struct OpenCase : ringscribe::test::NamedCase {
     bool withHandle;
     UINT deviceId;
     DWORD_PTR callback;
@@ -121,10 +121,6 @@ struct OpenCase {
     MMRESULT driverAnswer;
     MMRESULT expected;
 };
-
-void PrintTo(const OpenCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RefusedOpen : public MidiOutFunctions, public testing::WithParamInterface<OpenCase> {};
 
@@ -153,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                  MMSYSERR_BADDEVICEID},
         OpenCase{"DriverRefuses", true, MIDI_MAPPER, noticeCallback, CALLBACK_FUNCTION,
                  MMSYSERR_ALLOCATED, MMSYSERR_ALLOCATED}),
-    [](const testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+    ringscribe::test::CaseName());
 
 TEST_F(MidiOutFunctions, ShortMessagesReachTheDeviceAsPackedAndStrayStatusIsDropped) {
     HMIDIOUT device = open(MIDI_MAPPER);
@@ -317,15 +313,10 @@ TEST(MidiOutErrorText, UnknownCodeSmallBufferAndNoBuffer) {
     EXPECT_EQ(midiOutGetErrorTextA(MIDIERR_NOAUDIO, small, 0), MMSYSERR_INVALPARAM);
 }
 
-struct LengthCase {
-    const char* name;
+struct LengthCase : ringscribe::test::NamedCase {
     std::uint8_t status;
     int length;
 };
-
-void PrintTo(const LengthCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ShortMessageLength : public testing::TestWithParam<LengthCase> {};
 
@@ -343,6 +334,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LengthCase{"SongPosition", 0xF2, 3}, LengthCase{"SongSelect", 0xF3, 2},
                     LengthCase{"TuneRequest", 0xF6, 1}, LengthCase{"SysexEnd", 0xF7, 0},
                     LengthCase{"Clock", 0xF8, 1}, LengthCase{"SystemReset", 0xFF, 1}),
-    [](const testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
+    ringscribe::test::CaseName());
 
 } // namespace

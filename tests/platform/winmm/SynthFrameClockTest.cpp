@@ -2,6 +2,8 @@
 // start, late and early blocks, and the creep towards a slower output.
 #include "platform/winmm/SynthFrameClock.h"
 
+#include "tests/support/NamedCase.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -23,16 +25,11 @@ std::vector<int> onTime(int blocks) {
     return moments;
 }
 
-struct Blocks {
-    const char* name;
+struct Blocks : ringscribe::test::NamedCase {
     std::vector<int> moments; // in milliseconds after the first block's
     std::chrono::microseconds time;
     std::int64_t frame; // of the output, counted from its first
 };
-
-void PrintTo(const Blocks& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FrameOfATime : public testing::TestWithParam<Blocks> {};
 
@@ -67,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Two seconds of blocks on time: the start ahead has crept back by a thousandth of
         // the time rendered (1.99 of its 10 ms).
         Blocks{"TheStartAheadCreepsBackWhileTheBlocksComeOnTime", onTime(200), 2005500us, 2013}),
-    [](const testing::TestParamInfo<Blocks>& info) { return std::string(info.param.name); });
+    ringscribe::test::CaseName());
 
 } // namespace

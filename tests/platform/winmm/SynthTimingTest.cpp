@@ -5,6 +5,7 @@
 #include "platform/winmm/SynthConnection.h"
 #include "tests/platform/winmm/SynthClock.h"
 #include "tests/platform/winmm/SynthMapperFixture.h"
+#include "tests/support/NamedCase.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -142,14 +143,9 @@ protected:
     std::vector<std::vector<float>> sound_;
 };
 
-struct Phase {
-    const char* name;
+struct Phase : ringscribe::test::NamedCase {
     int frame; // where in the block the note is handed over
 };
-
-void PrintTo(const Phase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class HandedOverMidBlock : public SoundOnTime, public testing::WithParamInterface<Phase> {};
 
@@ -177,9 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, HandedOverMidBlock,
                          testing::Values(Phase{"AtTheBlocksStart", 0}, Phase{"EarlyInIt", 46},
                                          Phase{"InTheMiddle", 256}, Phase{"Late", 430},
                                          Phase{"AtItsLastFrame", block - 1}),
-                         [](const testing::TestParamInfo<Phase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ringscribe::test::CaseName());
 
 // Notes and note-offs handed over at uneven moments, two in one block, sound in their order,
 // each the same latency after it was handed over: the mapper sounds exactly as FluidSynth
