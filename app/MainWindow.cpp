@@ -86,10 +86,6 @@ TForm1::TForm1() : vcl::TComponent(nullptr) {
     setName("Form1");
     setWindowTitle("Ringscribe");
     setWindowIcon(QIcon(":/icons/ringscribe.svg"));
-    // Fixed single border: system menu, minimise and close, no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
     setFont(vcl::sansSerifFont(11));
     setBackgroundRole(QPalette::Button);
     setAcceptDrops(true);
@@ -97,7 +93,7 @@ TForm1::TForm1() : vcl::TComponent(nullptr) {
     createMenu();
     createToolBar();
     connectHandlers();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    resize(minimumSizeHint());
     vcl::placeWindow(*this, QPoint(403, 215));
     vcl::runGuarded([this] { FormCreate(this); });
     applyState();

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace ringscribe {
 
@@ -42,25 +43,36 @@ void TForm1::createComponents() {
         ImageList1->add(QIcon(QString(":/icons/%1.svg").arg(file)));
     }
 
+    // Opens 176 by 359 pixels, the list and the status bar taking whatever the window grows by.
     auto* client = new QWidget(this);
-    client->setFixedSize(176, 359);
+    client->resize(176, 359);
     setCentralWidget(client);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
     CoolBar1 = new QFrame(client);
-    CoolBar1->setGeometry(0, 0, 176, 29);
+    CoolBar1->setFixedHeight(29);
     CoolBar1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    column->addWidget(CoolBar1);
 
     Panel1 = new QFrame(client);
-    Panel1->setGeometry(0, 29, 176, 311);
     // Outer bevel lowered, inner raised: Qt draws that pair as a sunken box.
     Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    column->addWidget(Panel1, 1);
+    // The grid 11 pixels inside the panel's outer edge, 10 above its bottom.
+    const int inset = 11 - Panel1->frameWidth();
+    auto* panelArea = new QVBoxLayout(Panel1);
+    panelArea->setContentsMargins(inset, inset, inset, inset - 1);
 
     StringGrid1 = new vcl::TStringGridView(Panel1);
-    StringGrid1->setGeometry(11, 11, 154, 290);
+    StringGrid1->setMinimumSize(154, 290);
     StringGrid1->setHint("The notes to program into your SIEMENS");
+    panelArea->addWidget(StringGrid1);
 
     StatusBar1 = new vcl::TStatusBar(client);
-    StatusBar1->setGeometry(0, 340, 176, 19);
+    StatusBar1->setFixedHeight(19);
+    column->addWidget(StatusBar1);
 
     MidiFile1 = new TMidiFile(this);
     MidiFile1->setName("MidiFile1");

@@ -265,23 +265,31 @@ TEST_F(MainWindow, MenuHintsNeverReachTheStatusBar) {
     EXPECT_EQ(Form1->StatusBar1->shownText(), "tune.mid");
 }
 
-TEST_F(MainWindow, IsAFixedWindowWithoutMaximiseAtItsDesignedPlace) {
+TEST_F(MainWindow, OpensAtItsDesignedSizeAndPlace) {
     EXPECT_EQ(Form1->windowTitle(), "Ringscribe");
     EXPECT_EQ(Form1->centralWidget()->size(), QSize(176, 359));
     // The position of its frame; the offscreen platform draws none.
     EXPECT_EQ(Form1->pos(), QPoint(403, 215));
-    const Qt::WindowFlags flags = Form1->windowFlags();
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     Form1->show();
-    EXPECT_EQ(Form1->minimumSize(), Form1->maximumSize());
     EXPECT_FALSE(Form1->windowIcon().isNull());
     EXPECT_EQ(Form1->StringGrid1->geometry(), QRect(11, 11, 154, 290));
     EXPECT_EQ(Form1->StatusBar1->geometry(), QRect(0, 340, 176, 19));
     EXPECT_EQ(Form1->StringGrid1->Hint(), "The notes to program into your SIEMENS");
     EXPECT_EQ(Form1->font().pixelSize(), 11);
     EXPECT_TRUE(vcl::Application().ShowHint());
+}
+
+// A status text such as "song.mid - track 11, channel 7" needs more than the opening width.
+TEST_F(MainWindow, GrowsItsListAndStatusBarWithTheWindowAndNeverShrinksBelowItsOpeningSize) {
+    Form1->show();
+    const QSize opening = Form1->size();
+    Form1->resize(opening + QSize(200, 150));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form1->StringGrid1->geometry(), QRect(11, 11, 354, 440));
+    EXPECT_EQ(Form1->StatusBar1->geometry(), QRect(0, 490, 376, 19));
+
+    Form1->resize(opening - QSize(50, 50));
+    EXPECT_EQ(Form1->size(), opening);
 }
 
 TEST_F(MainWindow, OpensTheMidiMapperWhenCreatedAndClosesItWhenClosed) {
