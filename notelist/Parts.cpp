@@ -21,11 +21,11 @@ struct ChannelSummary {
     std::optional<int> program;
 };
 
-std::string instrumentName(int channel, const std::optional<int>& program) {
+std::string_view instrumentName(int channel, const std::optional<int>& program) {
     if (channel == percussionChannel) {
-        return std::string(percussionName);
+        return percussionName;
     }
-    return std::string(generalMidiProgramName(program.value_or(0)));
+    return generalMidiProgramName(program.value_or(0));
 }
 
 } // namespace
