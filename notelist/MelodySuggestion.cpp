@@ -13,6 +13,7 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -192,7 +193,8 @@ struct SongContext {
     double height = 1.0;
 };
 
-double scoreOf(const MelodyMeasures& m, double coverage, const Part& listed,
+// `name` is the nameAffinity of the part's track name.
+double scoreOf(const MelodyMeasures& m, double coverage, double name, const Part& listed,
                const SongContext& song) {
     const double variety = clamp01((m.distinctKeys - 1.0) / (fullVarietyKeys - 1.0));
     const double noDominant = clamp01((0.75 - m.commonKeyShare) / 0.5);
@@ -207,12 +209,12 @@ double scoreOf(const MelodyMeasures& m, double coverage, const Part& listed,
     const double even = clamp01((m.evenRhythmShare - evenRhythmFree) / (1.0 - evenRhythmFree));
     const double low = clamp01((lowKeyFree - m.medianKey) / (lowKeyFree - lowKeyFull));
 
-    const double points =
-        weights.keyVariety * variety + weights.noDominantKey * noDominant +
-        weights.stepwiseMotion * motion + weights.highRegister * song.height +
-        weights.enoughNotes * notes + weights.coverage * coverage +
-        weights.tuneInstrument * instrument + weights.tuneName * nameAffinity(listed.trackName) -
-        weights.extraVoices * chords - weights.evenRhythm * even - weights.lowRegister * low;
+    const double points = weights.keyVariety * variety + weights.noDominantKey * noDominant +
+                          weights.stepwiseMotion * motion + weights.highRegister * song.height +
+                          weights.enoughNotes * notes + weights.coverage * coverage +
+                          weights.tuneInstrument * instrument + weights.tuneName * name -
+                          weights.extraVoices * chords - weights.evenRhythm * even -
+                          weights.lowRegister * low;
     return std::clamp(points, 0.0, 100.0);
 }
 
@@ -292,7 +294,16 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
     for (const MeasureCounts& part : counts) {
         keySum += measuresOf(part).medianKey;
     }
+    // The parts of a track share its name, which may run to megabytes: it is read once for
+    // them all.
+    std::optional<std::string_view> readName;
+    double nameScore = 0.0;
     for (std::size_t line = 0; line < pitched.size(); ++line) {
+        const std::string_view name = parts[pitched[line]].trackName;
+        if (!readName || name.data() != readName->data() || name.size() != readName->size()) {
+            readName = name;
+            nameScore = nameAffinity(name);
+        }
         const MelodyMeasures measures = measuresOf(counts[line]);
         const double key = measures.medianKey;
         SongContext context = song;
@@ -301,7 +312,7 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
             context.height = clamp01(0.5 + (key - others) / (2.0 * registerSpan));
         }
         result.scores[pitched[line]] =
-            scoreOf(measures, coverageOf(counts[line]), parts[pitched[line]], context);
+            scoreOf(measures, coverageOf(counts[line]), nameScore, parts[pitched[line]], context);
     }
     counts = {};
 
