@@ -18,7 +18,7 @@ constexpr std::size_t toolTipNameBytes = 4096;
 
 // The first `limit` bytes of a name, decoded without a broken character at the cut, and "…"
 // where the name goes on.
-QString decodedPrefix(const std::string& name, std::size_t limit) {
+QString decodedPrefix(std::string_view name, std::size_t limit) {
     QStringDecoder decoder(QStringDecoder::System);
     QString text =
         decoder(QByteArrayView(name.data(), static_cast<qsizetype>(std::min(name.size(), limit))));
@@ -52,7 +52,7 @@ QString PartTableModel::tuneMark(int row) const {
     return {};
 }
 
-QString PartTableModel::shownName(const std::string& name) {
+QString PartTableModel::shownName(std::string_view name) {
     return decodedPrefix(name, shownNameBytes);
 }
 
@@ -90,7 +90,8 @@ QVariant PartTableModel::data(const QModelIndex& index, int role) const {
     case NameColumn:
         return shownName(part.trackName);
     case InstrumentColumn:
-        return QString::fromStdString(part.instrumentName);
+        return QString::fromLatin1(part.instrumentName.data(),
+                                   static_cast<qsizetype>(part.instrumentName.size()));
     case ColumnCount:
         break;
     }

@@ -5,6 +5,7 @@
 #include "notelist/PartLists.h"
 
 #include <QAbstractTableModel>
+#include <string_view>
 
 namespace ringscribe {
 
@@ -37,7 +38,7 @@ public:
     // The track name of a part as a cell shows it: the name's first bytes, enough for any
     // column, and "…" where more follow. Names are the file's bytes, read as other texts from
     // files are.
-    static QString shownName(const std::string& name);
+    static QString shownName(std::string_view name);
 
 private:
     const SongParts& song_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace ringscribe {
@@ -15,11 +16,11 @@ namespace {
 // The different gaps between starts counted per line.
 constexpr std::size_t gapKinds = 16;
 
-// The middle key of keys counted per key; for an even count, halfway between the two middle
-// keys. 0 without keys.
-double medianOf(const std::array<std::int32_t, 128>& perKey, std::int32_t count) {
+// The two middle keys of keys counted per key added, for a median of half of it: for an odd
+// count, the middle key twice. 0 without keys.
+std::int16_t middleKeySumOf(const std::array<std::int32_t, 128>& perKey, std::int32_t count) {
     if (count == 0) {
-        return 0.0;
+        return 0;
     }
     // The keys at zero-based positions (count - 1) / 2 and count / 2 in key order.
     const std::int32_t lower = (count - 1) / 2;
@@ -32,10 +33,10 @@ double medianOf(const std::array<std::int32_t, 128>& perKey, std::int32_t count)
             lowerKey = key;
         }
         if (seen > upper) {
-            return (*lowerKey + key) / 2.0;
+            return static_cast<std::int16_t>(*lowerKey + key);
         }
     }
-    return 0.0;
+    return 0;
 }
 
 // What the line's notes give, taken one at a time in time order.
@@ -58,23 +59,16 @@ public:
         previous_ = note;
     }
 
-    void fill(MelodyMeasures& measures) const {
-        measures.medianKey = medianOf(perKey_, count_);
-        if (count_ < 2) {
-            return;
-        }
-        const auto share = [&](std::int32_t n) {
-            return static_cast<double>(n) / static_cast<double>(count_ - 1);
-        };
-        measures.stepShare = share(moves_[step]);
-        measures.smallLeapShare = share(moves_[smallLeap]);
-        measures.repeatShare = share(moves_[repeat]);
-        measures.largeLeapShare = share(moves_[largeLeap]);
-        std::int32_t commonGap = 0;
+    void fill(MeasureCounts& counts) const {
+        counts.middleKeySum = middleKeySumOf(perKey_, count_);
+        counts.lineNotes = count_;
+        counts.steps = moves_[step];
+        counts.smallLeaps = moves_[smallLeap];
+        counts.repeats = moves_[repeat];
+        counts.largeLeaps = moves_[largeLeap];
         for (std::size_t kind = 0; kind < gapsMet_; ++kind) {
-            commonGap = std::max(commonGap, gaps_[kind].second);
+            counts.commonGaps = std::max(counts.commonGaps, gaps_[kind].second);
         }
-        measures.evenRhythmShare = share(commonGap);
     }
 
 private:
@@ -113,7 +107,7 @@ public:
     void take(std::int32_t time, std::int32_t duration, int key) {
         const std::int64_t start = time;
         const std::int64_t end = start + std::max(duration, std::int32_t{0});
-        if (part_.measures.noteCount++ == 0) {
+        if (part_.counts.noteCount++ == 0) {
             coveredUpTo_ = start;
         }
         ++perKey_[static_cast<std::size_t>(key)];
@@ -136,23 +130,22 @@ public:
         latest_ = OpeningNote{time, key};
     }
 
-    MeasuredPart finish() {
-        MelodyMeasures& measures = part_.measures;
+    // Completes the part's counts; the part stays in the walk.
+    const MeasuredPart& finish() {
+        MeasureCounts& counts = part_.counts;
         if (!latest_) {
             return part_;
         }
         line_.take(*latest_, part_.opening);
-        line_.fill(measures);
-        part_.coverage =
-            static_cast<double>(std::count(sounds_.begin(), sounds_.end(), true)) / coverageSlices;
-        measures.voices = coveredTicks_ == 0 ? 1.0
-                                             : static_cast<double>(soundingTicks_) /
-                                                   static_cast<double>(coveredTicks_);
-        measures.distinctKeys = static_cast<int>(
+        line_.fill(counts);
+        counts.coveredSlices =
+            static_cast<std::uint8_t>(std::count(sounds_.begin(), sounds_.end(), true));
+        counts.voices = coveredTicks_ == 0 ? 1.0
+                                           : static_cast<double>(soundingTicks_) /
+                                                 static_cast<double>(coveredTicks_);
+        counts.distinctKeys = static_cast<std::uint8_t>(
             std::count_if(perKey_.begin(), perKey_.end(), [](auto n) { return n > 0; }));
-        measures.commonKeyShare =
-            static_cast<double>(*std::max_element(perKey_.begin(), perKey_.end())) /
-            static_cast<double>(measures.noteCount);
+        counts.commonKeyNotes = *std::max_element(perKey_.begin(), perKey_.end());
         return part_;
     }
 
@@ -178,18 +171,47 @@ private:
 
 } // namespace
 
+MelodyMeasures measuresOf(const MeasureCounts& counts) {
+    MelodyMeasures measures;
+    measures.noteCount = counts.noteCount;
+    measures.medianKey = counts.middleKeySum / 2.0;
+    if (counts.noteCount == 0) {
+        return measures;
+    }
+    measures.voices = counts.voices;
+    measures.distinctKeys = counts.distinctKeys;
+    measures.commonKeyShare =
+        static_cast<double>(counts.commonKeyNotes) / static_cast<double>(counts.noteCount);
+    if (counts.lineNotes < 2) {
+        return measures;
+    }
+    const auto share = [&](std::int32_t n) {
+        return static_cast<double>(n) / static_cast<double>(counts.lineNotes - 1);
+    };
+    measures.stepShare = share(counts.steps);
+    measures.smallLeapShare = share(counts.smallLeaps);
+    measures.repeatShare = share(counts.repeats);
+    measures.largeLeapShare = share(counts.largeLeaps);
+    measures.evenRhythmShare = share(counts.commonGaps);
+    return measures;
+}
+
+double coverageOf(const MeasureCounts& counts) {
+    return static_cast<double>(counts.coveredSlices) / coverageSlices;
+}
+
 MelodyMeasures measureMelody(const TMidiTrack& track, int channel) {
     PartWalk walk(track.totalTicks());
     ListedNotes notes(track, channel);
     while (const std::optional<ListedNote> note = notes.next()) {
         walk.take(note->time, note->duration, note->key & 0x7F);
     }
-    return walk.finish().measures;
+    return measuresOf(walk.finish().counts);
 }
 
-std::array<std::optional<MeasuredPart>, status::channelCount>
-measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
-             std::int64_t songEnd) {
+void measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
+                  std::int64_t songEnd,
+                  const std::function<void(int channel, const MeasuredPart& part)>& measured) {
     std::array<std::optional<PartWalk>, status::channelCount> walks;
     for (std::size_t channel = 0; channel < channels.size(); ++channel) {
         if (channels[channel]) {
@@ -207,13 +229,11 @@ measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCoun
             walk->take(event.time, event.duration, event.data1 & 0x7F);
         }
     }
-    std::array<std::optional<MeasuredPart>, status::channelCount> measured;
     for (std::size_t channel = 0; channel < walks.size(); ++channel) {
         if (walks[channel]) {
-            measured[channel] = walks[channel]->finish();
+            measured(static_cast<int>(channel) + 1, walks[channel]->finish());
         }
     }
-    return measured;
 }
 
 } // namespace ringscribe

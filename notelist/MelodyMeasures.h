@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <functional>
 
 namespace ringscribe {
 
@@ -36,6 +36,30 @@ struct MelodyMeasures {
     double evenRhythmShare = 1.0;
 };
 
+// The counts a part's measures are made from (see measuresOf): 48 bytes where its measures take
+// 80, so that scoring a song of a million parts keeps one for each part in little room.
+struct MeasureCounts {
+    std::int32_t noteCount = 0;
+    std::int32_t commonKeyNotes = 0; // the notes on the part's most common key
+    std::int32_t lineNotes = 0;      // the notes of the line: one for each start tick
+    // Of the moves from one note of the line to the next.
+    std::int32_t steps = 0;
+    std::int32_t smallLeaps = 0;
+    std::int32_t repeats = 0;
+    std::int32_t largeLeaps = 0;
+    std::int32_t commonGaps = 0; // the gaps between starts equal to the most common gap
+    double voices = 1.0;
+    std::int16_t middleKeySum = 0; // the two middle keys of the line added: twice the median
+    std::uint8_t distinctKeys = 0;
+    std::uint8_t coveredSlices = 0; // of the song's coverageSlices, those in which the part sounds
+};
+
+// The measures the counts give.
+MelodyMeasures measuresOf(const MeasureCounts& counts);
+
+// The share of the song's coverageSlices slices in which the part sounds.
+double coverageOf(const MeasureCounts& counts);
+
 // The measures of the listed notes of one channel (1 to 16) of a track.
 MelodyMeasures measureMelody(const TMidiTrack& track, int channel);
 
@@ -50,25 +74,26 @@ struct OpeningNote {
     int key;
 };
 
-// The opening of a part's line: its first lineOpeningNotes notes.
+// The opening of a part's line: its first lineOpeningNotes notes. Only the first `count` are
+// set: clearing the rest would cost 2 KB for every part.
 struct LineOpening {
-    std::array<OpeningNote, lineOpeningNotes> notes{};
+    std::array<OpeningNote, lineOpeningNotes> notes;
     std::size_t count = 0;
 };
 
-// A part's measures, with what comparing it with the other parts takes besides.
+// A part's counts, with what comparing it with the other parts takes besides.
 struct MeasuredPart {
-    MelodyMeasures measures;
+    MeasureCounts counts;
     LineOpening opening;
-    // The share of the song's coverageSlices slices in which the part sounds.
-    double coverage = 0.0;
 };
 
 // Measures the parts of the channels (1 to 16, channel c at index c - 1) asked for, in one walk
 // over the track, as parts of a song from tick 0 to `songEnd`: a format 0 file holds every part
-// in one track. Takes the notes ListedNotes takes; nothing for a channel not asked for.
-std::array<std::optional<MeasuredPart>, status::channelCount>
-measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
-             std::int64_t songEnd);
+// in one track. Takes the notes ListedNotes takes, and hands each part asked for to `measured`
+// with its channel, in channel order; the part lives only during that call, so that a track of
+// many parts costs no copies of their openings.
+void measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
+                  std::int64_t songEnd,
+                  const std::function<void(int channel, const MeasuredPart& part)>& measured);
 
 } // namespace ringscribe

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -119,11 +120,31 @@ std::size_t telltaleStarts(std::size_t count) {
     return std::min(count, unmatched + 2);
 }
 
+// The openings of lines, one after the other in one list: a song of a million parts keeps only
+// the notes its openings hold, not a list of room for 256 notes per part.
+class LineOpenings {
+public:
+    void reserve(std::size_t lines) { ends_.reserve(lines); }
+    void add(std::span<const OpeningNote> opening) {
+        notes_.insert(notes_.end(), opening.begin(), opening.end());
+        ends_.push_back(notes_.size());
+    }
+    std::size_t size() const noexcept { return ends_.size(); }
+    std::span<const OpeningNote> operator[](std::size_t line) const noexcept {
+        const std::size_t begin = line == 0 ? 0 : ends_[line - 1];
+        return std::span<const OpeningNote>(notes_).subspan(begin, ends_[line] - begin);
+    }
+
+private:
+    std::vector<OpeningNote> notes_;
+    std::vector<std::size_t> ends_; // where each line's notes end in notes_
+};
+
 // Groups the lines that double each other: each line joins the group of the first earlier line
 // it doubles. Only lines that share a start with one of a line's first telltaleStarts are
 // compared with it, and a line already grouped is not compared again, so that a song of many
 // parts costs about as many comparisons as it has parts.
-std::vector<std::size_t> doublingGroups(const std::vector<std::span<const OpeningNote>>& lines) {
+std::vector<std::size_t> doublingGroups(const LineOpenings& lines) {
     std::vector<std::size_t> group(lines.size());
     std::iota(group.begin(), group.end(), std::size_t{0});
     std::unordered_map<std::int64_t, std::vector<std::size_t>> byStart;
@@ -172,7 +193,8 @@ struct SongContext {
     double height = 1.0;
 };
 
-double scoreOf(const MelodyMeasures& m, double coverage, const Part& listed,
+// `name` is the nameAffinity of the part's track name.
+double scoreOf(const MelodyMeasures& m, double coverage, double name, const Part& listed,
                const SongContext& song) {
     const double variety = clamp01((m.distinctKeys - 1.0) / (fullVarietyKeys - 1.0));
     const double noDominant = clamp01((0.75 - m.commonKeyShare) / 0.5);
@@ -187,12 +209,12 @@ double scoreOf(const MelodyMeasures& m, double coverage, const Part& listed,
     const double even = clamp01((m.evenRhythmShare - evenRhythmFree) / (1.0 - evenRhythmFree));
     const double low = clamp01((lowKeyFree - m.medianKey) / (lowKeyFree - lowKeyFull));
 
-    const double points =
-        weights.keyVariety * variety + weights.noDominantKey * noDominant +
-        weights.stepwiseMotion * motion + weights.highRegister * song.height +
-        weights.enoughNotes * notes + weights.coverage * coverage +
-        weights.tuneInstrument * instrument + weights.tuneName * nameAffinity(listed.trackName) -
-        weights.extraVoices * chords - weights.evenRhythm * even - weights.lowRegister * low;
+    const double points = weights.keyVariety * variety + weights.noDominantKey * noDominant +
+                          weights.stepwiseMotion * motion + weights.highRegister * song.height +
+                          weights.enoughNotes * notes + weights.coverage * coverage +
+                          weights.tuneInstrument * instrument + weights.tuneName * name -
+                          weights.extraVoices * chords - weights.evenRhythm * even -
+                          weights.lowRegister * low;
     return std::clamp(points, 0.0, 100.0);
 }
 
@@ -201,96 +223,115 @@ double scoreOf(const MelodyMeasures& m, double coverage, const Part& listed,
 MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
     MelodyScores result;
     result.scores.assign(parts.size(), 0.0);
+    // The parts with notes that are not percussion, in track order, each with its counts and
+    // its line's opening: only these are scored and compared.
     std::vector<std::size_t> pitched;
-    std::vector<MelodyMeasures> measures(parts.size());
-    std::vector<double> coverage(parts.size(), 0.0);
-    // The openings of the pitched parts, in the order of `pitched`, one after the other: a
-    // song of a million parts keeps only the notes its openings hold.
-    std::vector<OpeningNote> openingNotes;
-    std::vector<std::size_t> openingEnds;
+    std::vector<MeasureCounts> counts;
+    LineOpenings lines;
+    pitched.reserve(parts.size());
+    counts.reserve(parts.size());
+    lines.reserve(parts.size());
     // The song runs from tick 0 to the last event of any track.
     std::int64_t songEnd = 0;
     for (const TMidiTrack* track : tracks) {
         songEnd = std::max<std::int64_t>(songEnd, track->totalTicks());
     }
     SongContext song;
-    // Each track is measured once, for all its parts together.
-    std::vector<std::size_t> byTrack(parts.size());
-    std::iota(byTrack.begin(), byTrack.end(), std::size_t{0});
-    std::stable_sort(byTrack.begin(), byTrack.end(), [&parts](std::size_t a, std::size_t b) {
-        return parts[a].id.track < parts[b].id.track;
-    });
-    std::vector<std::size_t> trackParts;
-    for (auto first = byTrack.begin(); first != byTrack.end();) {
-        const std::int32_t track = parts[*first].id.track;
-        const auto last = std::find_if(first, byTrack.end(), [&](std::size_t index) {
-            return parts[index].id.track != track;
+    // Each track is measured once, for all its parts together. The parts come in track order
+    // from listParts, so an order of their own is made only for parts given otherwise.
+    std::vector<std::size_t> byTrack;
+    if (!std::is_sorted(parts.begin(), parts.end(),
+                        [](const Part& a, const Part& b) { return a.id.track < b.id.track; })) {
+        byTrack.resize(parts.size());
+        std::iota(byTrack.begin(), byTrack.end(), std::size_t{0});
+        std::stable_sort(byTrack.begin(), byTrack.end(), [&parts](std::size_t a, std::size_t b) {
+            return parts[a].id.track < parts[b].id.track;
         });
+    }
+    const auto partAt = [&byTrack](std::size_t position) {
+        return byTrack.empty() ? position : byTrack[position];
+    };
+    // What the walk over one track gives each channel, kept until its parts take it in their
+    // own order.
+    std::array<MeasureCounts, status::channelCount> channelCounts;
+    std::array<std::vector<OpeningNote>, status::channelCount> channelOpenings;
+    std::vector<std::size_t> trackParts;
+    for (std::size_t first = 0; first < parts.size();) {
+        const std::int32_t track = parts[partAt(first)].id.track;
         std::array<bool, status::channelCount> channels{};
         trackParts.clear();
-        for (auto at = first; at != last; ++at) {
-            if (parts[*at].id.channel != percussionChannel) {
-                channels[static_cast<std::size_t>(*parts[*at].id.channel - 1)] = true;
-                trackParts.push_back(*at);
+        for (; first < parts.size() && parts[partAt(first)].id.track == track; ++first) {
+            const std::size_t index = partAt(first);
+            if (parts[index].id.channel != percussionChannel) {
+                channels[static_cast<std::size_t>(*parts[index].id.channel - 1)] = true;
+                trackParts.push_back(index);
             }
         }
-        first = last;
         if (trackParts.empty() || track < 0 || static_cast<std::size_t>(track) >= tracks.size()) {
             continue;
         }
-        const auto ofChannels =
-            measureTrack(*tracks[static_cast<std::size_t>(track)], channels, songEnd);
+        measureTrack(*tracks[static_cast<std::size_t>(track)], channels, songEnd,
+                     [&](int channel, const MeasuredPart& part) {
+                         const auto at = static_cast<std::size_t>(channel - 1);
+                         channelCounts[at] = part.counts;
+                         channelOpenings[at].assign(
+                             part.opening.notes.begin(),
+                             part.opening.notes.begin() +
+                                 static_cast<std::ptrdiff_t>(part.opening.count));
+                     });
         for (const std::size_t index : trackParts) {
-            const MeasuredPart& part =
-                *ofChannels[static_cast<std::size_t>(*parts[index].id.channel - 1)];
-            measures[index] = part.measures;
-            coverage[index] = part.coverage;
-            if (part.measures.noteCount > 0) {
+            const auto at = static_cast<std::size_t>(*parts[index].id.channel - 1);
+            if (channelCounts[at].noteCount > 0) {
                 pitched.push_back(index);
-                song.busiestNoteCount = std::max(song.busiestNoteCount, part.measures.noteCount);
-                openingNotes.insert(openingNotes.end(), part.opening.notes.begin(),
-                                    part.opening.notes.begin() +
-                                        static_cast<std::ptrdiff_t>(part.opening.count));
-                openingEnds.push_back(openingNotes.size());
+                counts.push_back(channelCounts[at]);
+                song.busiestNoteCount =
+                    std::max(song.busiestNoteCount, channelCounts[at].noteCount);
+                lines.add(channelOpenings[at]);
             }
         }
     }
     double keySum = 0.0;
-    for (const std::size_t index : pitched) {
-        keySum += measures[index].medianKey;
+    for (const MeasureCounts& part : counts) {
+        keySum += measuresOf(part).medianKey;
     }
-    for (const std::size_t index : pitched) {
-        const double key = measures[index].medianKey;
+    // The parts of a track share its name, which may run to megabytes: it is read once for
+    // them all.
+    std::optional<std::string_view> readName;
+    double nameScore = 0.0;
+    for (std::size_t line = 0; line < pitched.size(); ++line) {
+        const std::string_view name = parts[pitched[line]].trackName;
+        if (!readName || name.data() != readName->data() || name.size() != readName->size()) {
+            readName = name;
+            nameScore = nameAffinity(name);
+        }
+        const MelodyMeasures measures = measuresOf(counts[line]);
+        const double key = measures.medianKey;
         SongContext context = song;
         if (pitched.size() > 1) {
             const double others = (keySum - key) / (static_cast<double>(pitched.size()) - 1.0);
             context.height = clamp01(0.5 + (key - others) / (2.0 * registerSpan));
         }
-        result.scores[index] = scoreOf(measures[index], coverage[index], parts[index], context);
+        result.scores[pitched[line]] =
+            scoreOf(measures, coverageOf(counts[line]), nameScore, parts[pitched[line]], context);
     }
+    counts = {};
 
     // Parts doubling each other share the highest score among them, so that a doubled tune
-    // loses nothing to its copy and the copy is no rival.
-    std::vector<std::span<const OpeningNote>> lines(pitched.size());
+    // loses nothing to its copy and the copy is no rival. Groups are counted in lines: the
+    // group of a line is the first line of its group.
+    const std::vector<std::size_t> group = doublingGroups(lines);
+    lines = {};
+    std::vector<double> groupScore(pitched.size(), 0.0);
     for (std::size_t line = 0; line < pitched.size(); ++line) {
-        const std::size_t begin = line == 0 ? 0 : openingEnds[line - 1];
-        lines[line] =
-            std::span<const OpeningNote>(openingNotes).subspan(begin, openingEnds[line] - begin);
+        groupScore[group[line]] = std::max(groupScore[group[line]], result.scores[pitched[line]]);
     }
-    const std::vector<std::size_t> lineGroup = doublingGroups(lines);
-    std::vector<std::size_t> group(parts.size());
     for (std::size_t line = 0; line < pitched.size(); ++line) {
-        group[pitched[line]] = pitched[lineGroup[line]];
-    }
-    std::vector<double> groupScore(parts.size(), 0.0);
-    for (const std::size_t index : pitched) {
-        groupScore[group[index]] = std::max(groupScore[group[index]], result.scores[index]);
-    }
-    for (const std::size_t index : pitched) {
-        result.scores[index] = groupScore[group[index]];
+        result.scores[pitched[line]] = groupScore[group[line]];
     }
 
-    for (const std::size_t index : pitched) {
+    std::optional<std::size_t> suggestedLine;
+    for (std::size_t line = 0; line < pitched.size(); ++line) {
+        const std::size_t index = pitched[line];
         const auto earlier = [&] {
             const Part& other = parts[*result.suggestion];
             return parts[index].id.track < other.id.track ||
@@ -301,13 +342,14 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
         if (!result.suggestion || score > result.scores[*result.suggestion] ||
             (score == result.scores[*result.suggestion] && earlier())) {
             result.suggestion = index;
+            suggestedLine = line;
         }
     }
     if (result.suggestion) {
         double rival = -1.0;
-        for (const std::size_t index : pitched) {
-            if (group[index] != group[*result.suggestion]) {
-                rival = std::max(rival, result.scores[index]);
+        for (std::size_t line = 0; line < pitched.size(); ++line) {
+            if (group[line] != group[*suggestedLine]) {
+                rival = std::max(rival, result.scores[pitched[line]]);
             }
         }
         result.confidence =

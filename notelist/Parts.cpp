@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace ringscribe {
@@ -21,17 +23,36 @@ struct ChannelSummary {
     std::optional<int> program;
 };
 
-std::string instrumentName(int channel, const std::optional<int>& program) {
+std::string_view instrumentName(int channel, const std::optional<int>& program) {
     if (channel == percussionChannel) {
-        return std::string(percussionName);
+        return percussionName;
     }
-    return std::string(generalMidiProgramName(program.value_or(0)));
+    return generalMidiProgramName(program.value_or(0));
+}
+
+// The channels of a track that hold a listed note: channel c at bit c - 1.
+std::uint16_t channelsWithNotes(const TMidiTrack& track) {
+    std::uint16_t channels = 0;
+    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+        const TMidiEvent& event = *track.EventAt(index);
+        if (ListedNotes::lists(event)) {
+            channels |= static_cast<std::uint16_t>(1U << status::channelOf(event.status));
+        }
+    }
+    return channels;
 }
 
 } // namespace
 
 std::vector<Part> listParts(TrackList tracks) {
     std::vector<Part> parts;
+    // Counted first, so that a song of a million parts is not copied from room to ever larger
+    // room as they are found: that took more time than finding them.
+    std::size_t partCount = 0;
+    for (const TMidiTrack* track : tracks) {
+        partCount += static_cast<std::size_t>(std::popcount(channelsWithNotes(*track)));
+    }
+    parts.reserve(partCount);
     for (std::size_t trackIndex = 0; trackIndex < tracks.size(); ++trackIndex) {
         const TMidiTrack& track = *tracks[trackIndex];
         std::array<ChannelSummary, status::channelCount> channels{};

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ringscribe {
@@ -22,13 +22,15 @@ struct Part {
     std::int32_t noteCount = 0;
     int lowestKey = 0;
     int highestKey = 0;
-    std::string trackName;      // the track's titleText
-    std::string instrumentName; // see listParts
+    // The track's titleText, held by the track: a part is valid as long as its song.
+    std::string_view trackName;
+    std::string_view instrumentName; // a fixed General MIDI name, see listParts
 
     bool operator==(const Part&) const = default;
 };
 
-// The parts of the tracks that hold at least one listed note, ordered by track, then channel.
+// The parts of the tracks that hold at least one listed note, ordered by track, then channel;
+// their track names lie in the tracks, which must outlive them.
 // The instrument name is "Percussion" on channel 10; on any other channel, the General MIDI name
 // of the first program change of that channel in the part's own track. A channel without one
 // plays General MIDI's default program 0, "Acoustic Grand Piano", and is named so. A program

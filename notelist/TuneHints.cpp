@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <string>
+#include <cstddef>
 
 namespace ringscribe {
 
@@ -80,10 +80,17 @@ double nameAffinity(std::string_view name) {
     static constexpr std::array<std::string_view, 11> accompanimentWords = {
         "bass", "drum",   "perc",    "pad",    "chord", "rhythm",
         "arp",  "harmon", "backing", "accomp", "kick"};
+    // A word is compared by its start alone, so only as many letters as the longest of these
+    // are kept: a name of megabytes costs no copy.
+    static constexpr std::size_t keptLetters = 7;
+    static constexpr auto fits = [](std::string_view word) { return word.size() <= keptLetters; };
+    static_assert(std::ranges::all_of(tuneWords, fits) &&
+                  std::ranges::all_of(accompanimentWords, fits));
     bool tune = false;
     bool accompaniment = false;
     std::size_t at = 0;
-    while (at < name.size()) {
+    // Once the name holds words of both kinds, nothing further changes what it says.
+    while (at < name.size() && !(tune && accompaniment)) {
         const auto isLetter = [&](std::size_t i) {
             return std::isalpha(static_cast<unsigned char>(name[i])) != 0;
         };
@@ -91,10 +98,15 @@ double nameAffinity(std::string_view name) {
             ++at;
             continue;
         }
-        std::string word;
+        std::array<char, keptLetters> letters{};
+        std::size_t kept = 0;
         for (; at < name.size() && isLetter(at); ++at) {
-            word += static_cast<char>(std::tolower(static_cast<unsigned char>(name[at])));
+            if (kept < keptLetters) {
+                letters[kept++] =
+                    static_cast<char>(std::tolower(static_cast<unsigned char>(name[at])));
+            }
         }
+        const std::string_view word(letters.data(), kept);
         const auto begins = [&](std::string_view start) { return word.starts_with(start); };
         tune = tune || std::any_of(tuneWords.begin(), tuneWords.end(), begins);
         accompaniment = accompaniment ||

@@ -271,7 +271,8 @@ bool listsNothing(const TMidiTrack& track, ChannelFilter channel) {
 }
 
 // A name as one field of a line: a tab or a line break in it would split the part's line.
-std::string oneField(std::string text) {
+std::string oneField(std::string_view field) {
+    std::string text(field);
     std::replace_if(
         text.begin(), text.end(),
         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');

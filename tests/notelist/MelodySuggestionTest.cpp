@@ -560,6 +560,37 @@ TEST(MelodySuggestionTest, ADoubledTuneScoresAlikeAndStaysSure) {
     EXPECT_EQ(scores.confidence, MelodyConfidence::sure);
 }
 
+// Each part keeps its score, and the suggestion its part, whatever the order the parts come in:
+// several parts share a track, and the tune is doubled in another.
+TEST(MelodySuggestionTest, EachPartKeepsItsScoreInAnyOrder) {
+    const LoadedFile song(
+        SmfBuilder()
+            .header(1, 2, quarter)
+            .track(trackOf("Band", {{1, notesOf(TheTune), 56},
+                                    {2, notesOf(WalkingBass), 33},
+                                    {3, notesOf(Arpeggio), 4},
+                                    {10, notesOf(Role::Drums)}}))
+            .track(trackOf("", {{4, notesOf(OctaveTune), 72}, {5, notesOf(Harmony), 73}}))
+            .bytes());
+    const auto parts = listParts(song.tracks());
+    ASSERT_EQ(parts.size(), 6U);
+    const MelodyScores inOrder = scoreMelodyParts(song.tracks(), parts);
+    // The tracks' parts interleaved, channels out of order.
+    const std::vector<std::size_t> order = {4, 0, 5, 2, 1, 3};
+    std::vector<Part> shuffled;
+    for (const std::size_t index : order) {
+        shuffled.push_back(parts[index]);
+    }
+    const MelodyScores reordered = scoreMelodyParts(song.tracks(), shuffled);
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        EXPECT_EQ(reordered.scores[at], inOrder.scores[order[at]]) << "part " << order[at];
+    }
+    ASSERT_TRUE(inOrder.suggestion.has_value());
+    ASSERT_TRUE(reordered.suggestion.has_value());
+    EXPECT_EQ(shuffled[*reordered.suggestion], parts[*inOrder.suggestion]);
+    EXPECT_EQ(reordered.confidence, inOrder.confidence);
+}
+
 // Two different tunes of the same make: the suggestion is the first, but only perhaps.
 TEST(MelodySuggestionTest, TwoTunesAlikeMakeItUnsure) {
     const LoadedFile song(SmfBuilder()
