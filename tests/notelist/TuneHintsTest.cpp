@@ -1,21 +1,18 @@
 // Tests of what a track name says of its part being the tune.
 #include "notelist/TuneHints.h"
 
+#include "tests/support/NamedCase.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 namespace ringscribe {
 namespace {
 
-struct NameCase {
-    const char* name; // the row's name in the test list
+struct NameCase : test::NamedCase {
     std::string trackName;
     double affinity;
 };
-
-void PrintTo(const NameCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class NameAffinityTest : public testing::TestWithParam<NameCase> {};
 
@@ -45,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"BothKindsThenMore", "Bass, lead, then melody", 0.0},
                     NameCase{"TuneWordAfterAMegabyte", repeated("Strings ", 131072) + "Solo", 1.0},
                     NameCase{"MegabyteOfOneWord", repeated("x", 1 << 20) + " Pad", -1.0}),
-    [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
+    test::CaseName());
 
 } // namespace
 } // namespace ringscribe
