@@ -1,6 +1,7 @@
 // TMidiFile: loading through the reader, and timed playback of the tracks.
 #include "midi/MidiFile.h"
 
+#include "midi/StatusBytes.h"
 #include "midi/Tempo.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Timer.h"
@@ -41,6 +42,18 @@ std::int32_t nearestTick(double ticks) {
     constexpr double lowest = std::numeric_limits<std::int32_t>::min();
     constexpr double highest = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(std::clamp(rounded, lowest, highest));
+}
+
+// An event before the tick playback began from that is handed out all the same: what sets the
+// sound of a channel from then on. Notes, key pressure and channel pressure belong to their
+// moment.
+bool setsSound(const TMidiEvent& event) {
+    if (!status::isChannelMessage(event.status)) {
+        return false;
+    }
+    const std::uint8_t kind = status::kindOf(event.status);
+    return kind == status::controlChange || kind == status::programChange ||
+           kind == status::pitchBend;
 }
 
 } // namespace
@@ -111,9 +124,13 @@ void TMidiFile::setBpm(std::int32_t value) {
     tempoMap_ = TempoMap(contents_.microsPerTick, {});
 }
 
-void TMidiFile::BeginPlayback() {
-    std::fill(playCursors_.begin(), playCursors_.end(), 0);
-    tickClock_ = 0.0;
+void TMidiFile::BeginPlayback(std::int32_t fromTick, std::optional<std::int32_t> onlyTrack) {
+    for (std::size_t index = 0; index < playCursors_.size(); ++index) {
+        const bool plays = !onlyTrack || static_cast<std::size_t>(*onlyTrack) == index;
+        playCursors_[index] = plays ? 0 : contents_.tracks[index]->EventCount();
+    }
+    fromTick_ = std::max(fromTick, 0);
+    tickClock_ = static_cast<double>(fromTick_);
     prevElapsed_ = 0;
     startMillis_ = winapi::GetTickCount();
     isPlaying_ = true;
@@ -237,6 +254,10 @@ bool TMidiFile::deliverBefore(std::size_t track, std::int32_t position, std::uin
         const PMidiEvent event = events.EventAt(playCursors_[track]);
         if (event == nullptr || event->time >= position) {
             return true;
+        }
+        if (event->time < fromTick_ && !setsSound(*event)) {
+            ++playCursors_[track];
+            continue;
         }
         const std::shared_ptr<const TOnMidiEvent> running = onMidiEvent_;
         if (!*running) {
