@@ -76,6 +76,10 @@ void TMidiFile::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     load([bytes](SmfContents& contents) { decodeSmfBytes(bytes, contents); });
 }
 
+void TMidiFile::LoadContents(SmfContents contents) {
+    load([&contents](SmfContents& loaded) { loaded = std::move(contents); });
+}
+
 // The reader starts from the values of the file loaded before, so that those the new file does
 // not set stay. What it read is kept even when it fails: the tracks decoded before the error
 // stay.

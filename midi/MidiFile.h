@@ -48,6 +48,10 @@ public:
     // What LoadFile does once the file's bytes are in memory, with the same results and errors.
     void LoadFromBytes(std::span<const std::uint8_t> bytes);
 
+    // Replaces what the file holds by contents made elsewhere, as a load that read them would:
+    // playback then plays them.
+    void LoadContents(SmfContents contents);
+
     // The track at a zero-based index in file order; throws vcl::EListError when out of range.
     TMidiTrack& TrackAt(std::int32_t index) const;
 
