@@ -4,6 +4,7 @@
 #include "midi/StatusBytes.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace ringscribe {
@@ -40,8 +41,12 @@ std::optional<PartSpan> spanOf(const TMidiTrack& track, ChannelFilter channel) {
 FileAudition::FileAudition(TMidiFile& file, TMidiOutput& output)
     : file_(file), player_(file, output) {}
 
+// A device that fails now has nobody left to tell: what it kept sounding, it keeps.
 FileAudition::~FileAudition() {
-    giveBackFile();
+    try {
+        stop();
+    } catch (const std::exception&) {
+    }
 }
 
 void FileAudition::play(const PartId& part) {

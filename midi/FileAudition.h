@@ -19,6 +19,7 @@ class TMidiOutput;
 class FileAudition : public PartAudition {
 public:
     FileAudition(TMidiFile& file, TMidiOutput& output);
+    // Stops, as stop does, errors aside.
     ~FileAudition() override;
     FileAudition(const FileAudition&) = delete;
     FileAudition& operator=(const FileAudition&) = delete;

@@ -95,9 +95,10 @@ void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
 }
 
 // A file without tempo changes plays at the one tick length the reader left; one with them
-// plays at the default tempo until its first.
+// plays at the default tempo until its first. Every event of every track is still to deliver.
 void TMidiFile::startPlaybackState() {
     playCursors_.assign(contents_.tracks.size(), 0);
+    fromTick_ = 0;
     const double initial = contents_.tempoChanges.empty()
                                ? contents_.microsPerTick
                                : static_cast<double>(tempo::defaultMicrosPerQuarter) /
