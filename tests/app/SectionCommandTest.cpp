@@ -194,5 +194,30 @@ TEST_F(SectionCommand, PlaybackPlaysTheSectionAndTheListFollowsIt) {
     EXPECT_FALSE(Form1->MidiFile1->isPlaying());
 }
 
+// Under phone lengths Play plays the section's list: its four quarters from the list's start,
+// nothing of the bass before them, and the grid follows.
+TEST_F(SectionCommand, UnderPhoneLengthsPlayPlaysTheSectionsList) {
+    openThroughDialog(writeFile("song.mid", threeBars()));
+    chooseSection(bars(2, 2));
+    Form1->PhoneLengths1->trigger();
+    const winapi::DWORD started = now;
+    const auto fireAt = [&](winapi::DWORD elapsed) {
+        driver->clearRecords();
+        now = started + elapsed;
+        Form1->ListFile1->playTimer().fire();
+        return driver->shortMessages();
+    };
+    Form1->TlBttnPlay->trigger();
+    EXPECT_EQ(fireAt(1),
+              (std::vector{packed(0xB0, 121, 0), packed(0xC0, 80, 0), packed(0x90, 64, 100)}));
+    EXPECT_EQ(fireAt(1510),
+              (std::vector{packed(0x80, 64, 0), packed(0x90, 65, 100), packed(0x80, 65, 0),
+                           packed(0x90, 66, 100), packed(0x80, 66, 0), packed(0x90, 67, 100)}));
+    EXPECT_EQ(Form1->StringGrid1->Row(), 4);
+    EXPECT_EQ(fireAt(2100), (std::vector{packed(0x80, 67, 0)}));
+    EXPECT_FALSE(Form1->ListFile1->isPlaying());
+    EXPECT_FALSE(Form1->MidiFile1->isPlaying());
+}
+
 } // namespace
 } // namespace ringscribe::test
