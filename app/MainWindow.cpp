@@ -5,6 +5,7 @@
 #include "app/HelpWindow.h"
 #include "app/PartChooser.h"
 #include "app/SectionDialog.h"
+#include "midi/FileAudition.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
 #include "notelist/FileNames.h"
@@ -122,7 +123,7 @@ void TForm1::connectHandlers() {
 }
 
 TForm1::State TForm1::state() const {
-    if (MidiFile1->isPlaying()) {
+    if (MidiFile1->isPlaying() || ListFile1->isPlaying()) {
         return State::playing;
     }
     return FileLoaded ? State::loaded : State::empty;
@@ -185,7 +186,10 @@ std::optional<PartId> TForm1::askForPart(const SongParts& song) {
         vcl::modalUi().showInformation(noNotesText);
         return std::nullopt;
     }
-    return choosePart(song, this);
+    std::optional<PartId> part = choosePart(song, this);
+    // Whichever way the chooser closed, what it played ends with it.
+    audition_->stop();
+    return part;
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
@@ -196,6 +200,7 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     StringGrid1->setColWidth(1, 50);
     StringGrid1->setColWidth(2, 50);
     FileLoaded = false;
+    audition_ = std::make_unique<FileAudition>(*MidiFile1, *MidiOutput1);
     MidiOutput1->setDeviceID(-1);
     MidiOutput1->OpenDevice();
 }
@@ -203,7 +208,7 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
 void TForm1::FormClose(QObject* /*Sender*/) {
     // Playback ends before the device closes: a timer firing between the close and the end of
     // the program would otherwise send to a closed device and show an error while quitting.
-    if (MidiFile1->isPlaying()) {
+    if (state() == State::playing) {
         TlBttnStopClick(TlBttnStop);
     }
     MidiOutput1->CloseDevice();
@@ -336,18 +341,33 @@ void TForm1::CopyRtttl1Click(QObject* /*Sender*/) {
     reportMovedNotes(tune);
 }
 
+// Under PhoneLengths1 the list plays as the phone will play it; a song without a grid gives
+// its list no lengths in time, and the file plays instead.
 void TForm1::Playtune1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
+    if (PhoneLengths1->isChecked()) {
+        if (std::optional<ListSong> song =
+                partListSong(MidiFile1->Contents(), noteList_, section_)) {
+            ListFile1->LoadContents(std::move(song->contents));
+            listPlayer_->play(song->lastNoteTime, song->firstTime);
+            applyState();
+            return;
+        }
+    }
     // A whole track has no channel of its own: the whole file plays then.
     player_->setChannel(PlayMelody1->isChecked() ? chosenPart_->channel : std::nullopt);
-    player_->play(LastNoteTime);
+    player_->play(LastNoteTime, static_cast<std::int32_t>(sectionStart_));
     applyState();
 }
 
 void TForm1::TlBttnStopClick(QObject* /*Sender*/) {
-    player_->stop();
+    if (ListFile1->isPlaying()) {
+        listPlayer_->stop();
+    } else {
+        player_->stop();
+    }
 }
 
 // Runs inside a playback timer firing for each event due; the player stops playback by its
@@ -357,9 +377,8 @@ void TForm1::MidiFile1MidiEvent(PMidiEvent event) {
 }
 
 // Only a change of entry touches the grid, so a firing redraws at most one selection.
-void TForm1::followPlayback() {
-    const int row = soundingEntry(
-        noteList_, static_cast<std::int32_t>(MidiFile1->playPosition() - sectionStart_));
+void TForm1::followPlayback(std::int64_t position) {
+    const int row = soundingEntry(noteList_, static_cast<std::int32_t>(position));
     if (row > 0 && row != StringGrid1->Row()) {
         StringGrid1->setRow(row);
     }

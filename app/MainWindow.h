@@ -33,6 +33,7 @@ class TStringGridView;
 namespace ringscribe {
 
 class MidiPlayer;
+class PartAudition;
 class TMidiOutput;
 struct SongParts;
 
@@ -85,6 +86,8 @@ public:
     QAction* Help2;
     QAction* About1;
     TMidiFile* MidiFile1;
+    // The note list made into a song (see ListSong.h): what Play plays under PhoneLengths1.
+    TMidiFile* ListFile1;
     TMidiOutput* MidiOutput1;
     vcl::TOpenDialog* OpenDialog1;
     vcl::TSaveDialog* SaveDialog1;
@@ -152,8 +155,9 @@ private:
     // one.
     bool loadedOrSay() const;
 
-    // After each playback timer firing: selects the entry sounding and keeps it in view.
-    void followPlayback();
+    // After each playback timer firing: selects the entry sounding at the list's position
+    // (ticks from its start) and keeps it in view.
+    void followPlayback(std::int64_t position);
 
     // The part the user takes in the melody chooser among the parts of MidiFile1; nothing when
     // the file has no notes (said in a message box) or the user cancels.
@@ -169,11 +173,15 @@ private:
     // Kept when another part of the same file is chosen.
     std::optional<Section> section_;
     // Where section_ begins in the file: the list's times count from it, playback's from 0.
+    // Play starts the file there.
     std::int64_t sectionStart_ = 0;
     // The list StringGrid1 shows; playback follows its entries' start ticks.
     NoteList noteList_;
-    // Plays MidiFile1 on MidiOutput1 and tells the window when playback has ended.
+    // Play MidiFile1 and ListFile1 on MidiOutput1 and tell the window when playback has ended.
     std::unique_ptr<MidiPlayer> player_;
+    std::unique_ptr<MidiPlayer> listPlayer_;
+    // Plays a part of MidiFile1 alone while the user chooses in the melody chooser.
+    std::unique_ptr<PartAudition> audition_;
 };
 
 // The main window, created at start-up.

@@ -78,11 +78,19 @@ void TForm1::createComponents() {
     MidiFile1->setName("MidiFile1");
     MidiFile1->setBpm(0);
     MidiFile1->setOnMidiEvent([this](PMidiEvent event) { MidiFile1MidiEvent(event); });
-    MidiFile1->setOnUpdateEvent([this](vcl::TComponent*) { followPlayback(); });
+    MidiFile1->setOnUpdateEvent(
+        [this](vcl::TComponent*) { followPlayback(MidiFile1->playPosition() - sectionStart_); });
+    ListFile1 = new TMidiFile(this);
+    ListFile1->setName("ListFile1");
+    ListFile1->setOnMidiEvent([this](PMidiEvent event) { listPlayer_->deliver(event); });
+    ListFile1->setOnUpdateEvent(
+        [this](vcl::TComponent*) { followPlayback(ListFile1->playPosition()); });
     MidiOutput1 = new TMidiOutput(this);
     MidiOutput1->setName("MidiOutput1");
     player_ = std::make_unique<MidiPlayer>(*MidiFile1, *MidiOutput1);
     player_->setOnStopped([this](StopReason) { applyState(); });
+    listPlayer_ = std::make_unique<MidiPlayer>(*ListFile1, *MidiOutput1);
+    listPlayer_->setOnStopped([this](StopReason) { applyState(); });
 
     OpenDialog1 = new vcl::TOpenDialog(this);
     OpenDialog1->setName("OpenDialog1");

@@ -10,12 +10,16 @@
 //     play              presses Play                                     -> "playing"
 //     play-and-listen   presses Play, waits for the first sound          -> "first-sound MS"
 //     stop              presses Stop                                     -> "stopped"
+//     audition-and-listen  plays the melody's part in the chooser's audition, waits for the
+//                       first sound                                      -> "first-sound MS"
+//     audition-stop     stops the audition                               -> "stopped"
 //     quit              closes the window and ends
 // The recording is the raw 16-bit mono 44.1 kHz file that parec writes of the sound server's
 // sink monitor; the time from the press to the first sound in it is counted in recorded bytes,
 // so parec's own latency is part of it. Message boxes are printed as "message TEXT" instead of
 // being shown.
 #include "app/ProgramWindows.h"
+#include "midi/FileAudition.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ModalUi.h"
 #include "tests/midi/SmfBuilder.h"
@@ -170,7 +174,21 @@ private:
         } else if (command == "stop") {
             Form1->TlBttnStop->trigger();
             std::cout << "stopped" << std::endl;
+        } else if (command == "audition-and-listen") {
+            if (!audition_) {
+                audition_.emplace(*Form1->MidiFile1, *Form1->MidiOutput1);
+            }
+            playFrom_ = fileSize(recording_);
+            pressedAt_ = std::chrono::steady_clock::now();
+            audition_->play({0, 1});
+            waiting_ = true;
+            soundPoll_.start();
+        } else if (command == "audition-stop") {
+            audition_->stop();
+            std::cout << "stopped" << std::endl;
         } else if (command == "quit") {
+            // The audition goes before the window whose file it plays.
+            audition_.reset();
             Form1->close();
             QApplication::quit();
         } else {
@@ -202,6 +220,8 @@ private:
     QTimer soundPoll_;
     std::int64_t playFrom_ = 0;
     std::chrono::steady_clock::time_point pressedAt_;
+    // The chooser's audition, on the window's file and device.
+    std::optional<FileAudition> audition_;
 };
 
 } // namespace

@@ -4,7 +4,8 @@
 # from start to the main window mapped, the processor time of the program and of the sound
 # server over ten seconds idle with a file loaded and over ten seconds of playing, the
 # program's resident memory idle, and the time from pressing Play to the first sound, with the
-# soundfont loaded and right after start.
+# soundfont loaded and right after start, and from the melody chooser's audition of a part to
+# its first sound, with the soundfont loaded.
 #
 #     bench/synth-startup-and-idle.sh [BUILD_DIR]      (as root; BUILD_DIR defaults to build)
 #
@@ -209,7 +210,7 @@ cpu_line() {
 }
 
 measure() {
-    local soundfont=$1 times=() latencies=() first=() i idle playing after rss
+    local soundfont=$1 times=() latencies=() auditions=() first=() i idle playing after rss
     echo "$(basename "$soundfont") ($(($(stat -c %s "$soundfont") / 1000000)) MB)"
 
     for ((i = 0; i < starts; ++i)); do
@@ -247,9 +248,18 @@ measure() {
         tell stop
         expect stopped >/dev/null
     done
+    for ((i = 0; i < latency_runs; ++i)); do
+        sleep 5
+        tell audition-and-listen
+        auditions+=("$(expect "first-sound ")")
+        tell audition-stop
+        expect stopped >/dev/null
+    done
     end_session
     echo "  Play to first sound, loaded:   median $(median "${latencies[*]}") ms of" \
         "$latency_runs (${latencies[*]})"
+    echo "  audition to first sound:       median $(median "${auditions[*]}") ms of" \
+        "$latency_runs (${auditions[*]})"
 
     for ((i = 0; i < latency_runs; ++i)); do
         start_session "$soundfont" --recording "$work/monitor.raw"

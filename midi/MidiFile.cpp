@@ -1,6 +1,7 @@
 // TMidiFile: loading through the reader, and timed playback of the tracks.
 #include "midi/MidiFile.h"
 
+#include "midi/StatusBytes.h"
 #include "midi/Tempo.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Timer.h"
@@ -43,6 +44,18 @@ std::int32_t nearestTick(double ticks) {
     return static_cast<std::int32_t>(std::clamp(rounded, lowest, highest));
 }
 
+// An event before the tick playback began from that is handed out all the same: what sets the
+// sound of a channel from then on. Notes, key pressure and channel pressure belong to their
+// moment.
+bool setsSound(const TMidiEvent& event) {
+    if (!status::isChannelMessage(event.status)) {
+        return false;
+    }
+    const std::uint8_t kind = status::kindOf(event.status);
+    return kind == status::controlChange || kind == status::programChange ||
+           kind == status::pitchBend;
+}
+
 } // namespace
 
 TMidiFile::TMidiFile(vcl::TComponent* owner)
@@ -63,6 +76,10 @@ void TMidiFile::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     load([bytes](SmfContents& contents) { decodeSmfBytes(bytes, contents); });
 }
 
+void TMidiFile::LoadContents(SmfContents contents) {
+    load([&contents](SmfContents& loaded) { loaded = std::move(contents); });
+}
+
 // The reader starts from the values of the file loaded before, so that those the new file does
 // not set stay. What it read is kept even when it fails: the tracks decoded before the error
 // stay.
@@ -78,9 +95,10 @@ void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
 }
 
 // A file without tempo changes plays at the one tick length the reader left; one with them
-// plays at the default tempo until its first.
+// plays at the default tempo until its first. Every event of every track is still to deliver.
 void TMidiFile::startPlaybackState() {
     playCursors_.assign(contents_.tracks.size(), 0);
+    fromTick_ = 0;
     const double initial = contents_.tempoChanges.empty()
                                ? contents_.microsPerTick
                                : static_cast<double>(tempo::defaultMicrosPerQuarter) /
@@ -111,9 +129,13 @@ void TMidiFile::setBpm(std::int32_t value) {
     tempoMap_ = TempoMap(contents_.microsPerTick, {});
 }
 
-void TMidiFile::BeginPlayback() {
-    std::fill(playCursors_.begin(), playCursors_.end(), 0);
-    tickClock_ = 0.0;
+void TMidiFile::BeginPlayback(std::int32_t fromTick, std::optional<std::int32_t> onlyTrack) {
+    for (std::size_t index = 0; index < playCursors_.size(); ++index) {
+        const bool plays = !onlyTrack || static_cast<std::size_t>(*onlyTrack) == index;
+        playCursors_[index] = plays ? 0 : contents_.tracks[index]->EventCount();
+    }
+    fromTick_ = std::max(fromTick, 0);
+    tickClock_ = static_cast<double>(fromTick_);
     prevElapsed_ = 0;
     startMillis_ = winapi::GetTickCount();
     isPlaying_ = true;
@@ -237,6 +259,10 @@ bool TMidiFile::deliverBefore(std::size_t track, std::int32_t position, std::uin
         const PMidiEvent event = events.EventAt(playCursors_[track]);
         if (event == nullptr || event->time >= position) {
             return true;
+        }
+        if (event->time < fromTick_ && !setsSound(*event)) {
+            ++playCursors_[track];
+            continue;
         }
         const std::shared_ptr<const TOnMidiEvent> running = onMidiEvent_;
         if (!*running) {

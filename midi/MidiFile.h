@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     void LoadFile();
     // What LoadFile does once the file's bytes are in memory, with the same results and errors.
     void LoadFromBytes(std::span<const std::uint8_t> bytes);
+
+    // Replaces what the file holds by contents made elsewhere, as a load that read them would:
+    // playback then plays them.
+    void LoadContents(SmfContents contents);
 
     // The track at a zero-based index in file order; throws vcl::EListError when out of range.
     TMidiTrack& TrackAt(std::int32_t index) const;
@@ -93,12 +98,19 @@ public:
     // handler raises ends that firing, its event staying next, and goes to the default error
     // display; the timer goes on, 10 ms later. A handler that loads a file ends the firing
     // too: the next one delivers the new tracks from their first events.
-    void BeginPlayback();
+    //
+    // From a later tick, the position starts there, the tempo in force there counting, and
+    // each track delivers from its first event at or after it; of the events before it, the
+    // first firing hands out at once those that set how the tune sounds (program changes,
+    // controllers, pitch bends), so that it sounds on its own instruments; its notes are
+    // passed over. With a track given, only that one's events are delivered.
+    void BeginPlayback(std::int32_t fromTick = 0, std::optional<std::int32_t> onlyTrack = {});
     // Stops the delivery of events; a firing under way still delivers what it found due.
     void EndPlayback();
     bool isPlaying() const noexcept { return isPlaying_; }
     // The tick position the last firing reached: the events before it have been handed out.
-    // 0 from BeginPlayback until the first firing; it stays where it was when playback ends.
+    // The tick playback began from until the first firing; it stays where it was when playback
+    // ends.
     std::int32_t playPosition() const noexcept;
     // The timer that drives playback; tests fire it by hand.
     vcl::TTimer& playTimer() const noexcept { return *playTimer_; }
@@ -120,6 +132,8 @@ private:
     TempoMap tempoMap_;
     // For each track, the index of the next event playback delivers.
     std::vector<std::int32_t> playCursors_;
+    // The tick playback began from: the notes before it are passed over.
+    std::int32_t fromTick_ = 0;
 
     using TOnUpdateEvent = std::function<void(vcl::TComponent* sender)>;
     // Shared so that a delivery or a firing holds the handler it runs, which may replace it.

@@ -20,9 +20,21 @@ constexpr std::uint8_t pedalDownFrom = 64;
 
 MidiPlayer::MidiPlayer(TMidiFile& file, TMidiOutput& output) : file_(file), output_(output) {}
 
-void MidiPlayer::play(std::int32_t lastNoteTime) {
+void MidiPlayer::play(std::int32_t lastNoteTime, std::int32_t fromTick) {
+    start(lastNoteTime, fromTick, std::nullopt, channel_);
+}
+
+void MidiPlayer::playPart(const PartId& part, std::int32_t fromTick, std::int32_t lastNoteTime) {
+    start(lastNoteTime, fromTick, part.track, part.channel);
+}
+
+// A play while playing switches at once: what the previous one left sounding ends first.
+void MidiPlayer::start(std::int32_t lastNoteTime, std::int32_t fromTick,
+                       std::optional<std::int32_t> track, std::optional<int> channel) {
+    silence();
     lastNoteTime_ = lastNoteTime;
-    file_.BeginPlayback();
+    playingChannel_ = channel;
+    file_.BeginPlayback(fromTick, track);
 }
 
 void MidiPlayer::stop() {
@@ -44,8 +56,8 @@ bool MidiPlayer::plays(const TMidiEvent& event) const {
     if (event.status == status::meta || status::isSystemExclusive(event.status)) {
         return false;
     }
-    return !channel_ || !status::isChannelMessage(event.status) ||
-           status::channelOf(event.status) + 1 == *channel_;
+    return !playingChannel_ || !status::isChannelMessage(event.status) ||
+           status::channelOf(event.status) + 1 == *playingChannel_;
 }
 
 void MidiPlayer::end(StopReason reason) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "midi/MidiTrack.h"
+#include "midi/PartId.h"
 
 #include <array>
 #include <cstdint>
@@ -40,9 +41,14 @@ public:
     // next play.
     void setChannel(std::optional<int> channel) { channel_ = channel; }
 
-    // Plays the file from its start. Playback ends by itself at the first event later than
-    // lastNoteTime (ticks), once that event has been sent.
-    void play(std::int32_t lastNoteTime);
+    // Plays the file from `fromTick` (see TMidiFile::BeginPlayback), ending the notes still
+    // sounding first. Playback ends by itself at the first event later than lastNoteTime
+    // (ticks), once that event has been sent.
+    void play(std::int32_t lastNoteTime, std::int32_t fromTick = 0);
+    // Plays one part alone, as play does: only the events of its track and, when it has a
+    // channel, of those only the channel messages of that channel. The channel set by
+    // setChannel is kept for the next play.
+    void playPart(const PartId& part, std::int32_t fromTick, std::int32_t lastNoteTime);
     // Ends playback, reports `stopped` and ends the notes still sounding. Raises the device's
     // error when ending them fails; the notes not ended are ended by a later stop.
     void stop();
@@ -56,6 +62,8 @@ public:
     void deliver(PMidiEvent event);
 
 private:
+    void start(std::int32_t lastNoteTime, std::int32_t fromTick, std::optional<std::int32_t> track,
+               std::optional<int> channel);
     void end(StopReason reason);
     bool plays(const TMidiEvent& event) const;
     void send(const TMidiEvent& event);
@@ -67,6 +75,8 @@ private:
     std::function<void(StopReason)> onStopped_;
     std::int32_t lastNoteTime_ = 0;
     std::optional<int> channel_;
+    // The channel of the playback under way: channel_, or the part's.
+    std::optional<int> playingChannel_;
     // Note-ons sent and not yet ended, by channel and key.
     std::array<std::array<std::uint16_t, 128>, 16> soundingNotes_{};
     // Channels whose sustain pedal the tune left down: their ended notes would ring on.

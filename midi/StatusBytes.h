@@ -12,6 +12,7 @@ constexpr std::uint8_t noteOn = 0x90;
 constexpr std::uint8_t controlChange = 0xB0;
 constexpr std::uint8_t programChange = 0xC0;
 constexpr std::uint8_t channelPressure = 0xD0;
+constexpr std::uint8_t pitchBend = 0xE0;
 constexpr std::uint8_t systemExclusive = 0xF0;
 // Starts a system-exclusive continuation, or an escape, in a file.
 constexpr std::uint8_t systemExclusiveEscape = 0xF7;

@@ -56,6 +56,15 @@ ListedPart listedPart(const SmfContents& song, const PartId& part,
     return listed;
 }
 
+// The song's tempo changes as a list of `section` counts its times.
+std::vector<TempoChange> listedTempoChanges(const SmfContents& song,
+                                            const std::optional<Section>& section) {
+    if (!section) {
+        return song.tempoChanges;
+    }
+    return tempoChangesFrom(song.tempoChanges, BarLines(song).rangeOf(*section).start);
+}
+
 } // namespace
 
 std::vector<const TMidiTrack*> tracksOf(const SmfContents& song) {
@@ -94,6 +103,12 @@ RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::stri
     const ListedPart listed = listedPart(song, part, section);
     return rtttlOfTrack(rtttlName(midiPath), *listed.track,
                         SongTiming(song.ticksPerQuarter, listed.tempoChanges), part.channel);
+}
+
+std::optional<ListSong> partListSong(const SmfContents& song, const NoteList& list,
+                                     const std::optional<Section>& section) {
+    return listSong(list, SongTiming(song.ticksPerQuarter, listedTempoChanges(song, section)),
+                    song.ticksPerQuarter);
 }
 
 } // namespace ringscribe

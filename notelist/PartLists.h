@@ -4,6 +4,7 @@
 
 #include "midi/PartId.h"
 #include "midi/SmfReader.h"
+#include "notelist/ListSong.h"
 #include "notelist/MelodySuggestion.h"
 #include "notelist/NoteList.h"
 #include "notelist/Parts.h"
@@ -51,5 +52,11 @@ NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths l
 // notes.
 RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath,
                     const std::optional<Section>& section = std::nullopt);
+
+// A part's note list as the phone plays it (see ListSong.h), `section` being the one the list
+// was made of: the tempo is the song's over the list's span. Nothing when the song has no grid
+// or the list no note.
+std::optional<ListSong> partListSong(const SmfContents& song, const NoteList& list,
+                                     const std::optional<Section>& section = std::nullopt);
 
 } // namespace ringscribe

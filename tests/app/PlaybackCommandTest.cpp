@@ -39,12 +39,13 @@ protected:
         Form1->TlBttnPlay->trigger();
     }
 
-    // One firing of the playback timer this many milliseconds after Play; returns what it
-    // sent.
+    // One firing of the playback timers, the file's and the list's, this many milliseconds
+    // after Play; returns what it sent. The one not playing does nothing.
     std::vector<winmm::DWORD> fireAt(winmm::DWORD elapsed) {
         driver->clearRecords();
         now = started + elapsed;
         Form1->MidiFile1->playTimer().fire();
+        Form1->ListFile1->playTimer().fire();
         return driver->shortMessages();
     }
 
@@ -54,7 +55,7 @@ protected:
         EXPECT_EQ(Form1->Open1->isEnabled(), !playing);
         EXPECT_EQ(Form1->TlBttnPlay->isEnabled(), !playing);
         EXPECT_EQ(Form1->TlBttnStop->isEnabled(), playing);
-        EXPECT_EQ(Form1->MidiFile1->isPlaying(), playing);
+        EXPECT_EQ(Form1->MidiFile1->isPlaying() || Form1->ListFile1->isPlaying(), playing);
     }
 
     winapi::DWORD started = 0;
@@ -257,6 +258,51 @@ TEST_F(PlayCommand, SelectsTheEntrySoundingAtThePositionInEitherList) {
     EXPECT_EQ(Form1->StringGrid1->Row(), 3) << "the chord's one phone entry";
 }
 
+// With phone lengths the list itself plays, as the phone will: C2 for 1/8, a pause, G2 alone
+// for the chord, A2 on the grid from tick 1500, each entry after the one before, on the square
+// lead from the first entry's start, and each followed in the grid. One tick a millisecond: an
+// event sounds once the position has passed its tick.
+struct ListFiring {
+    winmm::DWORD elapsed;
+    std::vector<winmm::DWORD> sent;
+    int row;
+};
+
+TEST_F(PlayCommand, UnderPhoneLengthsPlaysTheListOnTheSquareLeadAndFollowsIt) {
+    open(followedTune());
+    Form1->PhoneLengths1->trigger();
+    ASSERT_EQ(row(1), "001:  |C2|(1/8)");
+    play();
+    expectControls(true);
+    const std::vector<ListFiring> firings{
+        {0, {packed(0xB0, 121, 0), packed(0xC0, 80, 0)}, 1},
+        {1, {packed(0x90, 60, 100)}, 1},
+        {251, {packed(0x80, 60, 0)}, 2},
+        {700, {}, 2},
+        {751, {packed(0x90, 67, 100)}, 3},
+        {1251, {packed(0x80, 67, 0), packed(0x90, 69, 100)}, 4},
+        {1751, {packed(0x80, 69, 0)}, 4},
+    };
+    for (const ListFiring& firing : firings) {
+        EXPECT_EQ(fireAt(firing.elapsed), firing.sent) << firing.elapsed << " ms";
+        EXPECT_EQ(Form1->StringGrid1->Row(), firing.row) << firing.elapsed << " ms";
+    }
+    // It ended by itself after its last note; the file itself never played.
+    expectControls(false);
+    EXPECT_TRUE(fireAt(5000).empty());
+}
+
+TEST_F(PlayCommand, StopEndsTheListsNoteAtOnce) {
+    open(followedTune());
+    Form1->PhoneLengths1->trigger();
+    play();
+    ASSERT_EQ(fireAt(1).size(), 3u);
+    driver->clearRecords();
+    Form1->TlBttnStop->trigger();
+    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0)}));
+    expectControls(false);
+}
+
 TEST_F(PlayCommand, TheSelectionChangesOnlyWithTheEntryAndStaysWhenPlaybackStops) {
     open(followedTune());
     int changes = 0;
@@ -309,6 +355,18 @@ TEST_F(PlayCommand, ATempoChangeMovesTheLaterNotesAndTheSelectionWithThem) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), packed(0x90, 69, 0x64));
     EXPECT_EQ(Form1->StringGrid1->Row(), 7);
+}
+
+// The list spans ticks 250 to 2000, 750 of them at the first tempo and 1000 at half of it: the
+// list plays all through at the slower, 2 ms a tick, so C2's 1/8 ends after 500 ms, not 250.
+TEST_F(PlayCommand, TheListPlaysAtTheTempoOfTheLargestShareOfIt) {
+    open(followedTuneSlowingDown());
+    Form1->PhoneLengths1->trigger();
+    play();
+    EXPECT_EQ(fireAt(1), (std::vector{packed(0xB0, 121, 0), packed(0xC0, 80, 0)}));
+    EXPECT_EQ(fireAt(3), (std::vector{packed(0x90, 60, 100)}));
+    EXPECT_TRUE(fireAt(400).empty());
+    EXPECT_EQ(fireAt(600), (std::vector{packed(0x80, 60, 0)}));
 }
 
 TEST_F(PlayCommand, TheSoundingEntryIsScrolledIntoView) {

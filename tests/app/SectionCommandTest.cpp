@@ -19,6 +19,11 @@
 namespace ringscribe::test {
 namespace {
 
+// A short message as the driver receives it packed: status, then data1, then data2.
+winmm::DWORD packed(int status, int data1, int data2) {
+    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
+}
+
 SectionDialog& dialogOf(QDialog& window) {
     auto* dialog = dynamic_cast<SectionDialog*>(&window);
     if (dialog == nullptr) {
@@ -159,26 +164,58 @@ TEST_F(SectionCommand, IsKeptForAnotherPartAndLeftBehindByAnotherFile) {
     EXPECT_EQ(LastNoteTime, 11 * 480);
 }
 
-// Play still plays the file from tick 0; the list follows once the section begins, and playback
-// ends after the section's last note. At 120 beats a minute a tick lasts 1.0417 ms: bar 2 begins
-// at 2000 ms.
-TEST_F(SectionCommand, PlaybackFollowsTheSectionsEntriesAndEndsAfterIt) {
+// Play plays the section: from bar 2 (tick 1920) to its last note, the list following it. At
+// 120 beats a minute a tick lasts 1.0417 ms. Before the section only E0 sounded, and it is not
+// struck; what ends it and D#2 at the section's start is sent, note-offs of keys not sounding.
+TEST_F(SectionCommand, PlaybackPlaysTheSectionAndTheListFollowsIt) {
     openThroughDialog(writeFile("song.mid", threeBars()));
     chooseSection(bars(2, 2));
     const winapi::DWORD started = now;
     const auto fireAt = [&](winapi::DWORD elapsed) {
+        driver->clearRecords();
         now = started + elapsed;
         Form1->MidiFile1->playTimer().fire();
+        return driver->shortMessages();
     };
     Form1->TlBttnPlay->trigger();
-    fireAt(1000);
+    EXPECT_TRUE(fireAt(0).empty());
+    EXPECT_EQ(fireAt(2), (std::vector{packed(0x80, 63, 0x40), packed(0x80, 40, 0x40),
+                                      packed(0x90, 64, 0x64)}));
     EXPECT_EQ(Form1->StringGrid1->Row(), 1);
-    fireAt(2510);
+    fireAt(510);
     EXPECT_EQ(Form1->StringGrid1->Row(), 2);
-    fireAt(3510);
+    fireAt(1510);
     EXPECT_EQ(Form1->StringGrid1->Row(), 4);
     EXPECT_TRUE(Form1->MidiFile1->isPlaying());
-    fireAt(4100);
+    // G2's note-off at tick 3840 is the first event past the section's last note.
+    const std::vector<winmm::DWORD> last = fireAt(2100);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.front(), packed(0x80, 67, 0x40));
+    EXPECT_FALSE(Form1->MidiFile1->isPlaying());
+}
+
+// Under phone lengths Play plays the section's list: its four quarters from the list's start,
+// nothing of the bass before them, and the grid follows.
+TEST_F(SectionCommand, UnderPhoneLengthsPlayPlaysTheSectionsList) {
+    openThroughDialog(writeFile("song.mid", threeBars()));
+    chooseSection(bars(2, 2));
+    Form1->PhoneLengths1->trigger();
+    const winapi::DWORD started = now;
+    const auto fireAt = [&](winapi::DWORD elapsed) {
+        driver->clearRecords();
+        now = started + elapsed;
+        Form1->ListFile1->playTimer().fire();
+        return driver->shortMessages();
+    };
+    Form1->TlBttnPlay->trigger();
+    EXPECT_EQ(fireAt(1),
+              (std::vector{packed(0xB0, 121, 0), packed(0xC0, 80, 0), packed(0x90, 64, 100)}));
+    EXPECT_EQ(fireAt(1510),
+              (std::vector{packed(0x80, 64, 0), packed(0x90, 65, 100), packed(0x80, 65, 0),
+                           packed(0x90, 66, 100), packed(0x80, 66, 0), packed(0x90, 67, 100)}));
+    EXPECT_EQ(Form1->StringGrid1->Row(), 4);
+    EXPECT_EQ(fireAt(2100), (std::vector{packed(0x80, 67, 0)}));
+    EXPECT_FALSE(Form1->ListFile1->isPlaying());
     EXPECT_FALSE(Form1->MidiFile1->isPlaying());
 }
 

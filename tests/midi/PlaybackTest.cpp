@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -113,8 +114,8 @@ protected:
 
     void load(const SmfBuilder& file) { midiFile.LoadFromBytes(file.bytes()); }
 
-    void begin() {
-        midiFile.BeginPlayback();
+    void begin(std::int32_t fromTick = 0, std::optional<std::int32_t> onlyTrack = {}) {
+        midiFile.BeginPlayback(fromTick, onlyTrack);
         started = now;
     }
 
@@ -251,6 +252,47 @@ TEST_F(Playback, ASecondPlaybackStartsAtTickZeroAtTheTempoOfTheFileLoadedMeanwhi
     begin();
     EXPECT_EQ(fireAt(20), (std::vector<Delivery>{{0, 0xFF}}));
     EXPECT_EQ(fireAt(22), (std::vector<Delivery>{{10, 0x90}}));
+}
+
+// 500 ticks a quarter, 1 ms a tick until the tempo halves at tick 200. Started at tick 250:
+// the first firing hands out at once what set the sound before it (the program, a controller,
+// a pitch bend) but neither the notes, the channel pressure nor the tempo before it; the clock
+// runs on from 250 at the tempo in force there, 2 ms a tick.
+SmfBuilder soundSetBeforeTheStart() {
+    return SmfBuilder()
+        .header(1, 2, 500)
+        .track(TrackBody()
+                   .raw({0x00, 0xC0, 80})
+                   .raw({50, 0xB0, 7, 90})
+                   .noteOn(50, 0, 60)
+                   .tempo(100, 1000000)
+                   .noteOff(100, 0, 60)
+                   .noteOn(100, 0, 62))
+        .track(TrackBody()
+                   .raw({10, 0xE1, 0, 0x50})
+                   .noteOn(140, 1, 48)
+                   .raw({10, 0xD1, 40})
+                   .noteOff(290, 1, 48));
+}
+
+TEST_F(Playback, StartedAtATickItSetsTheSoundAtOnceAndPlaysOnFromThereAtItsTempo) {
+    load(soundSetBeforeTheStart());
+    begin(250);
+    EXPECT_EQ(midiFile.playPosition(), 250);
+    EXPECT_EQ(fireAt(0), (std::vector<Delivery>{{0, 0xC0}, {50, 0xB0}, {10, 0xE1}}));
+    EXPECT_TRUE(fireAt(101).empty());
+    EXPECT_EQ(fireAt(102), (std::vector<Delivery>{{300, 0x80}}));
+    EXPECT_EQ(fireAt(302), (std::vector<Delivery>{{400, 0x90}}));
+    EXPECT_EQ(fireAt(402), (std::vector<Delivery>{{450, 0x81}}));
+}
+
+TEST_F(Playback, OneTrackAloneDeliversOnlyItsEventsAndAReplayOfAllDeliversEveryTrack) {
+    load(soundSetBeforeTheStart());
+    begin(0, 1);
+    EXPECT_EQ(fireAt(1000000),
+              (std::vector<Delivery>{{10, 0xE1}, {150, 0x91}, {160, 0xD1}, {450, 0x81}}));
+    begin();
+    EXPECT_EQ(fireAt(1000000).size(), 10u);
 }
 
 TEST_F(Playback, AStopFromTheHandlerLetsTheFiringUnderWayFinish) {

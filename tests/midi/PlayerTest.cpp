@@ -290,10 +290,13 @@ TEST_F(Player, ASendFailingHalfWayIsShownOnceAndItsNotesAreEndedLater) {
     // The failed send is the note-off of C2; ending C2 after it failed as well.
     EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0x40), packed(0x80, 60, 0)}));
 
-    // The note left sounding is ended at the next stop, once the device works again.
+    // The note left sounding is ended by the next play, before anything of it, once the
+    // device works again.
     driver->failCall(Call::Short, winmm::MMSYSERR_NOERROR);
+    driver->clearRecords();
     play(960);
-    EXPECT_EQ(stop(), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_TRUE(stop().empty());
 }
 
 TEST_F(Player, AStopWhoseNotesCannotBeEndedHasStoppedAndRaisesTheDevicesError) {

@@ -1,0 +1,34 @@
+// The note list as a song: what a phone plays from it, one voice at one tempo, ready to play.
+#pragma once
+
+#include "midi/SmfReader.h"
+#include "notelist/NoteList.h"
+#include "notelist/SongTiming.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace ringscribe {
+
+// The General MIDI program a phone's tones sound most like: 81, "Lead 1 (square)", sent as 80.
+constexpr std::uint8_t squareLeadProgram = 80;
+
+// A list made into a song: the first entry's start, from which it plays, and the start of its
+// last note, after which its playback ends.
+struct ListSong {
+    SmfContents contents;
+    std::int32_t firstTime = 0;
+    std::int32_t lastNoteTime = 0;
+};
+
+// The entries of `list` as one track on channel 1, the square lead from its start (its
+// controllers reset first, so that nothing a tune left on the channel bends or mutes it): each
+// note entry a note of its key for its length, each pause silence, one after the other from the
+// first entry's start. Times are ticks of `timing`'s grid, at `ticksPerQuarter` ticks a quarter
+// note, so that a note starts at its entry's start tick. The whole song plays at one tempo: the
+// one that holds for the largest share of the list's span in `timing`, as RTTTL takes it.
+// Nothing when `timing` has no grid or the list no note.
+std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
+                                 std::int32_t ticksPerQuarter);
+
+} // namespace ringscribe
