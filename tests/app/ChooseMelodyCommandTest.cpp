@@ -16,11 +16,6 @@
 namespace ringscribe::test {
 namespace {
 
-// A short message as the driver receives it packed: status, then data1, then data2.
-winmm::DWORD packed(int status, int data1, int data2) {
-    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
-}
-
 // One track on two channels, as a format 0 file mixes its instruments: C4 quarters on
 // channel 1 over G1 halves on channel 2.
 Bytes formatZeroFile() {
@@ -270,7 +265,7 @@ TEST_F(ChooseMelody, PlayMelodyOnlyPlaysOnlyTheChosenChannel) {
     Form1->TlBttnPlay->trigger();
     now = started + 300;
     Form1->MidiFile1->playTimer().fire();
-    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x90, 72, 0x64)}));
+    EXPECT_EQ(driver->shortMessages(), (std::vector{winmm::packed(0x90, 72, 0x64)}));
     Form1->TlBttnStop->trigger();
 
     // Unchecked, the whole file plays again: channel 2's first note ends at tick 960.
@@ -282,7 +277,7 @@ TEST_F(ChooseMelody, PlayMelodyOnlyPlaysOnlyTheChosenChannel) {
     now = again + 1100;
     Form1->MidiFile1->playTimer().fire();
     const std::vector<winmm::DWORD> sent = driver->shortMessages();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), packed(0x81, 43, 0x40)), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), winmm::packed(0x81, 43, 0x40)), sent.end());
     Form1->TlBttnStop->trigger();
 }
 

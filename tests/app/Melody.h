@@ -3,6 +3,7 @@
 // the three-track files that open the chooser or load nothing.
 #pragma once
 
+#include "tests/midi/ShortMelody.h"
 #include "tests/midi/SmfBuilder.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ private:
 // A quarter rest, C2 for a quarter from tick 480, D2 for an eighth from tick 960, the last
 // listed note: the list p (1/4), C2 (1/4), D2 (1/8).
 inline Bytes shortMelody() {
-    return Melody().rest(480).note(60, 480).note(62, 240).bytes();
+    return shortMelodyFile().bytes();
 }
 
 // Three tracks of one quarter note each, C2, E2 and G2 from the start: opening it asks for the

@@ -20,11 +20,6 @@ namespace {
 
 using Call = winmm::RecordingDriver::Call;
 
-// A short message as the driver receives it packed: status, then data1, then data2.
-winmm::DWORD packed(int status, int data1, int data2) {
-    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
-}
-
 // The program with a millisecond counter the test sets and the playback timer fired by hand.
 class Playing : public App, protected winapi::testing::HandSetCounter {
 protected:
@@ -83,16 +78,12 @@ TEST_F(PlayCommand, PlayAndStopSwitchTheControlsAndOpenCannotRunMeanwhile) {
 
 TEST_F(PlayCommand, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
     open(shortMelody());
-    ASSERT_EQ(LastNoteTime, 960);
+    ASSERT_EQ(LastNoteTime, shortMelodyLastNote);
     play();
-    // Tick 480 is due once the position passes it: at 500 ms it is exactly 480.
-    EXPECT_TRUE(fireAt(500).empty());
-    EXPECT_EQ(fireAt(510), (std::vector{packed(0x90, 60, 0x64)}));
-    expectControls(true);
-    // The last note's note-on goes out; its note-off, later than the last listed note, goes
-    // out too and ends playback. The end-of-track meta event is not sent.
-    EXPECT_EQ(fireAt(1260), (std::vector{packed(0x80, 60, 0x40), packed(0x90, 62, 0x64),
-                                         packed(0x80, 62, 0x40)}));
+    for (const Firing& firing : shortMelodyInTime()) {
+        expectControls(true);
+        EXPECT_EQ(fireAt(firing.elapsed), firing.sent) << "at " << firing.elapsed << " ms";
+    }
     expectControls(false);
     EXPECT_TRUE(fireAt(5000).empty());
 }
@@ -104,7 +95,7 @@ TEST_F(PlayCommand, ClosingTheWindowWhilePlayingEndsPlaybackAndItsNotesBeforeThe
     driver->clearRecords();
     Form1->show();
     EXPECT_TRUE(Form1->close());
-    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(driver->shortMessages(), (std::vector{winmm::packed(0x80, 60, 0)}));
     EXPECT_EQ(driver->openConnections(), 0);
     // A firing still queued when the window closed sends nothing and shows nothing.
     EXPECT_TRUE(fireAt(1260).empty());
@@ -275,13 +266,13 @@ TEST_F(PlayCommand, UnderPhoneLengthsPlaysTheListOnTheSquareLeadAndFollowsIt) {
     play();
     expectControls(true);
     const std::vector<ListFiring> firings{
-        {0, {packed(0xB0, 121, 0), packed(0xC0, 80, 0)}, 1},
-        {1, {packed(0x90, 60, 100)}, 1},
-        {251, {packed(0x80, 60, 0)}, 2},
+        {0, {winmm::packed(0xB0, 121, 0), winmm::packed(0xC0, 80, 0)}, 1},
+        {1, {winmm::packed(0x90, 60, 100)}, 1},
+        {251, {winmm::packed(0x80, 60, 0)}, 2},
         {700, {}, 2},
-        {751, {packed(0x90, 67, 100)}, 3},
-        {1251, {packed(0x80, 67, 0), packed(0x90, 69, 100)}, 4},
-        {1751, {packed(0x80, 69, 0)}, 4},
+        {751, {winmm::packed(0x90, 67, 100)}, 3},
+        {1251, {winmm::packed(0x80, 67, 0), winmm::packed(0x90, 69, 100)}, 4},
+        {1751, {winmm::packed(0x80, 69, 0)}, 4},
     };
     for (const ListFiring& firing : firings) {
         EXPECT_EQ(fireAt(firing.elapsed), firing.sent) << firing.elapsed << " ms";
@@ -299,7 +290,7 @@ TEST_F(PlayCommand, StopEndsTheListsNoteAtOnce) {
     ASSERT_EQ(fireAt(1).size(), 3u);
     driver->clearRecords();
     Form1->TlBttnStop->trigger();
-    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(driver->shortMessages(), (std::vector{winmm::packed(0x80, 60, 0)}));
     expectControls(false);
 }
 
@@ -348,12 +339,13 @@ TEST_F(PlayCommand, ATempoChangeMovesTheLaterNotesAndTheSelectionWithThem) {
     fireAt(999);
     EXPECT_EQ(Form1->StringGrid1->Row(), 3) << "the pause before the chord, up to its start";
     // 1 ms at the first tempo to tick 1000, then half a tick a millisecond.
-    EXPECT_EQ(fireAt(1003), (std::vector{packed(0x90, 64, 0x64), packed(0x90, 67, 0x64)}));
+    EXPECT_EQ(fireAt(1003),
+              (std::vector{winmm::packed(0x90, 64, 0x64), winmm::packed(0x90, 67, 0x64)}));
     EXPECT_TRUE(fireAt(2000).empty()) << "the chord lasts 500 ticks, 1000 ms at half the speed";
     EXPECT_EQ(Form1->StringGrid1->Row(), 5);
     const std::vector<winmm::DWORD> sent = fireAt(2062);
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), packed(0x90, 69, 0x64));
+    EXPECT_EQ(sent.back(), winmm::packed(0x90, 69, 0x64));
     EXPECT_EQ(Form1->StringGrid1->Row(), 7);
 }
 
@@ -363,10 +355,10 @@ TEST_F(PlayCommand, TheListPlaysAtTheTempoOfTheLargestShareOfIt) {
     open(followedTuneSlowingDown());
     Form1->PhoneLengths1->trigger();
     play();
-    EXPECT_EQ(fireAt(1), (std::vector{packed(0xB0, 121, 0), packed(0xC0, 80, 0)}));
-    EXPECT_EQ(fireAt(3), (std::vector{packed(0x90, 60, 100)}));
+    EXPECT_EQ(fireAt(1), (std::vector{winmm::packed(0xB0, 121, 0), winmm::packed(0xC0, 80, 0)}));
+    EXPECT_EQ(fireAt(3), (std::vector{winmm::packed(0x90, 60, 100)}));
     EXPECT_TRUE(fireAt(400).empty());
-    EXPECT_EQ(fireAt(600), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(fireAt(600), (std::vector{winmm::packed(0x80, 60, 0)}));
 }
 
 TEST_F(PlayCommand, TheSoundingEntryIsScrolledIntoView) {

@@ -19,11 +19,6 @@
 namespace ringscribe::test {
 namespace {
 
-// A short message as the driver receives it packed: status, then data1, then data2.
-winmm::DWORD packed(int status, int data1, int data2) {
-    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
-}
-
 SectionDialog& dialogOf(QDialog& window) {
     auto* dialog = dynamic_cast<SectionDialog*>(&window);
     if (dialog == nullptr) {
@@ -179,8 +174,8 @@ TEST_F(SectionCommand, PlaybackPlaysTheSectionAndTheListFollowsIt) {
     };
     Form1->TlBttnPlay->trigger();
     EXPECT_TRUE(fireAt(0).empty());
-    EXPECT_EQ(fireAt(2), (std::vector{packed(0x80, 63, 0x40), packed(0x80, 40, 0x40),
-                                      packed(0x90, 64, 0x64)}));
+    EXPECT_EQ(fireAt(2), (std::vector{winmm::packed(0x80, 63, 0x40), winmm::packed(0x80, 40, 0x40),
+                                      winmm::packed(0x90, 64, 0x64)}));
     EXPECT_EQ(Form1->StringGrid1->Row(), 1);
     fireAt(510);
     EXPECT_EQ(Form1->StringGrid1->Row(), 2);
@@ -190,7 +185,7 @@ TEST_F(SectionCommand, PlaybackPlaysTheSectionAndTheListFollowsIt) {
     // G2's note-off at tick 3840 is the first event past the section's last note.
     const std::vector<winmm::DWORD> last = fireAt(2100);
     ASSERT_FALSE(last.empty());
-    EXPECT_EQ(last.front(), packed(0x80, 67, 0x40));
+    EXPECT_EQ(last.front(), winmm::packed(0x80, 67, 0x40));
     EXPECT_FALSE(Form1->MidiFile1->isPlaying());
 }
 
@@ -208,13 +203,14 @@ TEST_F(SectionCommand, UnderPhoneLengthsPlayPlaysTheSectionsList) {
         return driver->shortMessages();
     };
     Form1->TlBttnPlay->trigger();
-    EXPECT_EQ(fireAt(1),
-              (std::vector{packed(0xB0, 121, 0), packed(0xC0, 80, 0), packed(0x90, 64, 100)}));
+    EXPECT_EQ(fireAt(1), (std::vector{winmm::packed(0xB0, 121, 0), winmm::packed(0xC0, 80, 0),
+                                      winmm::packed(0x90, 64, 100)}));
     EXPECT_EQ(fireAt(1510),
-              (std::vector{packed(0x80, 64, 0), packed(0x90, 65, 100), packed(0x80, 65, 0),
-                           packed(0x90, 66, 100), packed(0x80, 66, 0), packed(0x90, 67, 100)}));
+              (std::vector{winmm::packed(0x80, 64, 0), winmm::packed(0x90, 65, 100),
+                           winmm::packed(0x80, 65, 0), winmm::packed(0x90, 66, 100),
+                           winmm::packed(0x80, 66, 0), winmm::packed(0x90, 67, 100)}));
     EXPECT_EQ(Form1->StringGrid1->Row(), 4);
-    EXPECT_EQ(fireAt(2100), (std::vector{packed(0x80, 67, 0)}));
+    EXPECT_EQ(fireAt(2100), (std::vector{winmm::packed(0x80, 67, 0)}));
     EXPECT_FALSE(Form1->ListFile1->isPlaying());
     EXPECT_FALSE(Form1->MidiFile1->isPlaying());
 }

@@ -21,10 +21,6 @@ namespace {
 using test::SmfBuilder;
 using test::TrackBody;
 
-winmm::DWORD packed(int status, int data1, int data2) {
-    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
-}
-
 // 480 ticks a quarter at 120 beats a minute (1.0417 ms a tick). Track 0: a drum beat from tick
 // 0. Track 1: a bass on channel 2 from tick 0 and, on channel 1, a lead set up at tick 0 (its
 // program and volume) whose first note comes at tick 960: C2 for a quarter, then E2.
@@ -114,10 +110,11 @@ protected:
 TEST_F(Audition, PlaysOnlyThePartsChannelFromItsFirstNoteOnItsInstrument) {
     EXPECT_TRUE(play({1, 1}).empty());
     EXPECT_TRUE(audition.isPlaying());
-    EXPECT_EQ(fireAt(0), (std::vector{packed(0xC0, 80, 0), packed(0xB0, 7, 100)}));
-    EXPECT_EQ(fireAt(1), (std::vector{packed(0x90, 60, 0x64)}));
-    EXPECT_EQ(fireAt(2000), (std::vector{packed(0x80, 60, 0x40), packed(0x90, 64, 0x64),
-                                         packed(0x80, 64, 0x40)}));
+    EXPECT_EQ(fireAt(0), (std::vector{winmm::packed(0xC0, 80, 0), winmm::packed(0xB0, 7, 100)}));
+    EXPECT_EQ(fireAt(1), (std::vector{winmm::packed(0x90, 60, 0x64)}));
+    EXPECT_EQ(fireAt(2000),
+              (std::vector{winmm::packed(0x80, 60, 0x40), winmm::packed(0x90, 64, 0x64),
+                           winmm::packed(0x80, 64, 0x40)}));
     EXPECT_FALSE(audition.isPlaying());
     EXPECT_TRUE(ownerEvents.empty());
     EXPECT_TRUE(shown.empty());
@@ -125,8 +122,9 @@ TEST_F(Audition, PlaysOnlyThePartsChannelFromItsFirstNoteOnItsInstrument) {
 
 TEST_F(Audition, AWholeTrackPlaysAllItsChannelsAndNoOtherTrack) {
     play({0, std::nullopt});
-    EXPECT_EQ(fireAt(2000), (std::vector{packed(0x99, 36, 0x64), packed(0x89, 36, 0x40),
-                                         packed(0x99, 38, 0x64), packed(0x89, 38, 0x40)}));
+    EXPECT_EQ(fireAt(2000),
+              (std::vector{winmm::packed(0x99, 36, 0x64), winmm::packed(0x89, 36, 0x40),
+                           winmm::packed(0x99, 38, 0x64), winmm::packed(0x89, 38, 0x40)}));
 }
 
 // Moving to the bass ends the lead's note at once, before anything of the bass, which starts
@@ -134,11 +132,12 @@ TEST_F(Audition, AWholeTrackPlaysAllItsChannelsAndNoOtherTrack) {
 TEST_F(Audition, ASecondPartEndsTheFirstsNotesAtOnceAndPlaysInstead) {
     play({1, 1});
     fireAt(0);
-    ASSERT_EQ(fireAt(1), (std::vector{packed(0x90, 60, 0x64)}));
-    EXPECT_EQ(play({1, 2}), (std::vector{packed(0x80, 60, 0)}));
+    ASSERT_EQ(fireAt(1), (std::vector{winmm::packed(0x90, 60, 0x64)}));
+    EXPECT_EQ(play({1, 2}), (std::vector{winmm::packed(0x80, 60, 0)}));
     // Its first note lies at tick 0, so it falls due once the position has passed it.
-    EXPECT_EQ(fireAt(1), (std::vector{packed(0xC1, 33, 0), packed(0x91, 40, 0x64)}));
-    EXPECT_EQ(fireAt(1001), (std::vector{packed(0x81, 40, 0x40), packed(0x91, 43, 0x64)}));
+    EXPECT_EQ(fireAt(1), (std::vector{winmm::packed(0xC1, 33, 0), winmm::packed(0x91, 40, 0x64)}));
+    EXPECT_EQ(fireAt(1001),
+              (std::vector{winmm::packed(0x81, 40, 0x40), winmm::packed(0x91, 43, 0x64)}));
 }
 
 // Stop silences at once and hands the file back: the owner's playback reaches the owner's
@@ -148,7 +147,7 @@ TEST_F(Audition, StopSilencesAtOnceAndGivesTheFileBack) {
     ASSERT_EQ(fireAt(1).size(), 2u);
     driver->clearRecords();
     audition.stop();
-    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x81, 40, 0)}));
+    EXPECT_EQ(driver->shortMessages(), (std::vector{winmm::packed(0x81, 40, 0)}));
     EXPECT_FALSE(audition.isPlaying());
     EXPECT_FALSE(midiFile.isPlaying());
     EXPECT_TRUE(fireAt(2000).empty());

@@ -5,6 +5,7 @@
 #include "midi/MidiOut.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Timer.h"
+#include "tests/midi/ShortMelody.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/winapi/HandSetCounter.h"
 #include "tests/support/NamedCase.h"
@@ -19,14 +20,13 @@
 namespace ringscribe {
 namespace {
 
+using test::Firing;
+using test::shortMelodyFile;
+using test::shortMelodyInTime;
+using test::shortMelodyLastNote;
 using test::SmfBuilder;
 using test::TrackBody;
 using Call = winmm::RecordingDriver::Call;
-
-// A short message as the driver receives it packed: status, then data1, then data2.
-winmm::DWORD packed(int status, int data1, int data2) {
-    return static_cast<winmm::DWORD>(status | data1 << 8 | data2 << 16);
-}
 
 // A player on a file whose timer the test fires by hand at the milliseconds it sets, and on
 // the recording mapper. Errors that reach the default error display are collected.
@@ -83,29 +83,14 @@ protected:
     vcl::ExceptionHandler previousDisplay;
 };
 
-// 480 ticks a quarter at the default 120 beats a minute (1.0417 ms a tick): a quarter rest,
-// C2 for a quarter from tick 480, D2 for an eighth from tick 960, the last listed note.
-SmfBuilder melody() {
-    return SmfBuilder().header(0, 1, 480).track(TrackBody()
-                                                    .noteOn(480, 0, 60)
-                                                    .noteOff(480, 0, 60)
-                                                    .noteOn(0, 0, 62)
-                                                    .noteOff(240, 0, 62)
-                                                    .endOfTrack());
-}
-
 TEST_F(Player, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
-    load(melody());
-    play(960);
-    // Tick 480 is due once the position passes it: at 500 ms it is exactly 480.
-    EXPECT_TRUE(fireAt(500).empty());
-    EXPECT_EQ(fireAt(510), (std::vector{packed(0x90, 60, 0x64)}));
-    EXPECT_TRUE(stops.empty());
-    // The last note's note-on goes out; its note-off, later than the last listed note, goes
-    // out too and ends playback. The end-of-track meta event after it is not sent, nor does
-    // it report a second stop.
-    EXPECT_EQ(fireAt(1260), (std::vector{packed(0x80, 60, 0x40), packed(0x90, 62, 0x64),
-                                         packed(0x80, 62, 0x40)}));
+    load(shortMelodyFile());
+    play(shortMelodyLastNote);
+    for (const Firing& firing : shortMelodyInTime()) {
+        EXPECT_TRUE(stops.empty());
+        EXPECT_EQ(fireAt(firing.elapsed), firing.sent) << "at " << firing.elapsed << " ms";
+    }
+    // The end-of-track meta event after the last note does not report a second stop.
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
     EXPECT_FALSE(midiFile.isPlaying());
     EXPECT_TRUE(fireAt(5000).empty());
@@ -113,13 +98,14 @@ TEST_F(Player, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
 }
 
 TEST_F(Player, PlayAfterTheEndPlaysTheTuneAgain) {
-    load(melody());
+    load(shortMelodyFile());
     play(960);
     fireAt(5000);
     play(960);
     EXPECT_TRUE(midiFile.isPlaying());
-    EXPECT_EQ(fireAt(5000), (std::vector{packed(0x90, 60, 0x64), packed(0x80, 60, 0x40),
-                                         packed(0x90, 62, 0x64), packed(0x80, 62, 0x40)}));
+    EXPECT_EQ(fireAt(5000),
+              (std::vector{winmm::packed(0x90, 60, 0x64), winmm::packed(0x80, 60, 0x40),
+                           winmm::packed(0x90, 62, 0x64), winmm::packed(0x80, 62, 0x40)}));
     EXPECT_EQ(stops, (std::vector{StopReason::finished, StopReason::finished}));
 }
 
@@ -153,11 +139,12 @@ TEST_F(Player, AReplaySendsWhatTheFirstPlaybackSent) {
         plays.push_back(fireAt(5000));
     }
     EXPECT_EQ(stops, std::vector<StopReason>(3, StopReason::finished));
-    ASSERT_EQ(plays[0],
-              (std::vector{packed(0xC0, 19, 0), packed(0x90, 72, 0x64), packed(0x90, 76, 0x64),
-                           packed(0x80, 72, 0x40), packed(0x80, 76, 0x40), packed(0x90, 79, 0x64),
-                           packed(0x80, 79, 0x40), packed(0xB1, 7, 100), packed(0x91, 36, 0x64),
-                           packed(0x81, 36, 0), packed(0x81, 36, 0x40)}));
+    ASSERT_EQ(plays[0], (std::vector{winmm::packed(0xC0, 19, 0), winmm::packed(0x90, 72, 0x64),
+                                     winmm::packed(0x90, 76, 0x64), winmm::packed(0x80, 72, 0x40),
+                                     winmm::packed(0x80, 76, 0x40), winmm::packed(0x90, 79, 0x64),
+                                     winmm::packed(0x80, 79, 0x40), winmm::packed(0xB1, 7, 100),
+                                     winmm::packed(0x91, 36, 0x64), winmm::packed(0x81, 36, 0),
+                                     winmm::packed(0x81, 36, 0x40)}));
     EXPECT_EQ(plays[1], plays[0]);
     EXPECT_EQ(plays[2], plays[0]);
 }
@@ -172,8 +159,8 @@ TEST_F(Player, MetaEventsAreNotSentAndOneAfterTheLastNoteStopsPlayback) {
                                                   .noteOff(380, 0, 60)
                                                   .endOfTrack()));
     play(0);
-    EXPECT_EQ(fireAt(2), (std::vector{packed(0x90, 60, 0x64)}));
-    EXPECT_EQ(fireAt(200), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(fireAt(2), (std::vector{winmm::packed(0x90, 60, 0x64)}));
+    EXPECT_EQ(fireAt(200), (std::vector{winmm::packed(0x80, 60, 0)}));
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
 }
 
@@ -187,7 +174,8 @@ TEST_F(Player, SystemExclusiveEventsAreNotSentAndOneAfterTheLastNoteStopsPlaybac
             .raw({0x60, 0xF7, 0x01, 0x42})
             .noteOff(380, 0, 60)));
     play(0);
-    EXPECT_EQ(fireAt(200), (std::vector{packed(0x90, 60, 0x64), packed(0x80, 60, 0)}));
+    EXPECT_EQ(fireAt(200),
+              (std::vector{winmm::packed(0x90, 60, 0x64), winmm::packed(0x80, 60, 0)}));
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
 }
 
@@ -213,15 +201,16 @@ TEST_F(Player, AChannelPlaysOnlyItsOwnChannelMessages) {
     player.setChannel(1);
     play(480);
     EXPECT_EQ(fireAt(800),
-              (std::vector{packed(0xC0, 73, 0), packed(0x90, 72, 0x64), packed(0x80, 72, 0x40),
-                           packed(0x90, 74, 0x64), packed(0x80, 74, 0)}));
+              (std::vector{winmm::packed(0xC0, 73, 0), winmm::packed(0x90, 72, 0x64),
+                           winmm::packed(0x80, 72, 0x40), winmm::packed(0x90, 74, 0x64),
+                           winmm::packed(0x80, 74, 0)}));
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
 
     player.setChannel(std::nullopt);
     play(480);
     const auto all = fireAt(800);
-    for (const winmm::DWORD message :
-         {packed(0x81, 36, 0x40), packed(0xB1, 7, 100), packed(0xB1, 10, 64)}) {
+    for (const winmm::DWORD message : {winmm::packed(0x81, 36, 0x40), winmm::packed(0xB1, 7, 100),
+                                       winmm::packed(0xB1, 10, 64)}) {
         EXPECT_NE(std::find(all.begin(), all.end(), message), all.end()) << message;
     }
 }
@@ -234,8 +223,8 @@ TEST_F(Player, ANoteStartedAfterTheStopInTheSameFiringIsEndedAtOnce) {
              .track(TrackBody().raw({0x0A, 0xB0, 7, 100}).endOfTrack())
              .track(TrackBody().noteOn(0, 1, 64).noteOff(480, 1, 64).endOfTrack()));
     play(0);
-    EXPECT_EQ(fireAt(20),
-              (std::vector{packed(0xB0, 7, 100), packed(0x91, 64, 0x64), packed(0x81, 64, 0)}));
+    EXPECT_EQ(fireAt(20), (std::vector{winmm::packed(0xB0, 7, 100), winmm::packed(0x91, 64, 0x64),
+                                       winmm::packed(0x81, 64, 0)}));
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
 }
 
@@ -254,8 +243,8 @@ TEST_F(Player, StopEndsTheNotesStillSoundingAndLiftsTheSustainPedal) {
     play(3000);
     EXPECT_EQ(fireAt(30).size(), 6u);
     // Key 64 was struck twice and is ended twice; key 67 had ended already.
-    EXPECT_EQ(stop(), (std::vector{packed(0x82, 60, 0), packed(0x82, 64, 0), packed(0x82, 64, 0),
-                                   packed(0xB2, 64, 0)}));
+    EXPECT_EQ(stop(), (std::vector{winmm::packed(0x82, 60, 0), winmm::packed(0x82, 64, 0),
+                                   winmm::packed(0x82, 64, 0), winmm::packed(0xB2, 64, 0)}));
     EXPECT_EQ(stops, (std::vector{StopReason::stopped}));
     EXPECT_FALSE(midiFile.isPlaying());
     EXPECT_TRUE(fireAt(5000).empty());
@@ -265,7 +254,7 @@ TEST_F(Player, StopEndsTheNotesStillSoundingAndLiftsTheSustainPedal) {
 
 TEST_F(Player, ADeviceThatNeverOpenedIsShownOnceAndPlaybackStops) {
     output.CloseDevice();
-    load(melody());
+    load(shortMelodyFile());
     play(960);
     fireAt(600);
     EXPECT_EQ(shown, (std::vector<std::string>{"MIDI Output device not open"}));
@@ -279,7 +268,7 @@ TEST_F(Player, ADeviceThatNeverOpenedIsShownOnceAndPlaybackStops) {
 }
 
 TEST_F(Player, ASendFailingHalfWayIsShownOnceAndItsNotesAreEndedLater) {
-    load(melody());
+    load(shortMelodyFile());
     play(960);
     ASSERT_EQ(fireAt(510).size(), 1u);
     driver->failCall(Call::Short, winmm::MMSYSERR_ERROR);
@@ -288,19 +277,20 @@ TEST_F(Player, ASendFailingHalfWayIsShownOnceAndItsNotesAreEndedLater) {
     EXPECT_EQ(stops, (std::vector{StopReason::sendFailed}));
     EXPECT_FALSE(midiFile.isPlaying());
     // The failed send is the note-off of C2; ending C2 after it failed as well.
-    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0x40), packed(0x80, 60, 0)}));
+    EXPECT_EQ(driver->shortMessages(),
+              (std::vector{winmm::packed(0x80, 60, 0x40), winmm::packed(0x80, 60, 0)}));
 
     // The note left sounding is ended by the next play, before anything of it, once the
     // device works again.
     driver->failCall(Call::Short, winmm::MMSYSERR_NOERROR);
     driver->clearRecords();
     play(960);
-    EXPECT_EQ(driver->shortMessages(), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(driver->shortMessages(), (std::vector{winmm::packed(0x80, 60, 0)}));
     EXPECT_TRUE(stop().empty());
 }
 
 TEST_F(Player, AStopWhoseNotesCannotBeEndedHasStoppedAndRaisesTheDevicesError) {
-    load(melody());
+    load(shortMelodyFile());
     play(960);
     ASSERT_EQ(fireAt(510).size(), 1u);
     driver->failCall(Call::Short, winmm::MMSYSERR_ERROR);
@@ -309,7 +299,7 @@ TEST_F(Player, AStopWhoseNotesCannotBeEndedHasStoppedAndRaisesTheDevicesError) {
     EXPECT_FALSE(midiFile.isPlaying());
 
     driver->failCall(Call::Short, winmm::MMSYSERR_NOERROR);
-    EXPECT_EQ(stop(), (std::vector{packed(0x80, 60, 0)}));
+    EXPECT_EQ(stop(), (std::vector{winmm::packed(0x80, 60, 0)}));
 }
 
 // Which of the messages sent are ended at a stop: each row plays its messages, all at tick 0,
@@ -345,23 +335,23 @@ INSTANTIATE_TEST_SUITE_P(
         // A note-off of a key not sounding must not cancel a later strike of it.
         SilencingCase{"NoteOffBeforeItsNoteOnEndsNothing",
                       {{0x80, 60, 64}, {0x90, 60, 100}},
-                      {packed(0x80, 60, 0)}},
+                      {winmm::packed(0x80, 60, 0)}},
         SilencingCase{"OneNoteOffEndsOneOfTwoStrikes",
                       {{0x90, 64, 100}, {0x90, 64, 90}, {0x80, 64, 64}},
-                      {packed(0x80, 64, 0)}},
+                      {winmm::packed(0x80, 64, 0)}},
         SilencingCase{"ChannelsAreKeptApart",
                       {{0x90, 60, 100}, {0x91, 60, 100}, {0x80, 60, 64}},
-                      {packed(0x81, 60, 0)}},
+                      {winmm::packed(0x81, 60, 0)}},
         SilencingCase{"PressureOnAKeyIsNoNote", {{0xA0, 60, 100}}, {}},
-        SilencingCase{"PedalDownFromSixtyFour", {{0xB3, 64, 64}}, {packed(0xB3, 64, 0)}},
+        SilencingCase{"PedalDownFromSixtyFour", {{0xB3, 64, 64}}, {winmm::packed(0xB3, 64, 0)}},
         SilencingCase{"PedalLiftedBelowSixtyFour", {{0xB0, 64, 127}, {0xB0, 64, 63}}, {}},
         // Volume and the soft pedal stay as the tune left them.
         SilencingCase{"OtherControllersStay", {{0xB0, 7, 127}, {0xB0, 67, 127}}, {}},
         // Channel by channel, its keys upwards and then its pedal.
-        SilencingCase{
-            "InOrderOfChannelThenKey",
-            {{0x91, 64, 100}, {0xB0, 64, 127}, {0x90, 72, 100}, {0x90, 60, 100}},
-            {packed(0x80, 60, 0), packed(0x80, 72, 0), packed(0xB0, 64, 0), packed(0x81, 64, 0)}}),
+        SilencingCase{"InOrderOfChannelThenKey",
+                      {{0x91, 64, 100}, {0xB0, 64, 127}, {0x90, 72, 100}, {0x90, 60, 100}},
+                      {winmm::packed(0x80, 60, 0), winmm::packed(0x80, 72, 0),
+                       winmm::packed(0xB0, 64, 0), winmm::packed(0x81, 64, 0)}}),
     test::CaseName());
 
 } // namespace

@@ -1,8 +1,9 @@
 // The note list as a song: its notes at the entries' times, the square lead, one tempo.
 #include "notelist/ListSong.h"
 
+#include "tests/support/NamedCase.h"
+
 #include <gtest/gtest.h>
-#include <ostream>
 #include <vector>
 
 namespace ringscribe {
@@ -74,15 +75,10 @@ TEST(ListSong, PlaysTheEntriesOneAfterAnotherOnTheSquareLeadAndPausesAreSilent) 
 
 // The list spans ticks 480 to 2700 (grid units 8 to 45). Each row changes the tempo at a tick;
 // the song plays all through at the tempo that holds for more of that span.
-struct TempoCase {
-    const char* name;
+struct TempoCase : test::NamedCase {
     std::vector<TempoChange> changes;
     std::int32_t bpm;
 };
-
-void PrintTo(const TempoCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ListTempo : public testing::TestWithParam<TempoCase> {};
 
@@ -105,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         TempoCase{"TheEarlierLongerStretch", {{0, micros(600000)}, {2400, micros(1000000)}}, 100},
         // The song's first tempo changes before the list begins: only the list's span counts.
         TempoCase{"NotTheTempoBeforeTheList", {{0, micros(250000)}, {240, micros(750000)}}, 80}),
-    [](const testing::TestParamInfo<TempoCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST(ListSong, IsNothingWithoutANoteOrAGrid) {
     NoteList pauses;

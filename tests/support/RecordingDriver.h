@@ -12,6 +12,11 @@
 
 namespace winmm {
 
+// A short message as a device receives it packed: status, then data1, then data2.
+constexpr DWORD packed(int status, int data1, int data2) {
+    return static_cast<DWORD>(status | data1 << 8 | data2 << 16);
+}
+
 // A driver for tests: named devices that send nothing anywhere but note every call, with its
 // message or bytes, and answer any kind of call with a chosen result code. Safe to use from
 // several threads.
