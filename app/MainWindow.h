@@ -33,6 +33,7 @@ class TStringGridView;
 namespace ringscribe {
 
 class MidiPlayer;
+class PartAudition;
 class TMidiOutput;
 struct SongParts;
 
@@ -74,7 +75,9 @@ public:
     QAction* Section1;
     QAction* Save1;
     QAction* Print1;
-    // Checked: the note list gives only the lengths a phone's composer offers. Off at start.
+    // Checked: the note list gives only the lengths a phone's composer offers, and the grid's
+    // Length column says so once the list is converted. Off at start; the melody chooser's box
+    // sets it on OK.
     QAction* PhoneLengths1;
     // The converted track's phone-lengths list as RTTTL text: into a file, or onto the clipboard.
     QAction* SaveRtttl1;
@@ -155,8 +158,9 @@ private:
     // After each playback timer firing: selects the entry sounding and keeps it in view.
     void followPlayback();
 
-    // The part the user takes in the melody chooser among the parts of MidiFile1; nothing when
-    // the file has no notes (said in a message box) or the user cancels.
+    // The part the user takes in the melody chooser among the parts of MidiFile1, PhoneLengths1
+    // set as its box says; nothing when the file has no notes (said in a message box) or the
+    // user cancels.
     std::optional<PartId> askForPart(const SongParts& song);
     // Converts the part and names the file and the part in the status bar.
     void convertChosenPart(const PartId& part);
@@ -174,6 +178,11 @@ private:
     NoteList noteList_;
     // Plays MidiFile1 on MidiOutput1 and tells the window when playback has ended.
     std::unique_ptr<MidiPlayer> player_;
+    // Plays the part selected in the melody chooser; the chooser has no Play button without it.
+    std::unique_ptr<PartAudition> audition_;
+    // The melody chooser's "Phone lengths only" box: checked the first time it shows, then as
+    // the user last took it with OK, for the rest of the run.
+    bool chooserPhoneLengths_ = true;
 };
 
 // The main window, created at start-up.

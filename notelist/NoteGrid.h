@@ -28,6 +28,10 @@ struct NoteListRow {
 // the 15th.
 std::vector<NoteListRow> noteListRows(const NoteList& list);
 
+// The Length column's title: "Length" over the standard list, "Length (phone)" over the phone
+// list.
+void writeLengthTitle(vcl::TStringGrid& grid, ListLengths lengths);
+
 // Empties the note list: 16 rows, and rows 1 to 16 blank (row 16 lies one past the last row).
 void ClearGrid(vcl::TStringGrid& grid);
 
