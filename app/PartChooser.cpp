@@ -135,7 +135,9 @@ bool PartChooser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PartChooser::togglePlaying() {
-    if (playing_) {
+    // A part that has played to its end is silent though the user left it playing: the key then
+    // plays it again.
+    if (playing_ && audition_->isPlaying()) {
         stopPlaying();
     } else if (selectedPart()) {
         playing_ = true;

@@ -66,7 +66,8 @@ private:
     // Beside the parent window, within its screen.
     void placeBesideParent();
 
-    // Plays the selected part, or stops what plays; nothing without a selected row to start.
+    // Plays the selected part, or stops it while it plays; nothing without a selected row to
+    // start.
     void togglePlaying();
     // Plays the selected part in place of what plays: for a new selection while playing.
     void playSelected();

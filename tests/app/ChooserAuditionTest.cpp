@@ -113,6 +113,23 @@ TEST(ChooserAudition, ThePlayButtonPlaysAndStopsAndLeavesTheKeysWithTheTable) {
     EXPECT_EQ(choosePart(band, nullptr, {nullptr, &audition}), std::nullopt);
 }
 
+TEST(ChooserAudition, APartThatPlayedToItsEndPlaysAgainOnSpace) {
+    RecordingAudition audition;
+    vcl::testing::ScriptedUi ui;
+    ui.expectModal("Choose the melody", [&](QDialog& window) {
+        PartChooser& chooser = chooserOf(window);
+        press(chooser, Qt::Key_Space);
+        audition.playing = false; // the part's last note has ended
+        press(chooser, Qt::Key_Space);
+        EXPECT_EQ(audition.calls, (std::vector<std::string>{"play 2/1", "play 2/1"}));
+        EXPECT_EQ(chooser.playButton->text(), "&Stop");
+        press(chooser, Qt::Key_Space);
+        EXPECT_FALSE(audition.isPlaying());
+        chooser.cancelButton->click();
+    });
+    EXPECT_EQ(choosePart(band, nullptr, {nullptr, &audition}), std::nullopt);
+}
+
 TEST(ChooserAudition, WithoutAnAuditionThereIsNoPlayButton) {
     vcl::testing::ScriptedUi ui;
     ui.expectModal("Choose the melody", [&](QDialog& window) {
