@@ -5,8 +5,8 @@
 #include "app/HelpWindow.h"
 #include "app/PartChooser.h"
 #include "app/SectionDialog.h"
-#include "midi/FileAudition.h"
 #include "midi/MidiOut.h"
+#include "midi/PartAudition.h"
 #include "midi/Player.h"
 #include "notelist/FileNames.h"
 #include "notelist/NoteGrid.h"
@@ -152,16 +152,17 @@ bool TForm1::loadedOrSay() const {
 
 void TForm1::ConvertTrack(std::int32_t trackIndex, ChannelFilter channel) {
     const PartId part{trackIndex, channel};
-    NoteList list = partNoteList(
-        MidiFile1->Contents(), part,
-        PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard, section_);
+    const ListLengths lengths =
+        PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard;
+    NoteList list = partNoteList(MidiFile1->Contents(), part, lengths, section_);
     sectionStart_ = section_ ? BarLines(MidiFile1->Contents()).startOf(section_->fromBar) : 0;
     // Phone lengths, RTTTL and melody-only playback take the same part.
     chosenPart_ = part;
-    StringGrid1->Cells().update([this, &list] {
+    StringGrid1->Cells().update([this, &list, lengths] {
         ClearGrid();
         noteList_ = std::move(list);
         writeNoteRows(StringGrid1->Cells(), noteList_);
+        writeLengthTitle(StringGrid1->Cells(), lengths);
     });
     if (noteList_.lastNoteTime) {
         LastNoteTime = static_cast<std::int32_t>(sectionStart_ + *noteList_.lastNoteTime);
@@ -186,9 +187,15 @@ std::optional<PartId> TForm1::askForPart(const SongParts& song) {
         vcl::modalUi().showInformation(noNotesText);
         return std::nullopt;
     }
-    std::optional<PartId> part = choosePart(song, this);
+    bool phoneLengths = chooserPhoneLengths_;
+    const std::optional<PartId> part =
+        choosePart(song, this, {&MidiFile1->Contents(), audition_.get(), &phoneLengths});
     // Whichever way the chooser closed, what it played ends with it.
     audition_->stop();
+    if (part) {
+        chooserPhoneLengths_ = phoneLengths;
+        PhoneLengths1->setChecked(phoneLengths);
+    }
     return part;
 }
 
@@ -200,7 +207,6 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
     StringGrid1->setColWidth(1, 50);
     StringGrid1->setColWidth(2, 50);
     FileLoaded = false;
-    audition_ = std::make_unique<FileAudition>(*MidiFile1, *MidiOutput1);
     MidiOutput1->setDeviceID(-1);
     MidiOutput1->OpenDevice();
 }
@@ -306,7 +312,8 @@ void TForm1::Print1Click(QObject* /*Sender*/) {
     printNoteList(vcl::Printer(), openedPath_, noteList_);
 }
 
-// Only the list changes: the file, LastNoteTime and so playback stay as they are.
+// Only the list and its Length title change: the file, LastNoteTime and so playback stay as
+// they are. The title names the list on view, so without a file it waits for the next list.
 void TForm1::PhoneLengths1Click(QObject* /*Sender*/) {
     if (state() != State::empty) {
         ConvertTrack(chosenPart_->track, chosenPart_->channel);

@@ -75,7 +75,9 @@ public:
     QAction* Section1;
     QAction* Save1;
     QAction* Print1;
-    // Checked: the note list gives only the lengths a phone's composer offers. Off at start.
+    // Checked: the note list gives only the lengths a phone's composer offers, and the grid's
+    // Length column says so once the list is converted. Off at start; the melody chooser's box
+    // sets it on OK.
     QAction* PhoneLengths1;
     // The converted track's phone-lengths list as RTTTL text: into a file, or onto the clipboard.
     QAction* SaveRtttl1;
@@ -159,8 +161,9 @@ private:
     // (ticks from its start) and keeps it in view.
     void followPlayback(std::int64_t position);
 
-    // The part the user takes in the melody chooser among the parts of MidiFile1; nothing when
-    // the file has no notes (said in a message box) or the user cancels.
+    // The part the user takes in the melody chooser among the parts of MidiFile1, PhoneLengths1
+    // set as its box says; nothing when the file has no notes (said in a message box) or the
+    // user cancels.
     std::optional<PartId> askForPart(const SongParts& song);
     // Converts the part and names the file and the part in the status bar.
     void convertChosenPart(const PartId& part);
@@ -182,6 +185,9 @@ private:
     std::unique_ptr<MidiPlayer> listPlayer_;
     // Plays a part of MidiFile1 alone while the user chooses in the melody chooser.
     std::unique_ptr<PartAudition> audition_;
+    // The melody chooser's "Phone lengths only" box: checked the first time it shows, then as
+    // the user last took it with OK, for the rest of the run.
+    bool chooserPhoneLengths_ = true;
 };
 
 // The main window, created at start-up.

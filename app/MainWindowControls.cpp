@@ -1,6 +1,7 @@
 // The main window's controls: its frames, grid and status bar, the menu and the toolbar, and the
 // two MIDI components, built as the window is created.
 #include "app/MainWindow.h"
+#include "midi/FileAudition.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
 #include "platform/vcl/Dialogs.h"
@@ -91,6 +92,8 @@ void TForm1::createComponents() {
     player_->setOnStopped([this](StopReason) { applyState(); });
     listPlayer_ = std::make_unique<MidiPlayer>(*ListFile1, *MidiOutput1);
     listPlayer_->setOnStopped([this](StopReason) { applyState(); });
+    // Plays a part alone while the user chooses in the melody chooser.
+    audition_ = std::make_unique<FileAudition>(*MidiFile1, *MidiOutput1);
 
     OpenDialog1 = new vcl::TOpenDialog(this);
     OpenDialog1->setName("OpenDialog1");

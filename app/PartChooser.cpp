@@ -1,14 +1,20 @@
-// The "Choose the melody" dialog: a table of the parts, OK and Cancel.
+// The "Choose the melody" dialog: a table of the parts, Play, the phone lengths box, OK and
+// Cancel.
 #include "app/PartChooser.h"
 
+#include "app/BesideWindow.h"
+#include "app/PartStripDelegate.h"
 #include "app/PartTableModel.h"
 #include "notelist/NoteName.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/ModalUi.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -32,16 +38,21 @@ constexpr int narrowestNameCharacters = 8;
 constexpr int rowsInView = 12;
 // Room left for the window's frame, which is known only once it is shown.
 constexpr int windowFrameAllowance = 24;
+// The strip's width for each of its columns.
+constexpr int stripPixelsPerColumn = 2;
 
 } // namespace
 
-PartChooser::PartChooser(const SongParts& song, QWidget* parent) : QDialog(parent) {
+PartChooser::PartChooser(const SongParts& song, const ChooserSetup& setup, QWidget* parent)
+    : QDialog(parent), song_(song), audition_(setup.audition) {
     setWindowTitle("Choose the melody");
     setFont(vcl::sansSerifFont(11));
 
-    partModel = new PartTableModel(song, this);
+    partModel = new PartTableModel(song, setup.contents, this);
     partTable = new QTableView(this);
     partTable->setModel(partModel);
+    partTable->setItemDelegateForColumn(PartTableModel::StripColumn,
+                                        new PartStripDelegate(*partModel, partTable));
     partTable->verticalHeader()->hide();
     // Every row as high as the first: no row is measured, however many there are.
     partTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -62,11 +73,27 @@ PartChooser::PartChooser(const SongParts& song, QWidget* parent) : QDialog(paren
         partTable->selectRow(index.row());
         accept();
     });
-    connect(partTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { okButton->setEnabled(selectedPart().has_value()); });
+    connect(partTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        okButton->setEnabled(selectedPart().has_value());
+        if (playing_) {
+            playSelected();
+        }
+    });
+    if (audition_ != nullptr) {
+        playButton = buttons->addButton("&Play", QDialogButtonBox::ActionRole);
+        // A click leaves the keys with the table: the arrows go on choosing while it plays.
+        playButton->setFocusPolicy(Qt::TabFocus);
+        vcl::onClick(*playButton, [this] { togglePlaying(); });
+        partTable->installEventFilter(this);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(partTable);
+    if (setup.phoneLengths != nullptr) {
+        phoneLengthsBox = new QCheckBox("P&hone lengths only", this);
+        phoneLengthsBox->setChecked(*setup.phoneLengths);
+        layout->addWidget(phoneLengthsBox);
+    }
     layout->addWidget(buttons);
 
     sizeColumns(song);
@@ -78,6 +105,74 @@ PartChooser::PartChooser(const SongParts& song, QWidget* parent) : QDialog(paren
     }
     okButton->setEnabled(selectedPart().has_value());
     partTable->setFocus();
+    if (parentWidget() != nullptr) {
+        placeBesideParent();
+    }
+}
+
+void PartChooser::placeBesideParent() {
+    const QScreen* screen = parentWidget()->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    adjustSize();
+    const QSize frame = size() + QSize(windowFrameAllowance, windowFrameAllowance);
+    vcl::placeWindow(*this, besideWindow(parentWidget()->window()->frameGeometry(), frame,
+                                         screen->availableGeometry()));
+}
+
+bool PartChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == partTable && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) {
+                togglePlaying();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PartChooser::togglePlaying() {
+    // A part that has played to its end is silent though the user left it playing: the key then
+    // plays it again.
+    if (playing_ && audition_->isPlaying()) {
+        stopPlaying();
+    } else if (selectedPart()) {
+        playing_ = true;
+        playSelected();
+    }
+}
+
+// An audition that fails says why and plays nothing more.
+void PartChooser::playSelected() {
+    const std::optional<std::size_t> row = selectedPart();
+    if (!row) {
+        stopPlaying();
+        return;
+    }
+    if (!vcl::runGuarded([this, &row] { audition_->play(song_.parts[*row].id); })) {
+        playing_ = false;
+    }
+    showPlaying();
+}
+
+void PartChooser::stopPlaying() {
+    playing_ = false;
+    vcl::runGuarded([this] { audition_->stop(); });
+    showPlaying();
+}
+
+void PartChooser::showPlaying() {
+    playButton->setText(playing_ ? "&Stop" : "&Play");
+}
+
+void PartChooser::done(int result) {
+    if (audition_ != nullptr) {
+        stopPlaying();
+    }
+    QDialog::done(result);
 }
 
 void PartChooser::sizeColumns(const SongParts& song) {
@@ -129,6 +224,8 @@ void PartChooser::sizeColumns(const SongParts& song) {
         widest({QString::number(mostNotes)}),
         keyWidth,
         keyWidth,
+        widest({"00:00"}),
+        PartTableModel::stripColumns * stripPixelsPerColumn,
         std::min(nameWidth, nameLimit),
         instrumentWidth};
 
@@ -176,14 +273,18 @@ std::optional<std::size_t> PartChooser::selectedPart() const {
     return static_cast<std::size_t>(rows.constFirst().row());
 }
 
-std::optional<PartId> choosePart(const SongParts& song, QWidget* parent) {
-    PartChooser chooser(song, parent);
+std::optional<PartId> choosePart(const SongParts& song, QWidget* parent,
+                                 const ChooserSetup& setup) {
+    PartChooser chooser(song, setup, parent);
     if (vcl::modalUi().showModal(chooser) != QDialog::Accepted) {
         return std::nullopt;
     }
     const std::optional<std::size_t> row = chooser.selectedPart();
     if (!row) {
         return std::nullopt;
+    }
+    if (setup.phoneLengths != nullptr) {
+        *setup.phoneLengths = chooser.phoneLengthsBox->isChecked();
     }
     return song.parts[*row].id;
 }

@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t shownNameBytes = 256;
 // A tooltip of this much already fills a screen; a longer one would take seconds to lay out.
 constexpr std::size_t toolTipNameBytes = 4096;
+// Far more rows than a screen shows.
+constexpr std::size_t placeCacheRows = 512;
 
 // The first `limit` bytes of a name, decoded without a broken character at the cut, and "…"
 // where the name goes on.
@@ -30,8 +32,12 @@ QString decodedPrefix(std::string_view name, std::size_t limit) {
 
 } // namespace
 
-PartTableModel::PartTableModel(const SongParts& song, QObject* parent)
-    : QAbstractTableModel(parent), song_(song) {}
+PartTableModel::PartTableModel(const SongParts& song, const SmfContents* contents, QObject* parent)
+    : QAbstractTableModel(parent), song_(song) {
+    if (contents != nullptr) {
+        places_.emplace(*contents);
+    }
+}
 
 int PartTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(song_.parts.size());
@@ -56,6 +62,19 @@ QString PartTableModel::shownName(std::string_view name) {
     return decodedPrefix(name, shownNameBytes);
 }
 
+const PartPlace* PartTableModel::placeOf(int row) const {
+    if (!places_ || row < 0 || row >= rowCount()) {
+        return nullptr;
+    }
+    if (const auto cached = placeCache_.find(row); cached != placeCache_.end()) {
+        return &cached->second;
+    }
+    if (placeCache_.size() >= placeCacheRows) {
+        placeCache_.clear();
+    }
+    return &placeCache_.emplace(row, places_->placeOf(partAt(row).id, stripColumns)).first->second;
+}
+
 QVariant PartTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
@@ -63,8 +82,8 @@ QVariant PartTableModel::data(const QModelIndex& index, int role) const {
     const Part& part = song_.parts[static_cast<std::size_t>(index.row())];
     const auto column = static_cast<Column>(index.column());
     if (role == Qt::TextAlignmentRole) {
-        const bool number =
-            column == TrackColumn || column == ChannelColumn || column == NotesColumn;
+        const bool number = column == TrackColumn || column == ChannelColumn ||
+                            column == NotesColumn || column == FirstNoteColumn;
         return QVariant::fromValue(Qt::Alignment(number ? Qt::AlignRight : Qt::AlignLeft) |
                                    Qt::AlignVCenter);
     }
@@ -87,6 +106,15 @@ QVariant PartTableModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(NoteName(part.lowestKey));
     case HighestColumn:
         return QString::fromStdString(NoteName(part.highestKey));
+    case FirstNoteColumn: {
+        const PartPlace* place = placeOf(index.row());
+        if (place == nullptr || !place->firstTick) {
+            return {};
+        }
+        return QString::fromStdString(minutesAndSeconds(places_->secondsAt(*place->firstTick)));
+    }
+    case StripColumn:
+        return {};
     case NameColumn:
         return shownName(part.trackName);
     case InstrumentColumn:
@@ -102,8 +130,9 @@ QVariant PartTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    static const char* const titles[ColumnCount] = {"Tune",   "Track",   "Channel", "Notes",
-                                                    "Lowest", "Highest", "Name",    "Instrument"};
+    static const char* const titles[ColumnCount] = {
+        "Tune",    "Track",      "Channel",        "Notes", "Lowest",
+        "Highest", "First note", "Where it plays", "Name",  "Instrument"};
     return section >= 0 && section < ColumnCount ? QString(titles[section]) : QVariant();
 }
 

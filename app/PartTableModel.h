@@ -3,9 +3,12 @@
 #pragma once
 
 #include "notelist/PartLists.h"
+#include "notelist/PartPlaces.h"
 
 #include <QAbstractTableModel>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace ringscribe {
 
@@ -18,13 +21,20 @@ public:
         NotesColumn,
         LowestColumn,
         HighestColumn,
+        FirstNoteColumn, // m:ss
+        StripColumn,     // the part's notes over the song, drawn by PartStripDelegate
         NameColumn,
         InstrumentColumn,
         ColumnCount
     };
 
-    // `song` must outlive the model.
-    explicit PartTableModel(const SongParts& song, QObject* parent = nullptr);
+    // Columns of a part's strip: the song's length cut into this many stretches.
+    static constexpr int stripColumns = 64;
+
+    // `song` and `contents` must outlive the model. Without the contents the parts came from,
+    // the First note and strip cells are empty.
+    explicit PartTableModel(const SongParts& song, const SmfContents* contents = nullptr,
+                            QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,8 +50,18 @@ public:
     // files are.
     static QString shownName(std::string_view name);
 
+    // Where the part of a row plays, made when a row first asks for it and kept among the last
+    // rows asked for; nothing without the song's contents.
+    const PartPlace* placeOf(int row) const;
+    // The part of a row.
+    const Part& partAt(int row) const { return song_.parts[static_cast<std::size_t>(row)]; }
+
 private:
     const SongParts& song_;
+    std::optional<SongPlaces> places_;
+    // Rows drawn lately; emptied when full, so that scrolling through a million parts keeps
+    // no more than a screenful or two.
+    mutable std::unordered_map<int, PartPlace> placeCache_;
 };
 
 } // namespace ringscribe

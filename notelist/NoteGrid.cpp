@@ -22,8 +22,12 @@ void prepareNoteGrid(vcl::TStringGrid& grid) {
         grid.setRowCount(noteGridRows);
         grid.setCell(0, 0, "Nr.");
         grid.setCell(1, 0, "Tone");
-        grid.setCell(2, 0, "Length");
+        writeLengthTitle(grid, ListLengths::standard);
     });
+}
+
+void writeLengthTitle(vcl::TStringGrid& grid, ListLengths lengths) {
+    grid.setCell(2, 0, lengths == ListLengths::phone ? "Phone" : "Length");
 }
 
 std::vector<NoteListRow> noteListRows(const NoteList& list) {

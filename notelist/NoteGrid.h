@@ -28,6 +28,10 @@ struct NoteListRow {
 // the 15th.
 std::vector<NoteListRow> noteListRows(const NoteList& list);
 
+// The Length column's title, which tells which list is on view: "Length" over the standard
+// list, "Phone" over the phone list (a longer title would not fit the column's 50 pixels).
+void writeLengthTitle(vcl::TStringGrid& grid, ListLengths lengths);
+
 // Empties the note list: 16 rows, and rows 1 to 16 blank (row 16 lies one past the last row).
 void ClearGrid(vcl::TStringGrid& grid);
 

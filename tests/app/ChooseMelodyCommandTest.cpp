@@ -67,6 +67,11 @@ TEST_F(ChooseMelody, OpeningASongOfManyTracksOffersItsPartsWithTheTuneSelected) 
         EXPECT_EQ(chooser.partModel->rowCount(), 8);
         ASSERT_TRUE(chooser.selectedPart());
         EXPECT_EQ(static_cast<int>(*chooser.selectedPart()), rowOf(chooser, 3, 4));
+        // The chooser has the file's notes: where each part plays.
+        EXPECT_EQ(chooser.partModel->index(rowOf(chooser, 3, 4), PartTableModel::FirstNoteColumn)
+                      .data()
+                      .toString(),
+                  "0:00");
         chooser.okButton->click();
     });
     EXPECT_TRUE(FileLoaded);

@@ -80,22 +80,23 @@ TEST(PartChooserTest, ListsThePartsWithTheSuggestionSelected) {
         wasModal = QApplication::activeModalWidget() == &window;
         const QTableView& table = *chooser.partTable;
         const QAbstractItemModel& model = *chooser.partModel;
-        ASSERT_EQ(model.columnCount(), 8);
+        ASSERT_EQ(model.columnCount(), 10);
         QStringList headers;
         for (int column = 0; column < model.columnCount(); ++column) {
             headers << model.headerData(column, Qt::Horizontal).toString();
         }
         EXPECT_EQ(headers, QStringList({"Tune", "Track", "Channel", "Notes", "Lowest", "Highest",
-                                        "Name", "Instrument"}));
+                                        "First note", "Where it plays", "Name", "Instrument"}));
         ASSERT_EQ(model.rowCount(), 4);
+        // Without the file's contents, where the parts play is not known.
         EXPECT_EQ(rowTexts(chooser, 0),
-                  (std::vector<std::string>{"", "1", "2", "32", "C0", "G0", "Bass",
+                  (std::vector<std::string>{"", "1", "2", "32", "C0", "G0", "", "", "Bass",
                                             "Electric Bass (finger)"}));
         EXPECT_EQ(rowTexts(chooser, 1),
-                  (std::vector<std::string>{"percussion", "1", "10", "96", "B-1", "F#0", "Bass",
-                                            "Percussion"}));
+                  (std::vector<std::string>{"percussion", "1", "10", "96", "B-1", "F#0", "", "",
+                                            "Bass", "Percussion"}));
         EXPECT_EQ(rowTexts(chooser, 2), (std::vector<std::string>{"suggested", "2", "1", "40", "B2",
-                                                                  "A3", "Tune", "Flute"}));
+                                                                  "A3", "", "", "Tune", "Flute"}));
         EXPECT_EQ(rowTexts(chooser, 3)[0], "");
         EXPECT_EQ(chooser.selectedPart(), tune);
         EXPECT_EQ(table.currentIndex().row(), static_cast<int>(tune));

@@ -1,14 +1,18 @@
-// The "Phone lengths only" item of the File menu: what it lists, when it converts again, and
-// what Save and Print then write.
+// The "Phone lengths only" item of the File menu and box of the melody chooser: what it lists,
+// when it converts again, what the Length column's title says, and what Save and Print write.
+#include "app/PartChooser.h"
 #include "platform/vcl/QtPrinter.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/Melody.h"
 #include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace ringscribe::test {
@@ -29,8 +33,38 @@ Bytes twoTrackFile() {
         .bytes();
 }
 
+// Three tracks: the tempo, the melody of twoTrackFile on channel 1, a bass note on channel 2.
+Bytes chooserFile() {
+    return SmfBuilder()
+        .header(1, 3, 480)
+        .track(TrackBody().tempo(0, 500000).endOfTrack())
+        .track(TrackBody()
+                   .noteOn(0, 0, 60)
+                   .noteOff(479, 0, 60)
+                   .noteOn(1, 0, 62)
+                   .noteOff(479, 0, 62)
+                   .endOfTrack())
+        .track(TrackBody().noteOn(0, 1, 36).noteOff(960, 1, 36).endOfTrack())
+        .bytes();
+}
+
+// Answers the chooser: its box was `shown`, is set to `taken`, and the melody is taken with OK.
+std::function<void(QDialog&)> takeMelodyWithBox(bool shown, bool taken) {
+    return [shown, taken](QDialog& window) {
+        auto& chooser = dynamic_cast<PartChooser&>(window);
+        ASSERT_NE(chooser.phoneLengthsBox, nullptr);
+        EXPECT_EQ(chooser.phoneLengthsBox->text(), "P&hone lengths only");
+        EXPECT_EQ(chooser.phoneLengthsBox->isChecked(), shown);
+        chooser.phoneLengthsBox->setChecked(taken);
+        chooser.partTable->selectRow(0);
+        chooser.okButton->click();
+    };
+}
+
 class PhoneLengthsCommand : public App {
 protected:
+    std::string lengthTitle() const { return Form1->StringGrid1->Cells().cell(2, 0); }
+
     void expectStandardList() {
         EXPECT_EQ(row(1), "001:  |C2|(1/4)");
         EXPECT_EQ(row(2), "002:  |p|(1/1920)");
@@ -103,6 +137,46 @@ TEST_F(PhoneLengthsCommand, AfterACancelledChoiceTogglingConvertsNothing) {
 
     Form1->PhoneLengths1->trigger();
     expectStandardList();
+    // The title names the list on view, not the item.
+    EXPECT_EQ(lengthTitle(), "Length");
+    EXPECT_TRUE(ui.done());
+}
+
+TEST_F(PhoneLengthsCommand, TheChoosersBoxIsCheckedAtFirstKeptForTheRunAndTakenOnOk) {
+    EXPECT_EQ(lengthTitle(), "Length");
+    ui.expectOpenDialog(writeFile("three.mid", chooserFile()));
+    ui.expectModal("Choose the melody", takeMelodyWithBox(true, true));
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(Form1->PhoneLengths1->isChecked());
+    expectPhoneList();
+    EXPECT_EQ(lengthTitle(), "Phone");
+
+    ui.expectModal("Choose the melody", takeMelodyWithBox(true, false));
+    Form1->ChooseMelody1->trigger();
+    EXPECT_FALSE(Form1->PhoneLengths1->isChecked());
+    expectStandardList();
+    EXPECT_EQ(lengthTitle(), "Length");
+
+    // Kept unchecked; a cancelled chooser changes nothing.
+    ui.expectModal("Choose the melody", [](QDialog& window) {
+        auto& chooser = dynamic_cast<PartChooser&>(window);
+        EXPECT_FALSE(chooser.phoneLengthsBox->isChecked());
+        chooser.phoneLengthsBox->setChecked(true);
+        chooser.cancelButton->click();
+    });
+    Form1->ChooseMelody1->trigger();
+    EXPECT_FALSE(Form1->PhoneLengths1->isChecked());
+    expectStandardList();
+    EXPECT_TRUE(ui.done());
+}
+
+TEST_F(PhoneLengthsCommand, AFileThatOpensDirectlyKeepsTheStandardListUntilTurnedOn) {
+    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    expectStandardList();
+    EXPECT_EQ(lengthTitle(), "Length");
+    Form1->PhoneLengths1->trigger();
+    expectPhoneList();
+    EXPECT_EQ(lengthTitle(), "Phone");
     EXPECT_TRUE(ui.done());
 }
 
