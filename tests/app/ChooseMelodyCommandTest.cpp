@@ -10,6 +10,7 @@
 #include "tests/support/NamedCase.h"
 
 #include <QAction>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -263,6 +264,9 @@ TEST_F(ChooseMelody, ALongPartThenACancelledOpenThenAnotherKeepListAndNameTogeth
 TEST_F(ChooseMelody, PlayMelodyOnlyPlaysOnlyTheChosenChannel) {
     EXPECT_FALSE(Form1->PlayMelody1->isChecked());
     openChoosing(writeFile("mixed.mid", formatZeroFile()), take(0, 1));
+    // With the chooser's phone lengths, Play would play the list instead of the file.
+    ASSERT_TRUE(Form1->PhoneLengths1->isChecked());
+    Form1->PhoneLengths1->trigger();
 
     Form1->PlayMelody1->trigger();
     driver->clearRecords();
@@ -284,6 +288,39 @@ TEST_F(ChooseMelody, PlayMelodyOnlyPlaysOnlyTheChosenChannel) {
     const std::vector<winmm::DWORD> sent = driver->shortMessages();
     EXPECT_NE(std::find(sent.begin(), sent.end(), winmm::packed(0x81, 43, 0x40)), sent.end());
     Form1->TlBttnStop->trigger();
+}
+
+// Space in the chooser plays the selected part alone on the device; choosing another row
+// switches to it at once, its notes ended first; OK silences it.
+TEST_F(ChooseMelody, SpacePlaysTheSelectedPartAloneAndANewSelectionSwitchesIt) {
+    std::vector<winmm::DWORD> first;
+    std::vector<winmm::DWORD> switched;
+    std::vector<winmm::DWORD> afterSwitch;
+    openChoosing(writeFile("mixed.mid", formatZeroFile()), [&](QDialog& window) {
+        PartChooser& chooser = chooserOf(window);
+        chooser.partTable->selectRow(rowOf(chooser, 0, 1));
+        driver->clearRecords();
+        QTest::keyClick(chooser.partTable, Qt::Key_Space);
+        now += 10;
+        Form1->MidiFile1->playTimer().fire();
+        first = driver->shortMessages();
+
+        driver->clearRecords();
+        chooser.partTable->selectRow(rowOf(chooser, 0, 2));
+        switched = driver->shortMessages();
+        driver->clearRecords();
+        now += 10;
+        Form1->MidiFile1->playTimer().fire();
+        afterSwitch = driver->shortMessages();
+        driver->clearRecords();
+        chooser.okButton->click();
+    });
+    EXPECT_EQ(first, (std::vector{winmm::packed(0x90, 72, 0x64)}));
+    EXPECT_EQ(switched, (std::vector{winmm::packed(0x80, 72, 0)}));
+    EXPECT_EQ(afterSwitch, (std::vector{winmm::packed(0x91, 43, 0x64)}));
+    // OK ended the bass note still sounding, and nothing plays on.
+    EXPECT_EQ(driver->shortMessages(), (std::vector{winmm::packed(0x81, 43, 0)}));
+    EXPECT_FALSE(Form1->MidiFile1->isPlaying());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // selection plays at once, and the dialog never leaves a part playing.
 #include "app/PartChooser.h"
 #include "app/PartTableModel.h"
+#include "tests/app/ChooserAnswers.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/NamedCase.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -47,14 +49,6 @@ public:
     std::vector<std::string> calls;
     bool playing = false;
 };
-
-PartChooser& chooserOf(QDialog& window) {
-    auto* chooser = dynamic_cast<PartChooser*>(&window);
-    if (chooser == nullptr) {
-        throw std::logic_error("the modal window is not the part chooser");
-    }
-    return *chooser;
-}
 
 void press(PartChooser& chooser, Qt::Key key) {
     QTest::keyClick(chooser.partTable, key);
@@ -147,15 +141,10 @@ TEST(ChooserAudition, WithoutAnAuditionThereIsNoPlayButton) {
 }
 
 // How the user ends the dialog while a part plays, and the part that comes back.
-struct EndingCase {
-    const char* name;
+struct EndingCase : NamedCase {
     std::function<void(PartChooser&)> end;
     std::optional<PartId> chosen;
 };
-
-void PrintTo(const EndingCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class EndingWhilePlaying : public testing::TestWithParam<EndingCase> {};
 
@@ -181,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"Cancel", [](PartChooser& c) { c.cancelButton->click(); }, std::nullopt},
         EndingCase{"Escape", [](PartChooser& c) { press(c, Qt::Key_Escape); }, std::nullopt},
         EndingCase{"ClosingTheWindow", [](PartChooser& c) { c.close(); }, std::nullopt}),
-    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+    CaseName());
 
 } // namespace
 } // namespace ringscribe::test

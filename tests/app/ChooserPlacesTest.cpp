@@ -3,8 +3,10 @@
 #include "app/BesideWindow.h"
 #include "app/PartChooser.h"
 #include "app/PartTableModel.h"
+#include "tests/app/ChooserAnswers.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/NamedCase.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -17,14 +19,6 @@
 
 namespace ringscribe::test {
 namespace {
-
-PartChooser& chooserOf(QDialog& window) {
-    auto* chooser = dynamic_cast<PartChooser*>(&window);
-    if (chooser == nullptr) {
-        throw std::logic_error("the modal window is not the part chooser");
-    }
-    return *chooser;
-}
 
 // A song of 80 quarters at 60 beats a minute, 480 ticks a quarter: a tempo track to the end,
 // a tune that rises from C4 at the start to C5 halfway, and a bass that enters at 75 s.
@@ -103,17 +97,12 @@ TEST(ChooserPlaces, EachRowShowsItsFirstNoteAndWhereItPlays) {
     EXPECT_EQ(choosePart(song, nullptr, {&contents}), std::nullopt);
 }
 
-struct BesideCase {
-    const char* name;
+struct BesideCase : NamedCase {
     QRect window;
     QSize dialog;
     QRect screen;
     QPoint expected;
 };
-
-void PrintTo(const BesideCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class BesideWindow : public testing::TestWithParam<BesideCase> {};
 
@@ -145,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0}},
         BesideCase{
             "OnASecondScreen", {1100, 50, 200, 100}, {300, 200}, {1000, 0, 1000, 800}, {1300, 50}}),
-    [](const testing::TestParamInfo<BesideCase>& info) { return info.param.name; });
+    CaseName());
 
 // The main window where a window stands: the chooser opens beside it, leaving it in view.
 TEST(ChooserPlaces, TheDialogOpensBesideItsWindow) {

@@ -2,6 +2,7 @@
 #include "notelist/PartPlaces.h"
 
 #include "tests/notelist/Arrangement.h"
+#include "tests/support/NamedCase.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -30,17 +31,12 @@ std::optional<KeySpan> keys(std::uint8_t lowest, std::uint8_t highest) {
     return KeySpan{lowest, highest};
 }
 
-struct PlaceCase {
-    const char* name;
+struct PlaceCase : NamedCase {
     std::vector<Voice> voices;
     PartId part;
     std::vector<std::optional<KeySpan>> columns;
     std::optional<std::int64_t> firstTick;
 };
-
-void PrintTo(const PlaceCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class PlaceTest : public testing::TestWithParam<PlaceCase> {};
 
@@ -90,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {9, 1},
                   std::vector<std::optional<KeySpan>>(8),
                   std::nullopt}),
-    [](const testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(SongPlacesTest, TimesFollowTheTempoChanges) {
     const SmfContents song = songOf({});
@@ -106,15 +102,10 @@ TEST(SongPlacesTest, TimesFollowTheTempoChanges) {
     EXPECT_DOUBLE_EQ(SongPlaces(untimed).secondsAt(480 * 60), 30.0);
 }
 
-struct ClockCase {
-    const char* name;
+struct ClockCase : NamedCase {
     double seconds;
     const char* text;
 };
-
-void PrintTo(const ClockCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ClockTest : public testing::TestWithParam<ClockCase> {};
 
@@ -122,14 +113,14 @@ TEST_P(ClockTest, WritesMinutesAndSeconds) {
     EXPECT_EQ(minutesAndSeconds(GetParam().seconds), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, ClockTest,
-    testing::Values(ClockCase{"TheStart", 0.0, "0:00"},
-                    ClockCase{"AFractionIsDropped", 59.99, "0:59"},
-                    ClockCase{"SecondsKeepTwoDigits", 61.9, "1:01"},
-                    ClockCase{"MinutesPastAnHour", 3725.0, "62:05"},
-                    ClockCase{"NeverReached", std::numeric_limits<double>::infinity(), "-"}),
-    [](const testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Times, ClockTest,
+                         testing::Values(ClockCase{"TheStart", 0.0, "0:00"},
+                                         ClockCase{"AFractionIsDropped", 59.99, "0:59"},
+                                         ClockCase{"SecondsKeepTwoDigits", 61.9, "1:01"},
+                                         ClockCase{"MinutesPastAnHour", 3725.0, "62:05"},
+                                         ClockCase{"NeverReached",
+                                                   std::numeric_limits<double>::infinity(), "-"}),
+                         CaseName());
 
 } // namespace
 } // namespace ringscribe::test
