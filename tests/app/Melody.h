@@ -43,6 +43,17 @@ inline Bytes shortMelody() {
     return shortMelodyFile().bytes();
 }
 
+// C2 and D2 on channel 1, quarters that end a tick early, as common tools write them (480
+// ticks a quarter).
+inline TrackBody earlyEndingQuarters() {
+    return TrackBody()
+        .noteOn(0, 0, 60)
+        .noteOff(479, 0, 60)
+        .noteOn(1, 0, 62)
+        .noteOff(479, 0, 62)
+        .endOfTrack();
+}
+
 // Three tracks of one quarter note each, C2, E2 and G2 from the start: opening it asks for the
 // part.
 inline Bytes threeTrackFile() {

@@ -2,6 +2,7 @@
 #include "app/PartChooser.h"
 
 #include "app/PartTableModel.h"
+#include "tests/app/BandParts.h"
 #include "tests/app/ChooserAnswers.h"
 #include "tests/platform/vcl/ScriptedUi.h"
 #include "tests/support/NamedCase.h"
@@ -17,20 +18,6 @@
 
 namespace ringscribe::test {
 namespace {
-
-// A song's parts; the tune, third in the list, is the suggestion.
-const SongParts band = {
-    {
-        {{1, 2}, 32, 36, 43, "Bass", "Electric Bass (finger)"},
-        {{1, 10}, 96, 35, 42, "Bass", "Percussion"},
-        {{2, 1}, 40, 71, 81, "Tune", "Flute"},
-        {{3, 3}, 48, 59, 69, "Piano", "Acoustic Grand Piano"},
-    },
-    {20, 0, 80, 40},
-    2,
-    MelodyConfidence::sure,
-};
-constexpr std::size_t tune = 2;
 
 // The song's parts with another suggestion and confidence.
 SongParts bandSuggesting(std::optional<std::size_t> suggestion, MelodyConfidence confidence) {

@@ -24,12 +24,7 @@ Bytes twoTrackFile() {
     return SmfBuilder()
         .header(1, 2, 480)
         .track(TrackBody().tempo(0, 500000).endOfTrack())
-        .track(TrackBody()
-                   .noteOn(0, 0, 60)
-                   .noteOff(479, 0, 60)
-                   .noteOn(1, 0, 62)
-                   .noteOff(479, 0, 62)
-                   .endOfTrack())
+        .track(earlyEndingQuarters())
         .bytes();
 }
 
@@ -38,12 +33,7 @@ Bytes chooserFile() {
     return SmfBuilder()
         .header(1, 3, 480)
         .track(TrackBody().tempo(0, 500000).endOfTrack())
-        .track(TrackBody()
-                   .noteOn(0, 0, 60)
-                   .noteOff(479, 0, 60)
-                   .noteOn(1, 0, 62)
-                   .noteOff(479, 0, 62)
-                   .endOfTrack())
+        .track(earlyEndingQuarters())
         .track(TrackBody().noteOn(0, 1, 36).noteOff(960, 1, 36).endOfTrack())
         .bytes();
 }

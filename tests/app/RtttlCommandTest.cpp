@@ -20,12 +20,7 @@ Bytes twoTrackFile() {
     return SmfBuilder()
         .header(1, 2, 480)
         .track(TrackBody().tempo(0, 600000).endOfTrack())
-        .track(TrackBody()
-                   .noteOn(0, 0, 60)
-                   .noteOff(479, 0, 60)
-                   .noteOn(1, 0, 62)
-                   .noteOff(479, 0, 62)
-                   .endOfTrack())
+        .track(earlyEndingQuarters())
         .bytes();
 }
 

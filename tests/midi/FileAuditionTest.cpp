@@ -2,15 +2,10 @@
 // file handed back to its owner.
 #include "midi/FileAudition.h"
 
-#include "midi/MidiFile.h"
-#include "midi/MidiOut.h"
-#include "platform/vcl/ExceptionHandler.h"
-#include "platform/vcl/Timer.h"
+#include "tests/midi/HandPlayedFile.h"
 #include "tests/midi/SmfBuilder.h"
-#include "tests/platform/winapi/HandSetCounter.h"
 #include "tests/support/RecordingDriver.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -49,25 +44,14 @@ SmfBuilder band() {
                    .endOfTrack());
 }
 
-// The audition on a file whose timer the test fires by hand, and on the recording mapper. The
-// file's owner has a handler of its own that notes what reaches it.
-class Audition : public testing::Test, protected winapi::testing::HandSetCounter {
+// The audition on a hand-played file. The file's owner has a handler of its own that notes
+// what reaches it.
+class Audition : public test::HandPlayedFile {
 protected:
     void SetUp() override {
-        driver = winmm::RecordingDriver::install("Recorder Mapper", {});
-        output.setDeviceID(-1);
-        ASSERT_TRUE(output.OpenDevice());
+        HandPlayedFile::SetUp();
         midiFile.setOnMidiEvent([this](PMidiEvent event) { ownerEvents.push_back(event->time); });
         midiFile.LoadFromBytes(band().bytes());
-        previousDisplay = vcl::setExceptionHandler(
-            [this](const std::exception& error) { shown.emplace_back(error.what()); });
-    }
-
-    void TearDown() override {
-        vcl::setExceptionHandler(previousDisplay);
-        output.CloseDevice();
-        QCoreApplication::sendPostedEvents();
-        winmm::installDeviceTable({});
     }
 
     // Plays a part; returns what the switch sent at once.
@@ -75,14 +59,6 @@ protected:
         driver->clearRecords();
         started = now;
         audition.play(part);
-        return driver->shortMessages();
-    }
-
-    // One firing of the playback timer this many milliseconds after the last play.
-    std::vector<winmm::DWORD> fireAt(winmm::DWORD elapsed) {
-        driver->clearRecords();
-        now = started + elapsed;
-        midiFile.playTimer().fire();
         return driver->shortMessages();
     }
 
@@ -94,15 +70,8 @@ protected:
         midiFile.EndPlayback();
     }
 
-    vcl::TComponent owner{nullptr};
-    TMidiFile& midiFile = *new TMidiFile(&owner);
-    TMidiOutput& output = *new TMidiOutput(&owner);
     FileAudition audition{midiFile, output};
-    std::shared_ptr<winmm::RecordingDriver> driver;
-    winapi::DWORD started = 0;
     std::vector<std::int32_t> ownerEvents;
-    std::vector<std::string> shown;
-    vcl::ExceptionHandler previousDisplay;
 };
 
 // The lead starts at once on its own program and volume, without the bass's or the drums',

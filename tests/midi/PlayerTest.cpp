@@ -1,17 +1,12 @@
 // The player's rules: what it sends, when playback ends and why, and the notes it ends.
 #include "midi/Player.h"
 
-#include "midi/MidiFile.h"
-#include "midi/MidiOut.h"
-#include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Timer.h"
+#include "tests/midi/HandPlayedFile.h"
 #include "tests/midi/ShortMelody.h"
 #include "tests/midi/SmfBuilder.h"
-#include "tests/platform/winapi/HandSetCounter.h"
 #include "tests/support/NamedCase.h"
-#include "tests/support/RecordingDriver.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,25 +23,13 @@ using test::SmfBuilder;
 using test::TrackBody;
 using Call = winmm::RecordingDriver::Call;
 
-// A player on a file whose timer the test fires by hand at the milliseconds it sets, and on
-// the recording mapper. Errors that reach the default error display are collected.
-class Player : public testing::Test, protected winapi::testing::HandSetCounter {
+// A player on a hand-played file.
+class Player : public test::HandPlayedFile {
 protected:
     void SetUp() override {
-        driver = winmm::RecordingDriver::install("Recorder Mapper", {});
-        output.setDeviceID(-1);
-        ASSERT_TRUE(output.OpenDevice());
+        HandPlayedFile::SetUp();
         midiFile.setOnMidiEvent([this](PMidiEvent event) { player.deliver(event); });
         player.setOnStopped([this](StopReason reason) { stops.push_back(reason); });
-        previousDisplay = vcl::setExceptionHandler(
-            [this](const std::exception& error) { shown.emplace_back(error.what()); });
-    }
-
-    void TearDown() override {
-        vcl::setExceptionHandler(previousDisplay);
-        output.CloseDevice();
-        QCoreApplication::sendPostedEvents();
-        winmm::installDeviceTable({});
     }
 
     void load(const SmfBuilder& file) { midiFile.LoadFromBytes(file.bytes()); }
@@ -56,15 +39,6 @@ protected:
         player.play(lastNoteTime);
     }
 
-    // One firing of the playback timer this many milliseconds after play; returns what it
-    // sent.
-    std::vector<winmm::DWORD> fireAt(winmm::DWORD elapsed) {
-        driver->clearRecords();
-        now = started + elapsed;
-        midiFile.playTimer().fire();
-        return driver->shortMessages();
-    }
-
     // Stops the player; returns what it sent.
     std::vector<winmm::DWORD> stop() {
         driver->clearRecords();
@@ -72,15 +46,8 @@ protected:
         return driver->shortMessages();
     }
 
-    vcl::TComponent owner{nullptr};
-    TMidiFile& midiFile = *new TMidiFile(&owner);
-    TMidiOutput& output = *new TMidiOutput(&owner);
     MidiPlayer player{midiFile, output};
-    std::shared_ptr<winmm::RecordingDriver> driver;
-    winapi::DWORD started = 0;
     std::vector<StopReason> stops;
-    std::vector<std::string> shown;
-    vcl::ExceptionHandler previousDisplay;
 };
 
 TEST_F(Player, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
