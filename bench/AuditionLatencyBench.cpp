@@ -1,5 +1,6 @@
 // Benchmark of the chooser's audition on the real playback timer: the time from play(), the key
 // press, to the part's first note-on reaching the device.
+#include "bench/BenchApplication.h"
 #include "midi/FileAudition.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
@@ -17,15 +18,7 @@ namespace {
 
 using namespace ringscribe;
 using Clock = std::chrono::steady_clock;
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "ringscribe_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    static_cast<void>(application);
-}
+using bench::ensureApplication;
 
 constexpr int bandTracks = 16;
 

@@ -1,4 +1,5 @@
 // Benchmark of playback on the real timer: lateness, drift and processor time.
+#include "bench/BenchApplication.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
@@ -21,16 +22,7 @@ namespace {
 
 using namespace ringscribe;
 using Clock = std::chrono::steady_clock;
-
-// The playback timer needs an event loop: one application object for the whole run.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "ringscribe_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    static_cast<void>(application);
-}
+using bench::ensureApplication;
 
 // 480 ticks a quarter at 120 beats a minute, an event every 7 ticks (7.29 ms, so that events
 // fall at every phase of the 10 ms timer) for the given seconds: alternate note-ons and
