@@ -99,11 +99,7 @@ void TMidiFile::load(const std::function<void(SmfContents&)>& read) {
 void TMidiFile::startPlaybackState() {
     playCursors_.assign(contents_.tracks.size(), 0);
     fromTick_ = 0;
-    const double initial = contents_.tempoChanges.empty()
-                               ? contents_.microsPerTick
-                               : static_cast<double>(tempo::defaultMicrosPerQuarter) /
-                                     std::max<std::int32_t>(contents_.ticksPerQuarter, 1);
-    tempoMap_ = TempoMap(initial, contents_.tempoChanges);
+    tempoMap_ = playbackTempo(contents_);
 }
 
 TMidiTrack& TMidiFile::TrackAt(std::int32_t index) const {

@@ -275,4 +275,12 @@ void decodeSmfBytes(std::span<const std::uint8_t> bytes, SmfContents& contents) 
     decode(source, contents);
 }
 
+TempoMap playbackTempo(const SmfContents& song) {
+    const double initial = song.tempoChanges.empty()
+                               ? song.microsPerTick
+                               : static_cast<double>(tempo::defaultMicrosPerQuarter) /
+                                     std::max<std::int32_t>(song.ticksPerQuarter, 1);
+    return TempoMap(initial, song.tempoChanges);
+}
+
 } // namespace ringscribe

@@ -45,6 +45,10 @@ struct SmfContents {
     std::vector<TempoChange> tempoChanges;
 };
 
+// The tick lengths the song plays at: the one tick length the reader left for a file without
+// tempo changes; for one with them, the default tempo up to the first change.
+TempoMap playbackTempo(const SmfContents& song);
+
 // Reads the file at `path` into `contents`, one chunk at a time as the file is read: at most
 // one chunk body is in memory, and a chunk of unknown ID is stepped over without reading it.
 // Empties contents.tracks and contents.tempoChanges first. Throws vcl::EInOutError with the

@@ -1,7 +1,6 @@
 // Where a part plays: its notes gathered into columns over the song, and its first note's time.
 #include "notelist/PartPlaces.h"
 
-#include "midi/Tempo.h"
 #include "notelist/ListedNotes.h"
 
 #include <algorithm>
@@ -9,21 +8,7 @@
 
 namespace ringscribe {
 
-namespace {
-
-// The tempo the song plays at: the one tick length the reader left for a file without tempo
-// changes, the default tempo up to the first change for one with them.
-TempoMap playedTempo(const SmfContents& song) {
-    const double initial = song.tempoChanges.empty()
-                               ? song.microsPerTick
-                               : static_cast<double>(tempo::defaultMicrosPerQuarter) /
-                                     std::max<std::int32_t>(song.ticksPerQuarter, 1);
-    return TempoMap(initial, song.tempoChanges);
-}
-
-} // namespace
-
-SongPlaces::SongPlaces(const SmfContents& song) : song_(song), tempo_(playedTempo(song)) {
+SongPlaces::SongPlaces(const SmfContents& song) : song_(song), tempo_(playbackTempo(song)) {
     for (const auto& track : song.tracks) {
         songEnd_ = std::max<std::int64_t>(songEnd_, track->totalTicks());
     }
