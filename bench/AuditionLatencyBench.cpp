@@ -1,6 +1,6 @@
 // Benchmark of the chooser's audition on the real playback timer: the time from play(), the key
 // press, to the part's first note-on reaching the device.
-#include "bench/BenchApplication.h"
+#include "bench/PlaybackBench.h"
 #include "midi/FileAudition.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
@@ -19,6 +19,8 @@ namespace {
 using namespace ringscribe;
 using Clock = std::chrono::steady_clock;
 using bench::ensureApplication;
+using bench::openRecordingMapper;
+using bench::percentileOfSorted;
 
 constexpr int bandTracks = 16;
 
@@ -57,11 +59,6 @@ bool sentNoteOn(const winmm::RecordingDriver& driver) {
     });
 }
 
-double percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
-}
-
 // Each iteration plays another part of the band while the one before still sounds, as moving
 // the selection does, and waits in the event loop until the new part's first note-on has been
 // handed to the device. The figure is the time from play to then: the time a firing is due
@@ -72,9 +69,8 @@ void BM_AuditionKeyToFirstNote(benchmark::State& state) {
     ensureApplication();
     const auto driver = winmm::RecordingDriver::install("Recorder Mapper", {});
     vcl::TComponent owner(nullptr);
-    auto* output = new TMidiOutput(&owner);
-    output->setDeviceID(-1);
-    if (!output->OpenDevice()) {
+    TMidiOutput* output = openRecordingMapper(owner);
+    if (output == nullptr) {
         state.SkipWithError("the recording mapper did not open");
         return;
     }
@@ -99,9 +95,10 @@ void BM_AuditionKeyToFirstNote(benchmark::State& state) {
     audition.stop();
     output->CloseDevice();
     winmm::installDeviceTable({});
-    state.counters["median_ms"] = percentile(millis, 0.5);
-    state.counters["p99_ms"] = percentile(millis, 0.99);
-    state.counters["max_ms"] = percentile(millis, 1.0);
+    std::sort(millis.begin(), millis.end());
+    state.counters["median_ms"] = percentileOfSorted(millis, 0.5);
+    state.counters["p99_ms"] = percentileOfSorted(millis, 0.99);
+    state.counters["max_ms"] = millis.back();
 }
 BENCHMARK(BM_AuditionKeyToFirstNote)
     ->Arg(0)

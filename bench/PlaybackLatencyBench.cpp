@@ -1,5 +1,5 @@
 // Benchmark of playback on the real timer: lateness, drift and processor time.
-#include "bench/BenchApplication.h"
+#include "bench/PlaybackBench.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
 #include "midi/Player.h"
@@ -23,6 +23,8 @@ namespace {
 using namespace ringscribe;
 using Clock = std::chrono::steady_clock;
 using bench::ensureApplication;
+using bench::openRecordingMapper;
+using bench::percentileOfSorted;
 
 // 480 ticks a quarter at 120 beats a minute, an event every 7 ticks (7.29 ms, so that events
 // fall at every phase of the 10 ms timer) for the given seconds: alternate note-ons and
@@ -53,11 +55,6 @@ double processCpuMillis() {
     return millis(usage.ru_utime) + millis(usage.ru_stime);
 }
 
-double percentile(std::vector<double> sorted, double fraction) {
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1));
-    return sorted[index];
-}
-
 double mean(std::vector<double>::const_iterator first, std::vector<double>::const_iterator last) {
     return std::accumulate(first, last, 0.0) / static_cast<double>(std::distance(first, last));
 }
@@ -72,8 +69,8 @@ void reportLateness(benchmark::State& state, const std::vector<double>& lateness
     std::sort(sorted.begin(), sorted.end());
     const auto tenth = static_cast<std::ptrdiff_t>(lateness.size() / 10);
     state.counters["events"] = static_cast<double>(lateness.size());
-    state.counters["median_ms"] = percentile(sorted, 0.5);
-    state.counters["p99_ms"] = percentile(sorted, 0.99);
+    state.counters["median_ms"] = percentileOfSorted(sorted, 0.5);
+    state.counters["p99_ms"] = percentileOfSorted(sorted, 0.99);
     state.counters["max_ms"] = sorted.back();
     state.counters["drift_ms"] = mean(lateness.end() - tenth, lateness.end()) -
                                  mean(lateness.begin(), lateness.begin() + tenth);
@@ -90,9 +87,8 @@ void BM_PlaybackLateness(benchmark::State& state) {
     ensureApplication();
     const auto driver = winmm::RecordingDriver::install("Recorder Mapper", {});
     vcl::TComponent owner(nullptr);
-    auto* output = new TMidiOutput(&owner);
-    output->setDeviceID(-1);
-    if (!output->OpenDevice()) {
+    TMidiOutput* output = openRecordingMapper(owner);
+    if (output == nullptr) {
         state.SkipWithError("the recording mapper did not open");
         return;
     }
