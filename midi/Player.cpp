@@ -57,7 +57,7 @@ bool MidiPlayer::plays(const TMidiEvent& event) const {
         return false;
     }
     return !playingChannel_ || !status::isChannelMessage(event.status) ||
-           status::channelOf(event.status) + 1 == *playingChannel_;
+           status::channelNumberOf(event.status) == *playingChannel_;
 }
 
 void MidiPlayer::end(StopReason reason) {
