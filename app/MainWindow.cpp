@@ -190,8 +190,6 @@ std::optional<PartId> TForm1::askForPart(const SongParts& song) {
     bool phoneLengths = chooserPhoneLengths_;
     const std::optional<PartId> part =
         choosePart(song, this, {&MidiFile1->Contents(), audition_.get(), &phoneLengths});
-    // Whichever way the chooser closed, what it played ends with it.
-    audition_->stop();
     if (part) {
         chooserPhoneLengths_ = phoneLengths;
         PhoneLengths1->setChecked(phoneLengths);
