@@ -333,21 +333,26 @@ TEST_F(RingscribeNotesTest, DashOutputIsStandardOutput) {
     EXPECT_EQ(folder.entries(), (std::set<std::string>{"one.mid", "stderr", "stdout"}));
 }
 
+// A file size limit (ulimit -f) cuts the write short: with SIGXFSZ ignored the write fails, at
+// its default the signal would end the converter half-way. Either way the save fails as on a
+// full disk.
 TEST_F(RingscribeNotesTest, FailedOutputLeavesTheOldFileAndNoTemporary) {
     const std::string path = write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(0, 200)));
     const std::string target = folder.writeFile("notes.txt", "the old list\r\n");
-    Outcome outcome;
-    {
-        // The export of 200 entries is larger; the converter's one line of error is not.
-        const FileSizeLimit limit(1024);
-        outcome = run({"-o", target, path});
+    for (void (*action)(int) : {SIG_IGN, SIG_DFL}) {
+        Outcome outcome;
+        {
+            // The export of 200 entries is larger; the converter's one line of error is not.
+            const FileSizeLimit limit(1024, action);
+            outcome = run({"-o", target, path});
+        }
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err,
+                  "ringscribe-notes: " + target + ": " + vcl::inOutErrorText(EFBIG) + "\n");
+        EXPECT_EQ(readFile(target), "the old list\r\n");
+        EXPECT_EQ(folder.entries(),
+                  (std::set<std::string>{"long.mid", "notes.txt", "stderr", "stdout"}));
     }
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err,
-              "ringscribe-notes: " + target + ": " + vcl::inOutErrorText(EFBIG) + "\n");
-    EXPECT_EQ(readFile(target), "the old list\r\n");
-    EXPECT_EQ(folder.entries(),
-              (std::set<std::string>{"long.mid", "notes.txt", "stderr", "stdout"}));
 }
 
 TEST_F(RingscribeNotesTest, LimitKeepsTheListAndReportsOnStandardError) {
