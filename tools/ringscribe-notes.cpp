@@ -10,8 +10,8 @@
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
+#include "tools/OneField.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -271,15 +271,6 @@ bool listsNothing(const TMidiTrack& track, ChannelFilter channel) {
         }
     }
     return false;
-}
-
-// A name as one field of a line: a tab or a line break in it would split the part's line.
-std::string oneField(std::string_view field) {
-    std::string text(field);
-    std::replace_if(
-        text.begin(), text.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');
-    return text;
 }
 
 // One line per part, the suggested one marked.
