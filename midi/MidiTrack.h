@@ -17,7 +17,7 @@ namespace ringscribe {
 // One event of a track. Times are in ticks; `time` counts from the start of the track. A meta
 // event's text lies in its track (TMidiTrack::textOf), so that an event takes 20 bytes.
 struct TMidiEvent {
-    std::uint8_t status = 0; // 0x80..0xEF channel messages, 0xFF meta, 0xF0/0xF7 system exclusive
+    std::uint8_t status = 0; // 0x80..0xEF channel, 0xFF meta, 0xF0/0xF7 sysex, 0xF1.. system
     std::uint8_t data1 = 0;  // key of a note event, type of a meta event
     std::uint8_t data2 = 0;  // velocity of a note event
     std::int32_t deltaTicks = 0;

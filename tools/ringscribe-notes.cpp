@@ -10,8 +10,8 @@
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
+#include "tools/OneField.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -50,9 +50,12 @@ two-track file; other files need --track or --melody.
 Options:
   -o OUT, --output OUT   write the text to OUT instead of standard output, as a whole or
                          not at all: a failed write leaves an existing OUT as it was. "-o -"
-                         is standard output. Refused, with nothing written: OUT that is the
-                         input file (also through a link), a file the user may not write or
-                         that grants writing to no one, a pipe that no program reads from
+                         is standard output. OUT is replaced by a new file: a symbolic link
+                         stays and its file gets the text, but a hard link is broken, the
+                         file's other names keeping the old text. Refused, with nothing
+                         written: OUT that is the input file (also through a link), a file
+                         the user may not write or that grants writing to no one, a pipe
+                         that no program reads from, a link into a folder that does not exist
   --track N              convert track N (counted from 0)
   --channel C            convert only channel C (1 to 16) of the track: the notes of the
                          other channels are left out as if absent
@@ -268,15 +271,6 @@ bool listsNothing(const TMidiTrack& track, ChannelFilter channel) {
         }
     }
     return false;
-}
-
-// A name as one field of a line: a tab or a line break in it would split the part's line.
-std::string oneField(std::string_view field) {
-    std::string text(field);
-    std::replace_if(
-        text.begin(), text.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');
-    return text;
 }
 
 // One line per part, the suggested one marked.

@@ -327,7 +327,7 @@ TEST_F(SmfReaderTest, ALoadBeyondItsMemoryBudgetFailsAndKeepsNoTrack) {
 // and the next event gets their delta times.
 TEST(SmfContentsTest, EventsThatCarryNothingLeaveNoRecord) {
     Bytes body(100000, 0);
-    body.insert(body.end(), {0x05, 0x90, 0x3C, 0x64, 0x00, 0xF8, 0x07, 0x80, 0x3C, 0x00});
+    body.insert(body.end(), {0x05, 0x90, 0x3C, 0x64, 0x07, 0x80, 0x3C, 0x00});
     SmfContents contents;
     decodeSmfBytes(SmfBuilder().header(0, 1, 96).chunk("MTrk", body).bytes(), contents);
     ASSERT_EQ(contents.tracks.size(), 1u);

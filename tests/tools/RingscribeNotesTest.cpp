@@ -333,21 +333,26 @@ TEST_F(RingscribeNotesTest, DashOutputIsStandardOutput) {
     EXPECT_EQ(folder.entries(), (std::set<std::string>{"one.mid", "stderr", "stdout"}));
 }
 
+// A file size limit (ulimit -f) cuts the write short: with SIGXFSZ ignored the write fails, at
+// its default the signal would end the converter half-way. Either way the save fails as on a
+// full disk.
 TEST_F(RingscribeNotesTest, FailedOutputLeavesTheOldFileAndNoTemporary) {
     const std::string path = write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(0, 200)));
     const std::string target = folder.writeFile("notes.txt", "the old list\r\n");
-    Outcome outcome;
-    {
-        // The export of 200 entries is larger; the converter's one line of error is not.
-        const FileSizeLimit limit(1024);
-        outcome = run({"-o", target, path});
+    for (void (*action)(int) : {SIG_IGN, SIG_DFL}) {
+        Outcome outcome;
+        {
+            // The export of 200 entries is larger; the converter's one line of error is not.
+            const FileSizeLimit limit(1024, action);
+            outcome = run({"-o", target, path});
+        }
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err,
+                  "ringscribe-notes: " + target + ": " + vcl::inOutErrorText(EFBIG) + "\n");
+        EXPECT_EQ(readFile(target), "the old list\r\n");
+        EXPECT_EQ(folder.entries(),
+                  (std::set<std::string>{"long.mid", "notes.txt", "stderr", "stdout"}));
     }
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err,
-              "ringscribe-notes: " + target + ": " + vcl::inOutErrorText(EFBIG) + "\n");
-    EXPECT_EQ(readFile(target), "the old list\r\n");
-    EXPECT_EQ(folder.entries(),
-              (std::set<std::string>{"long.mid", "notes.txt", "stderr", "stdout"}));
 }
 
 TEST_F(RingscribeNotesTest, LimitKeepsTheListAndReportsOnStandardError) {
@@ -725,16 +730,58 @@ TEST_F(RingscribeNotesTest, TrackWithoutNotesGivesAnEmptyListButOneOfOpenNotesNo
     EXPECT_EQ(never.err, "ringscribe-notes: The part holds no notes.\n");
 }
 
-TEST_F(RingscribeNotesTest, ListOptionWritesControlCharactersInNamesAsSpaces) {
+struct NameCase : test::NamedCase {
+    std::string trackName; // its bytes in the file
+    std::string field;     // as --list writes it
+};
+
+class ListedNameTest : public RingscribeNotesTest, public testing::WithParamInterface<NameCase> {};
+
+// A track name is one field of its line, and a terminal shows it as text: a control character
+// would split the line, or start a command of the terminal (clear the screen, set the title) or
+// turn the rest of the line around. Each is written as a space; the letters around are kept.
+TEST_P(ListedNameTest, IsOneFieldOfTextWithoutControls) {
     TrackBody named;
-    named.text(0, 3, "Lead\tline\r\none\x7F\x01").noteOn(0, 0, 72).noteOff(96, 0, 72);
+    named.text(0, 3, GetParam().trackName).noteOn(0, 0, 72).noteOff(96, 0, 72);
     const Outcome outcome = run(
         {"--list", write("named.mid", SmfBuilder().header(0, 1, 96).track(named.endOfTrack()))});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::string fields = "*\t0\t1\t1\tC3\tC3\tLead line  one  \tAcoustic Grand Piano\t";
+    const std::string fields =
+        "*\t0\t1\t1\tC3\tC3\t" + GetParam().field + "\tAcoustic Grand Piano\t";
     ASSERT_EQ(outcome.out.substr(0, fields.size()), fields);
     EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << "one line, ended after the score";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ListedNameTest,
+    testing::Values(
+        NameCase{"C0AndDelete", "Lead\tline\r\none\x7F\x01", "Lead line  one  "},
+        NameCase{"EscapeSequence", "\x1B[2JLead", " [2JLead"},
+        // CSI and OSC in UTF-8, as a terminal reading UTF-8 takes them.
+        NameCase{"C1ControlsInUtf8",
+                 "\xC2\x9B"
+                 "2JLead\xC2\x9D"
+                 "0;title\x07",
+                 " 2JLead 0;title "},
+        // The same as single bytes, which a terminal of Latin-1 and its kin takes as CSI and OSC.
+        NameCase{"C1ControlsAsSingleBytes",
+                 "\x9B"
+                 "2JLead\x9D"
+                 "0;t",
+                 " 2JLead 0;t"},
+        NameCase{"BidirectionalOverrides",
+                 "a\xE2\x80\xAA"
+                 "b\xE2\x80\xAE"
+                 "c\xE2\x81\xA6"
+                 "d\xE2\x81\xA9"
+                 "e",
+                 "a b c d e"},
+        // Ö and ß in UTF-8 end in bytes of the C1 range; é in Latin-1 begins no UTF-8 character.
+        NameCase{"LettersKept", "\xC3\x96l \xC3\x9F Caf\xE9 \xE2\x80\x94 \xF0\x9F\x8E\xB5",
+                 "\xC3\x96l \xC3\x9F Caf\xE9 \xE2\x80\x94 \xF0\x9F\x8E\xB5"},
+        // Overlong forms of CSI and DEL are no UTF-8: their bytes are C1 ones or kept ones.
+        NameCase{"OverlongForms", "\xE0\x82\x9B|\xC1\xBF", "\xE0  |\xC1\xBF"}),
+    test::CaseName());
 
 TEST_F(RingscribeNotesTest, ChannelOptionConvertsOnlyThatChannelOfTheTrack) {
     const std::string path = write("four.mid", fourTrackSong());
