@@ -47,7 +47,8 @@ const std::set<std::string>& phoneLengthTexts() {
             TMidiTrack track;
             track.AddEvent(0x90, 60, 100, static_cast<std::int32_t>(units));
             track.AddEvent(0x80, 60, 64, static_cast<std::int32_t>(units));
-            for (const ListEntry& entry : listNotes(track, 8, ListLengths::phone).entries) {
+            for (const ListEntry& entry :
+                 listNotes(track, SongTiming(8), ListLengths::phone).entries) {
                 found.insert(lengthText(entry));
             }
         }
@@ -71,7 +72,7 @@ bool timesNeverFall(const TMidiTrack& track) {
 // export, a line of CR LF for each row and the heading. Returns the tones of its entries.
 std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPerQuarter,
                                    ListLengths lengths, ChannelFilter channel) {
-    const NoteList list = listNotes(track, ticksPerQuarter, lengths, channel);
+    const NoteList list = listNotes(track, SongTiming(ticksPerQuarter), lengths, channel);
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
     writeNoteRows(grid, list);

@@ -27,10 +27,10 @@ AddEntry collectInto(NoteList& list) {
 
 } // namespace
 
-NoteList listNotes(const TMidiTrack& track, std::int32_t ticksPerQuarter, ListLengths lengths,
-                   ChannelFilter channel, const std::vector<TempoChange>& tempoChanges) {
+NoteList listNotes(const TMidiTrack& track, const SongTiming& timing, ListLengths lengths,
+                   ChannelFilter channel) {
     NoteList list;
-    const SongTiming timing(ticksPerQuarter, tempoChanges);
+    const std::int32_t ticksPerQuarter = timing.division();
     if (lengths == ListLengths::standard || !timing.hasGrid()) {
         list.lastNoteTime = standardEntries(track, ticksPerQuarter, collectInto(list), channel);
         return list;

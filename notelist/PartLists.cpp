@@ -19,50 +19,28 @@ const TMidiTrack& trackOf(const SmfContents& song, const PartId& part) {
 }
 
 // What a part is listed from: its own track, or a track of the section's notes alone, and the
-// song's tempo changes as that track's times count them.
+// song's grid as that track's times count it.
 struct ListedPart {
     const TMidiTrack* track = nullptr;
     std::unique_ptr<TMidiTrack> kept;
-    std::vector<TempoChange> tempoChanges;
+    SongTiming timing{0};
 };
 
-// The tempo changes from `start` on, counted from it; the tempo in force at `start` takes effect
-// at its tick 0.
-std::vector<TempoChange> tempoChangesFrom(const std::vector<TempoChange>& changes,
-                                          std::int64_t start) {
-    std::vector<TempoChange> from;
-    for (const TempoChange& change : changes) {
-        if (change.tick <= start) {
-            from.assign(1, {0, change.microsPerTick});
-        } else {
-            from.push_back({static_cast<std::int32_t>(change.tick - start), change.microsPerTick});
-        }
-    }
-    return from;
+// The song's timing as a list of `section` counts its times: from the section's first bar.
+SongTiming listedTiming(const SmfContents& song, const std::optional<Section>& section) {
+    const TempoMap tempo = playbackTempo(song);
+    return SongTiming(song.ticksPerQuarter,
+                      section ? tempo.from(BarLines(song).rangeOf(*section).start) : tempo);
 }
 
 ListedPart listedPart(const SmfContents& song, const PartId& part,
                       const std::optional<Section>& section) {
-    ListedPart listed;
-    listed.track = &trackOf(song, part);
-    if (!section) {
-        listed.tempoChanges = song.tempoChanges;
-        return listed;
+    ListedPart listed{&trackOf(song, part), nullptr, listedTiming(song, section)};
+    if (section) {
+        listed.kept = sectionOfTrack(*listed.track, part.channel, BarLines(song).rangeOf(*section));
+        listed.track = listed.kept.get();
     }
-    const TickRange range = BarLines(song).rangeOf(*section);
-    listed.kept = sectionOfTrack(*listed.track, part.channel, range);
-    listed.track = listed.kept.get();
-    listed.tempoChanges = tempoChangesFrom(song.tempoChanges, range.start);
     return listed;
-}
-
-// The song's tempo changes as a list of `section` counts its times.
-std::vector<TempoChange> listedTempoChanges(const SmfContents& song,
-                                            const std::optional<Section>& section) {
-    if (!section) {
-        return song.tempoChanges;
-    }
-    return tempoChangesFrom(song.tempoChanges, BarLines(song).rangeOf(*section).start);
 }
 
 } // namespace
@@ -94,21 +72,18 @@ std::optional<PartId> melodyTrackPart(const SmfContents& song) {
 NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths lengths,
                       const std::optional<Section>& section) {
     const ListedPart listed = listedPart(song, part, section);
-    return listNotes(*listed.track, song.ticksPerQuarter, lengths, part.channel,
-                     listed.tempoChanges);
+    return listNotes(*listed.track, listed.timing, lengths, part.channel);
 }
 
 RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath,
                     const std::optional<Section>& section) {
     const ListedPart listed = listedPart(song, part, section);
-    return rtttlOfTrack(rtttlName(midiPath), *listed.track,
-                        SongTiming(song.ticksPerQuarter, listed.tempoChanges), part.channel);
+    return rtttlOfTrack(rtttlName(midiPath), *listed.track, listed.timing, part.channel);
 }
 
 std::optional<ListSong> partListSong(const SmfContents& song, const NoteList& list,
                                      const std::optional<Section>& section) {
-    return listSong(list, SongTiming(song.ticksPerQuarter, listedTempoChanges(song, section)),
-                    song.ticksPerQuarter);
+    return listSong(list, listedTiming(song, section), song.ticksPerQuarter);
 }
 
 } // namespace ringscribe

@@ -21,7 +21,7 @@ inline void convertIntoGrid(const TMidiTrack& track, std::int32_t ticksPerQuarte
                             vcl::MessageSink& messages, ListLengths lengths = ListLengths::standard,
                             ChannelFilter channel = std::nullopt,
                             std::vector<std::int64_t>* startTicks = nullptr) {
-    const NoteList list = listNotes(track, ticksPerQuarter, lengths, channel);
+    const NoteList list = listNotes(track, SongTiming(ticksPerQuarter), lengths, channel);
     grid.update([&] {
         ClearGrid(grid);
         writeNoteRows(grid, list);

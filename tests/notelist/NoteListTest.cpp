@@ -25,7 +25,7 @@ NoteList followedTune(ListLengths lengths) {
     body.noteOn(30, 0, 69).noteOff(500, 0, 69);
     SmfContents song;
     decodeSmfBytes(SmfBuilder().header(0, 1, 500).track(body.endOfTrack()).bytes(), song);
-    return listNotes(*song.tracks.at(0), song.ticksPerQuarter, lengths);
+    return listNotes(*song.tracks.at(0), SongTiming(song.ticksPerQuarter), lengths);
 }
 
 struct FollowCase : test::NamedCase {
@@ -78,7 +78,7 @@ std::vector<std::string> phoneListOf(const TrackBody& body, std::uint16_t divisi
     SmfContents song;
     decodeSmfBytes(SmfBuilder().header(0, 1, division).track(body).bytes(), song);
     const NoteList list =
-        listNotes(*song.tracks.at(0), song.ticksPerQuarter, phone, std::nullopt, song.tempoChanges);
+        listNotes(*song.tracks.at(0), SongTiming(song.ticksPerQuarter, playbackTempo(song)), phone);
     std::vector<std::string> entries;
     for (const ListEntry& entry : list.entries) {
         entries.push_back(toneText(entry) + " " + lengthText(entry));

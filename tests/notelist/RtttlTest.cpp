@@ -195,7 +195,7 @@ protected:
 
     // The timing of the file loaded last, its tempo changes included.
     SongTiming timing() const {
-        return SongTiming(midiFile.TicksPerQuarter(), midiFile.Contents().tempoChanges);
+        return SongTiming(midiFile.TicksPerQuarter(), playbackTempo(midiFile.Contents()));
     }
 
     std::string refusal(const TMidiTrack& track) const {

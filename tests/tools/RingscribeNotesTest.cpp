@@ -388,7 +388,7 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     readSmfFile(path, midiFile);
     const std::string expected =
         rtttlOfTrack("three", *midiFile.tracks.at(1),
-                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges))
+                     SongTiming(midiFile.ticksPerQuarter, playbackTempo(midiFile)))
             .text +
         "\n";
     // The tempo of the other track holds; no pause before the first note.
@@ -554,6 +554,26 @@ TEST_F(RingscribeNotesTest, BarsOptionConvertsTheSectionInEveryList) {
     EXPECT_EQ(rtttl.status, 0) << rtttl.err;
     EXPECT_EQ(rtttl.out,
               partRtttl(song, {0, std::nullopt}, path, Section{3, std::nullopt}).text + "\n");
+}
+
+// The tempo changes of every track count in tick order, for a section as for the whole song: here
+// the first track's change at tick 200 comes before the melody track's at tick 0 in the file, and
+// holds for most of the tune.
+TEST_F(RingscribeNotesTest, ASectionTakesTheTempoChangesOfEveryTrackInTickOrder) {
+    TrackBody melody = TrackBody().tempo(0, 500000);
+    for (int key = 60; key < 80; ++key) {
+        melody.noteOn(key == 60 ? 48 : 0, 0, key).noteOff(48, 0, key);
+    }
+    const std::string path =
+        write("tempos.mid",
+              SmfBuilder().header(1, 2, 96).track(TrackBody().tempo(200, 300000)).track(melody));
+    const Outcome whole = run({"--rtttl", path});
+    EXPECT_NE(whole.out.find(",b=200:"), std::string::npos) << whole.out;
+    for (const char* bars : {"1-", "1-3"}) {
+        const Outcome section = run({"--rtttl", "--bars", bars, path});
+        EXPECT_EQ(section.status, 0) << section.err;
+        EXPECT_EQ(section.out, whole.out) << bars;
+    }
 }
 
 TEST_F(RingscribeNotesTest, BarsOptionRefusesASectionWithoutNotesTellingTheBars) {
@@ -763,10 +783,11 @@ TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
     readSmfFile(path, midiFile);
     const Outcome tune = run({"--melody", "--rtttl", path});
     EXPECT_EQ(tune.status, 0) << tune.err;
-    EXPECT_EQ(tune.out, rtttlOfTrack("four", *midiFile.tracks.at(2),
-                                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges), 4)
-                                .text +
-                            "\n");
+    EXPECT_EQ(tune.out,
+              rtttlOfTrack("four", *midiFile.tracks.at(2),
+                           SongTiming(midiFile.ticksPerQuarter, playbackTempo(midiFile)), 4)
+                      .text +
+                  "\n");
 }
 
 TEST_F(RingscribeNotesTest, MelodyOptionRefusesAFileOfOnlyPercussion) {
