@@ -25,13 +25,11 @@ std::optional<PartSpan> spanOf(const TMidiTrack& track, ChannelFilter channel) {
             (channel && status::channelNumberOf(event.status) != *channel)) {
             continue;
         }
-        // A note nothing closed counts as ending at its start.
-        const std::int32_t end = event.time + std::max(event.duration, 0);
         if (!span) {
             span = PartSpan{event.time, event.time};
         }
         // Playback ends at the first event past `last`: the note-off of the last note to end.
-        span->last = std::max({span->last, event.time, end - 1});
+        span->last = std::max({span->last, event.time, event.noteEnd() - 1});
     }
     return span;
 }
