@@ -63,14 +63,14 @@ std::string lengthText(const ListEntry& entry) {
     return "(" + std::to_string(entry.numerator) + "/" + std::to_string(entry.denominator) + ")";
 }
 
-int soundingEntry(const NoteList& list, std::int32_t position) {
+int soundingEntry(const NoteList& list, std::int64_t position) {
     if (list.entries.empty()) {
         return 0;
     }
     // Start ticks never fall from one entry to the next.
     const auto begun = std::lower_bound(
         list.entries.begin(), list.entries.end(), position,
-        [](const ListEntry& entry, std::int32_t tick) { return entry.startTick < tick; });
+        [](const ListEntry& entry, std::int64_t tick) { return entry.startTick < tick; });
     return std::max(static_cast<int>(begun - list.entries.begin()), 1);
 }
 

@@ -55,6 +55,6 @@ std::string lengthText(const ListEntry& entry);
 // tick lies before it, as the events before the position have been played; a chord's entries
 // share a start, and the last of them is the one. The first entry while none has begun; 0 for
 // an empty list.
-int soundingEntry(const NoteList& list, std::int32_t position);
+int soundingEntry(const NoteList& list, std::int64_t position);
 
 } // namespace ringscribe

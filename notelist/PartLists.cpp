@@ -83,7 +83,7 @@ RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::stri
 
 std::optional<ListSong> partListSong(const SmfContents& song, const NoteList& list,
                                      const std::optional<Section>& section) {
-    return listSong(list, listedTiming(song, section), song.ticksPerQuarter);
+    return listSong(list, listedTiming(song, section));
 }
 
 } // namespace ringscribe

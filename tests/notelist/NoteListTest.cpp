@@ -3,6 +3,7 @@
 
 #include "midi/SmfReader.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/notelist/NoteListOf.h"
 #include "tests/support/NamedCase.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +78,8 @@ TEST(NoteListTest, BothRulesGiveTheStandardListsLastNote) {
 std::vector<std::string> phoneListOf(const TrackBody& body, std::uint16_t division) {
     SmfContents song;
     decodeSmfBytes(SmfBuilder().header(0, 1, division).track(body).bytes(), song);
-    const NoteList list =
-        listNotes(*song.tracks.at(0), SongTiming(song.ticksPerQuarter, playbackTempo(song)), phone);
-    std::vector<std::string> entries;
-    for (const ListEntry& entry : list.entries) {
-        entries.push_back(toneText(entry) + " " + lengthText(entry));
-    }
-    return entries;
+    return test::entryTexts(listNotes(
+        *song.tracks.at(0), SongTiming(song.ticksPerQuarter, playbackTempo(song)), phone));
 }
 
 // 25 frames a second of 40 ticks: 1000 ticks a second, so a quarter note lasts 500 ticks at

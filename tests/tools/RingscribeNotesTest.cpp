@@ -1,6 +1,7 @@
 // The headless converter run as a program: its output, its exit codes and its messages.
 #include "midi/SmfReader.h"
-#include "notelist/PartLists.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/Rtttl.h"
 #include "notelist/Sections.h"
 #include "notelist/TextExport.h"
@@ -80,10 +81,11 @@ protected:
     static std::string expectedExport(const std::string& path, std::int32_t track,
                                       ListLengths lengths = ListLengths::standard,
                                       ChannelFilter channel = std::nullopt) {
-        SmfContents song;
-        readSmfFile(path, song);
+        SmfContents contents;
+        readSmfFile(path, contents);
+        const LoadedSong song(path, contents);
         std::ostringstream out;
-        writeNoteListText(out, path, partNoteList(song, {track, channel}, lengths));
+        writeNoteListText(out, listPart(song, {track, channel}, lengths));
         return out.str();
     }
 
@@ -532,12 +534,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the song's 1008 ticks in three bars.
 TEST_F(RingscribeNotesTest, BarsOptionConvertsTheSectionInEveryList) {
     const std::string path = write("bars.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 20)));
-    SmfContents song;
-    readSmfFile(path, song);
+    SmfContents contents;
+    readSmfFile(path, contents);
+    const LoadedSong song(path, contents);
     for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
         std::ostringstream expected;
-        writeNoteListText(expected, path,
-                          partNoteList(song, {0, std::nullopt}, lengths, Section{2, 3}));
+        writeNoteListText(expected, listPart(song, {0, std::nullopt}, lengths, Section{2, 3}));
         std::vector<std::string> args{"--bars", "2-3", path};
         if (lengths == ListLengths::phone) {
             args.insert(args.begin(), "--phone");
@@ -552,8 +554,10 @@ TEST_F(RingscribeNotesTest, BarsOptionConvertsTheSectionInEveryList) {
     }
     const Outcome rtttl = run({"--rtttl", "--bars=3-", path});
     EXPECT_EQ(rtttl.status, 0) << rtttl.err;
-    EXPECT_EQ(rtttl.out,
-              partRtttl(song, {0, std::nullopt}, path, Section{3, std::nullopt}).text + "\n");
+    EXPECT_EQ(rtttl.out, partRtttl(listPart(song, {0, std::nullopt}, ListLengths::phone,
+                                            Section{3, std::nullopt}))
+                                 .text +
+                             "\n");
 }
 
 // The tempo changes of every track count in tick order, for a section as for the whole song: here
