@@ -6,6 +6,8 @@
 #include "midi/StatusBytes.h"
 #include "notelist/GeneralMidi.h"
 #include "notelist/ListedNotes.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/MelodySuggestion.h"
 #include "notelist/NoteGrid.h"
 #include "notelist/NoteList.h"
@@ -124,10 +126,10 @@ std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPe
 }
 
 // RTTTL, when the part has it, is one line of the format's grammar.
-void checkRtttl(const SmfContents& contents, const PartId& part) {
+void checkRtttl(const LoadedSong& song, const PartId& part) {
     RtttlTune tune;
     try {
-        tune = partRtttl(contents, part, "fuzz.mid");
+        tune = partRtttl(listPart(song, part, ListLengths::phone));
     } catch (const ERtttlError&) {
         return;
     }
@@ -175,17 +177,18 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
 } // namespace
 
 void checkLists(const SmfContents& contents) {
+    const LoadedSong loaded("fuzz.mid", contents);
     const std::vector<const TMidiTrack*> tracks = tracksOf(contents);
     for (std::size_t index = 0; index < std::min(tracks.size(), checkedTracks); ++index) {
         for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
             checkList(*tracks[index], contents.ticksPerQuarter, lengths, std::nullopt);
         }
         if (index < rtttlChecked) {
-            checkRtttl(contents, {static_cast<std::int32_t>(index), std::nullopt});
+            checkRtttl(loaded, {static_cast<std::int32_t>(index), std::nullopt});
         }
     }
 
-    const SongParts song = songParts(contents);
+    const SongParts& song = loaded.parts();
     const std::vector<Part>& parts = song.parts;
     for (std::size_t index = 0; index < std::min(parts.size(), checkedParts); ++index) {
         const Part& part = parts[index];
@@ -194,7 +197,7 @@ void checkLists(const SmfContents& contents) {
         const TMidiTrack& track = *tracks[static_cast<std::size_t>(part.id.track)];
         checkPart(part, track, contents);
         if (index < rtttlChecked) {
-            checkRtttl(contents, part.id);
+            checkRtttl(loaded, part.id);
         }
     }
     require(song.scores.size() == parts.size(), "every part has a score");
