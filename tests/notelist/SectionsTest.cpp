@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 1920, 2880, 3840},
                 2},
         BarCase{"ABarLengthRoundedDown", 100, {{0, 0, 5, 5}}, 124, {0, 62, 124, 186}, 2},
-        BarCase{"ASongOfNoTicksHasNoBars", 480, {}, 0, {0, 1920}, 0}));
+        BarCase{"ASongOfNoTicksHasNoBars", 480, {}, 0, {0, 1920}, 0}),
+    test::CaseName());
 
 // A part on channel 1 (track 0) beside notes of channel 2, at 480 ticks a quarter in 4/4: bar 2
 // begins at 1920, bar 4 at 5760.
@@ -285,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "FROM-TO, or FROM- for the rest of the song"},
         ParseCase{"TooLarge", "1-99999999999", std::nullopt,
                   "invalid section '1-99999999999': give the first and last bar as "
-                  "FROM-TO, or FROM- for the rest of the song"}));
+                  "FROM-TO, or FROM- for the rest of the song"}),
+    test::CaseName());
 
 TEST(SectionTextTest, NamesTheBars) {
     EXPECT_EQ(sectionText(makeSection(17, 32)), "bars 17-32");

@@ -226,12 +226,16 @@ TEST_F(SaveFile, TheLongestNameTheFolderTakesSaves) {
     EXPECT_EQ(folder.entries().size(), 1U);
 }
 
-class SaveInterrupted : public SaveFile, public testing::WithParamInterface<int> {};
+struct SignalCase : ringscribe::test::NamedCase {
+    int signal;
+};
+
+class SaveInterrupted : public SaveFile, public testing::WithParamInterface<SignalCase> {};
 
 // The signal comes while the new list is half written: the program ends by it, as it would have
 // without a save under way, and leaves the folder as it was.
 TEST_P(SaveInterrupted, BySignalLeavesNoTemporaryFile) {
-    const int signal = GetParam();
+    const int signal = GetParam().signal;
     const std::string target = folder.writeFile("melody.txt", "the old list\r\n");
     const int status = statusOfChild([&] {
         vcl::saveFileAtomically(target, [signal](std::ostream& out) {
@@ -248,10 +252,10 @@ TEST_P(SaveInterrupted, BySignalLeavesNoTemporaryFile) {
     EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SaveInterrupted, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, SaveInterrupted,
+                         testing::Values(SignalCase{"SIGINT", SIGINT},
+                                         SignalCase{"SIGTERM", SIGTERM}),
+                         ringscribe::test::CaseName());
 
 volatile std::sig_atomic_t terminateNoted = 0;
 
