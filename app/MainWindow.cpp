@@ -12,13 +12,16 @@
 #include "notelist/PrintedListing.h"
 #include "notelist/SaveNoteList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Clicks.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExceptionHandler.h"
+#include "platform/vcl/Fonts.h"
 #include "platform/vcl/ModalUi.h"
 #include "platform/vcl/QtPrinter.h"
 #include "platform/vcl/SaveFile.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringGridView.h"
+#include "platform/vcl/WindowForms.h"
 
 #include <QAction>
 #include <QClipboard>

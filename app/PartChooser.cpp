@@ -6,9 +6,11 @@
 #include "app/PartStripDelegate.h"
 #include "app/PartTableModel.h"
 #include "notelist/NoteName.h"
-#include "platform/vcl/Application.h"
+#include "platform/vcl/Clicks.h"
 #include "platform/vcl/ExceptionHandler.h"
+#include "platform/vcl/Fonts.h"
 #include "platform/vcl/ModalUi.h"
+#include "platform/vcl/WindowForms.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
