@@ -15,14 +15,8 @@ import struct
 import sys
 from pathlib import Path
 
-
-def varlen(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.append(0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(reversed(out))
+sys.path.insert(0, str(Path(__file__).resolve().parent / "melody"))
+from evaluate import varlen  # noqa: E402  the variable-length quantities of the melody set
 
 
 def track_chunk(events):
