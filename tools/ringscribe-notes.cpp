@@ -311,7 +311,9 @@ int reportEmptySection(const Options& options, const LoadedSong& song, const ESe
 int writeRtttlText(const Options& options, const LoadedSong& song, const PartId& part) {
     RtttlTune tune;
     try {
-        tune = partRtttl(listPart(song, part, options.lengths, options.section));
+        // The text is the same whichever lengths the list gives; the standard list stops at its
+        // limit, where the phone list would walk the whole line a second time.
+        tune = partRtttl(listPart(song, part, ListLengths::standard, options.section));
     } catch (const ERtttlError& error) {
         report(error.message());
         return cannotConvert;
