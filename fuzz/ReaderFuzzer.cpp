@@ -43,9 +43,9 @@ void checkTrack(const TMidiTrack& track) {
         }
         const int kind = event->status & 0xF0;
         if (kind == 0x80) {
-            require(event->duration == 0 || event->duration == -1, "a note-off has no length");
+            require(!event->hasNoteLength(), "a note-off has no length");
         } else if (kind != 0x90) {
-            require(event->duration == 0, "only note events are paired");
+            require(!event->hasNoteLength() && !event->closesNote(), "only note events are paired");
         }
     }
     require(track.totalTicks() == static_cast<std::int32_t>(time), "totalTicks is the last time");

@@ -1,6 +1,7 @@
 // The headless converter run as a program: its output, its exit codes and its messages.
 #include "midi/SmfReader.h"
-#include "notelist/PartLists.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/Rtttl.h"
 #include "notelist/Sections.h"
 #include "notelist/TextExport.h"
@@ -80,10 +81,11 @@ protected:
     static std::string expectedExport(const std::string& path, std::int32_t track,
                                       ListLengths lengths = ListLengths::standard,
                                       ChannelFilter channel = std::nullopt) {
-        SmfContents song;
-        readSmfFile(path, song);
+        SmfContents contents;
+        readSmfFile(path, contents);
+        const LoadedSong song(path, contents);
         std::ostringstream out;
-        writeNoteListText(out, path, partNoteList(song, {track, channel}, lengths));
+        writeNoteListText(out, listPart(song, {track, channel}, lengths));
         return out.str();
     }
 
@@ -393,7 +395,7 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     readSmfFile(path, midiFile);
     const std::string expected =
         rtttlOfTrack("three", *midiFile.tracks.at(1),
-                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges))
+                     SongTiming(midiFile.ticksPerQuarter, playbackTempo(midiFile)))
             .text +
         "\n";
     // The tempo of the other track holds; no pause before the first note.
@@ -537,12 +539,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the song's 1008 ticks in three bars.
 TEST_F(RingscribeNotesTest, BarsOptionConvertsTheSectionInEveryList) {
     const std::string path = write("bars.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 20)));
-    SmfContents song;
-    readSmfFile(path, song);
+    SmfContents contents;
+    readSmfFile(path, contents);
+    const LoadedSong song(path, contents);
     for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
         std::ostringstream expected;
-        writeNoteListText(expected, path,
-                          partNoteList(song, {0, std::nullopt}, lengths, Section{2, 3}));
+        writeNoteListText(expected, listPart(song, {0, std::nullopt}, lengths, Section{2, 3}));
         std::vector<std::string> args{"--bars", "2-3", path};
         if (lengths == ListLengths::phone) {
             args.insert(args.begin(), "--phone");
@@ -557,8 +559,30 @@ TEST_F(RingscribeNotesTest, BarsOptionConvertsTheSectionInEveryList) {
     }
     const Outcome rtttl = run({"--rtttl", "--bars=3-", path});
     EXPECT_EQ(rtttl.status, 0) << rtttl.err;
-    EXPECT_EQ(rtttl.out,
-              partRtttl(song, {0, std::nullopt}, path, Section{3, std::nullopt}).text + "\n");
+    EXPECT_EQ(rtttl.out, partRtttl(listPart(song, {0, std::nullopt}, ListLengths::phone,
+                                            Section{3, std::nullopt}))
+                                 .text +
+                             "\n");
+}
+
+// The tempo changes of every track count in tick order, for a section as for the whole song: here
+// the first track's change at tick 200 comes before the melody track's at tick 0 in the file, and
+// holds for most of the tune.
+TEST_F(RingscribeNotesTest, ASectionTakesTheTempoChangesOfEveryTrackInTickOrder) {
+    TrackBody melody = TrackBody().tempo(0, 500000);
+    for (int key = 60; key < 80; ++key) {
+        melody.noteOn(key == 60 ? 48 : 0, 0, key).noteOff(48, 0, key);
+    }
+    const std::string path =
+        write("tempos.mid",
+              SmfBuilder().header(1, 2, 96).track(TrackBody().tempo(200, 300000)).track(melody));
+    const Outcome whole = run({"--rtttl", path});
+    EXPECT_NE(whole.out.find(",b=200:"), std::string::npos) << whole.out;
+    for (const char* bars : {"1-", "1-3"}) {
+        const Outcome section = run({"--rtttl", "--bars", bars, path});
+        EXPECT_EQ(section.status, 0) << section.err;
+        EXPECT_EQ(section.out, whole.out) << bars;
+    }
 }
 
 TEST_F(RingscribeNotesTest, BarsOptionRefusesASectionWithoutNotesTellingTheBars) {
@@ -810,10 +834,11 @@ TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
     readSmfFile(path, midiFile);
     const Outcome tune = run({"--melody", "--rtttl", path});
     EXPECT_EQ(tune.status, 0) << tune.err;
-    EXPECT_EQ(tune.out, rtttlOfTrack("four", *midiFile.tracks.at(2),
-                                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges), 4)
-                                .text +
-                            "\n");
+    EXPECT_EQ(tune.out,
+              rtttlOfTrack("four", *midiFile.tracks.at(2),
+                           SongTiming(midiFile.ticksPerQuarter, playbackTempo(midiFile)), 4)
+                      .text +
+                  "\n");
 }
 
 TEST_F(RingscribeNotesTest, MelodyOptionRefusesAFileOfOnlyPercussion) {
