@@ -21,14 +21,20 @@ struct ListSong {
     std::int32_t lastNoteTime = 0;
 };
 
-// The entries of `list` as one track on channel 1, the square lead from its start (its
-// controllers reset first, so that nothing a tune left on the channel bends or mutes it): each
+// The tempo a list plays at, in microseconds a quarter note: the one that holds for the largest
+// share of the list's span in `timing` (its entries laid end to end from the first one's start),
+// as RTTTL takes it. Needs a timing with a grid and a list with an entry.
+std::int64_t listMicrosPerQuarter(const NoteList& list, const SongTiming& timing);
+
+// The entries of `list` as one track on channel 1, on `program` from its start (the square lead
+// unless another is given; its controllers reset first, so that nothing a tune left on the
+// channel bends or mutes it): each
 // note entry a note of its key for its length, each pause silence, one after the other from the
 // first entry's start. Times are ticks of `timing`'s grid, at `ticksPerQuarter` ticks a quarter
 // note, so that a note starts at its entry's start tick. The whole song plays at one tempo: the
-// one that holds for the largest share of the list's span in `timing`, as RTTTL takes it.
-// Nothing when `timing` has no grid or the list no note.
+// list's tempo (see listMicrosPerQuarter). Nothing when `timing` has no grid or the list no note.
 std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
-                                 std::int32_t ticksPerQuarter);
+                                 std::int32_t ticksPerQuarter,
+                                 std::uint8_t program = squareLeadProgram);
 
 } // namespace ringscribe

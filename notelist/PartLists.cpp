@@ -105,10 +105,13 @@ RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::stri
                         SongTiming(song.ticksPerQuarter, listed.tempoChanges), part.channel);
 }
 
+SongTiming partListTiming(const SmfContents& song, const std::optional<Section>& section) {
+    return SongTiming(song.ticksPerQuarter, listedTempoChanges(song, section));
+}
+
 std::optional<ListSong> partListSong(const SmfContents& song, const NoteList& list,
                                      const std::optional<Section>& section) {
-    return listSong(list, SongTiming(song.ticksPerQuarter, listedTempoChanges(song, section)),
-                    song.ticksPerQuarter);
+    return listSong(list, partListTiming(song, section), song.ticksPerQuarter);
 }
 
 } // namespace ringscribe

@@ -10,6 +10,7 @@
 #include "notelist/Parts.h"
 #include "notelist/Rtttl.h"
 #include "notelist/Sections.h"
+#include "notelist/SongTiming.h"
 
 #include <cstddef>
 #include <optional>
@@ -20,6 +21,8 @@ namespace ringscribe {
 
 // Said when a song has no part to choose.
 inline constexpr const char* noNotesText = "The MIDI file holds no notes.";
+// Said when the part chosen has no note to list.
+inline constexpr const char* partWithoutNotesText = "The part holds no notes.";
 
 // The tracks of a song in file order, as its parts are listed from them.
 std::vector<const TMidiTrack*> tracksOf(const SmfContents& song);
@@ -52,6 +55,10 @@ NoteList partNoteList(const SmfContents& song, const PartId& part, ListLengths l
 // notes.
 RtttlTune partRtttl(const SmfContents& song, const PartId& part, const std::string& midiPath,
                     const std::optional<Section>& section = std::nullopt);
+
+// The timing a list of `section` (or of the whole song) counts its ticks by: the song's division,
+// and its tempo changes from the section's start on.
+SongTiming partListTiming(const SmfContents& song, const std::optional<Section>& section);
 
 // A part's note list as the phone plays it (see ListSong.h), `section` being the one the list
 // was made of: the tempo is the song's over the list's span. Nothing when the song has no grid

@@ -1,0 +1,99 @@
+// The ring tones of a part: each takes the part's phone list, then writes or plays it.
+#include "notelist/RingTones.h"
+
+#include "midi/StatusBytes.h"
+#include "midi/Tempo.h"
+#include "notelist/FileNames.h"
+#include "notelist/ListedNotes.h"
+#include "notelist/MidiRingTone.h"
+#include "notelist/PartLists.h"
+#include "notelist/Parts.h"
+
+#include <algorithm>
+
+namespace ringscribe {
+
+namespace {
+
+// The part's phone list and the tempo it plays at.
+struct PhoneLine {
+    NoteList list;
+    std::int64_t microsPerQuarter = 0;
+};
+
+PhoneLine phoneLine(const SmfContents& song, const PartId& part,
+                    const std::optional<Section>& section) {
+    const SongTiming timing = partListTiming(song, section);
+    if (!timing.hasGrid()) {
+        throw ERingToneError(ringToneWithoutDivisionText);
+    }
+    PhoneLine line{partNoteList(song, part, ListLengths::phone, section)};
+    if (std::none_of(line.list.entries.begin(), line.list.entries.end(),
+                     [](const ListEntry& entry) { return entry.key.has_value(); })) {
+        throw ERingToneError(partWithoutNotesText);
+    }
+    line.microsPerQuarter = listMicrosPerQuarter(line.list, timing);
+    return line;
+}
+
+// The program of the part's channel; a whole track plays on that of its first note's channel.
+std::uint8_t programOfPart(const SmfContents& song, const PartId& part) {
+    const TMidiTrack& track = *song.tracks[static_cast<std::size_t>(part.track)];
+    if (part.channel) {
+        return partProgram(track, *part.channel);
+    }
+    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+        const TMidiEvent& event = *track.EventAt(index);
+        if (ListedNotes::lists(event)) {
+            return partProgram(track, status::channelNumberOf(event.status));
+        }
+    }
+    return 0;
+}
+
+ListSong ringToneSongOf(const PhoneLine& line, std::uint8_t program) {
+    // The line holds a note, so there is a song.
+    return *ringToneSong(line.list, line.microsPerQuarter, program);
+}
+
+} // namespace
+
+RingTone<std::string> partIMelody(const SmfContents& song, const PartId& part,
+                                  const std::string& midiPath,
+                                  const std::optional<Section>& section) {
+    const PhoneLine line = phoneLine(song, part, section);
+    IMelodyTune tune =
+        writeIMelody(iMelodyName(midiPath), tempo::roundedBeatsPerMinute(line.microsPerQuarter),
+                     line.list.entries);
+    return {std::move(tune.text), tune.movedNotes, line.list.cut};
+}
+
+RingTone<std::string> partMidiRingTone(const SmfContents& song, const PartId& part,
+                                       const std::string& midiPath,
+                                       const std::optional<Section>& section,
+                                       RingToneProgram program) {
+    const PhoneLine line = phoneLine(song, part, section);
+    const std::uint8_t chosen =
+        program == RingToneProgram::part ? programOfPart(song, part) : squareLeadProgram;
+    return {
+        midiRingToneFile(ringToneSongOf(line, chosen), line.microsPerQuarter, baseNameOf(midiPath)),
+        0, line.list.cut};
+}
+
+RingTone<SoundScore> partAudioScore(const SmfContents& song, const PartId& part, AudioOf what,
+                                    const std::optional<Section>& section) {
+    const PhoneLine line = phoneLine(song, part, section);
+    if (what == AudioOf::list) {
+        const ListSong tone = ringToneSongOf(line, squareLeadProgram);
+        const ScoreSpan span{0, tone.contents.tracks.at(0)->totalTicks()};
+        return {songScore(tone.contents, span), 0, line.list.cut};
+    }
+    ScoreSpan span{0, lastNoteEnd(song)};
+    if (section) {
+        const TickRange range = BarLines(song).rangeOf(*section);
+        span = {range.start, std::min(range.end, span.to)};
+    }
+    return {songScore(song, span, what == AudioOf::part ? std::optional(part) : std::nullopt)};
+}
+
+} // namespace ringscribe
