@@ -4,6 +4,7 @@
 
 #include "midi/StatusBytes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace ringscribe {
@@ -76,9 +77,11 @@ void SmfTrackWriter::tempo(std::int64_t tick, std::int64_t microsPerQuarter) {
     meta(tick, metaSetTempo, payload);
 }
 
-std::string SmfTrackWriter::chunk() const {
-    constexpr char endOfTrack[] = {'\0', static_cast<char>(0xFF), 0x2F, '\0'};
-    return chunkOf("MTrk", events_ + std::string(endOfTrack, sizeof endOfTrack));
+std::string SmfTrackWriter::chunk(std::int64_t endTick) const {
+    std::string events = events_;
+    appendQuantity(events, std::max(endTick - tick_, std::int64_t{0}));
+    constexpr char endOfTrack[] = {static_cast<char>(0xFF), 0x2F, '\0'};
+    return chunkOf("MTrk", events + std::string(endOfTrack, sizeof endOfTrack));
 }
 
 std::string smfFile(int format, std::int32_t division,

@@ -26,8 +26,9 @@ public:
     // A Set Tempo event: `microsPerQuarter` (1 to 2^24 - 1) as its three bytes.
     void tempo(std::int64_t tick, std::int64_t microsPerQuarter);
 
-    // "MTrk", its length and the events, ended by End of Track at the last event's tick.
-    std::string chunk() const;
+    // "MTrk", its length and the events, ended by End of Track at `endTick` or at the last
+    // event's tick, whichever is later.
+    std::string chunk(std::int64_t endTick = 0) const;
 
 private:
     void delta(std::int64_t tick);

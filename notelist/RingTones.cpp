@@ -51,7 +51,7 @@ std::uint8_t programOfPart(const SmfContents& song, const PartId& part) {
     return 0;
 }
 
-ListSong ringToneSongOf(const PhoneLine& line, std::uint8_t program) {
+RingToneSong ringToneSongOf(const PhoneLine& line, std::uint8_t program) {
     // The line holds a note, so there is a song.
     return *ringToneSong(line.list, line.microsPerQuarter, program);
 }
@@ -75,18 +75,17 @@ RingTone<std::string> partMidiRingTone(const SmfContents& song, const PartId& pa
     const PhoneLine line = phoneLine(song, part, section);
     const std::uint8_t chosen =
         program == RingToneProgram::part ? programOfPart(song, part) : squareLeadProgram;
-    return {
-        midiRingToneFile(ringToneSongOf(line, chosen), line.microsPerQuarter, baseNameOf(midiPath)),
-        0, line.list.cut};
+    const RingToneSong tone = ringToneSongOf(line, chosen);
+    return {midiRingToneFile(tone, line.microsPerQuarter, baseNameOf(midiPath)), tone.movedNotes,
+            line.list.cut};
 }
 
 RingTone<SoundScore> partAudioScore(const SmfContents& song, const PartId& part, AudioOf what,
                                     const std::optional<Section>& section) {
     const PhoneLine line = phoneLine(song, part, section);
     if (what == AudioOf::list) {
-        const ListSong tone = ringToneSongOf(line, squareLeadProgram);
-        const ScoreSpan span{0, tone.contents.tracks.at(0)->totalTicks()};
-        return {songScore(tone.contents, span), 0, line.list.cut};
+        const RingToneSong tone = ringToneSongOf(line, squareLeadProgram);
+        return {songScore(tone.song.contents, {0, tone.endTick}), tone.movedNotes, line.list.cut};
     }
     ScoreSpan span{0, lastNoteEnd(song)};
     if (section) {

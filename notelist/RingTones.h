@@ -34,7 +34,7 @@ enum class AudioOf { part, song, list };
 // A ring tone made from the phone list, and what the user is told of how it was made.
 template <typename Contents> struct RingTone {
     Contents contents;
-    // Notes the format's octaves could not hold, moved by whole octaves alone (iMelody).
+    // Notes the format's keys could not hold, moved by whole octaves alone.
     int movedNotes = 0;
     // The phone list stopped at its 999th entry, and so did the ring tone.
     bool cut = false;

@@ -104,13 +104,11 @@ int saveBytes(const std::string& path, const std::string& bytes, const Converter
     return 0;
 }
 
-std::string movedNotesText(int movedNotes) {
-    const std::string range = "octaves *" + std::to_string(iMelodyLowestOctave) + " to *" +
-                              std::to_string(iMelodyHighestOctave) + ", which iMelody names";
-    if (movedNotes == 1) {
-        return "1 note was moved by whole octaves into " + range;
-    }
-    return std::to_string(movedNotes) + " notes were moved by whole octaves into " + range;
+// "3 notes were moved by whole octaves into octaves *0 to *8, which iMelody names".
+std::string movedNotesText(int movedNotes, const std::string& range) {
+    return (movedNotes == 1 ? std::string("1 note was")
+                            : std::to_string(movedNotes) + " notes were") +
+           " moved by whole octaves into " + range;
 }
 
 } // namespace
@@ -172,7 +170,8 @@ int writeRingTone(const RingToneOptions& options, char** argv, const std::string
             const RingTone<std::string> tone = partIMelody(song, part, input, section);
             reportCut(tone.cut);
             if (tone.movedNotes > 0) {
-                output.report(movedNotesText(tone.movedNotes));
+                output.report(
+                    movedNotesText(tone.movedNotes, "octaves *0 to *8, which iMelody names"));
             }
             return output.writeText([&tone](std::ostream& out) { out << tone.contents; });
         }
@@ -180,6 +179,9 @@ int writeRingTone(const RingToneOptions& options, char** argv, const std::string
             const RingTone<std::string> tone = partMidiRingTone(
                 song, part, input, section, options.program.value_or(RingToneProgram::squareLead));
             reportCut(tone.cut);
+            if (tone.movedNotes > 0) {
+                output.report(movedNotesText(tone.movedNotes, "MIDI's keys 0 to 127"));
+            }
             return saveBytes(options.file, tone.contents, output);
         }
         case RingToneKind::audio:

@@ -1,0 +1,64 @@
+// The songs the ring tones are read back from: the fuzz corpus and the shared game songs, each
+// part of each song that reads.
+#pragma once
+
+#include "midi/SmfReader.h"
+#include "notelist/PartLists.h"
+#include "platform/vcl/Exceptions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ringscribe::test {
+
+// The MIDI files of `folder` in name order; none when it does not exist.
+inline std::vector<std::filesystem::path> midiFilesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".mid") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Hands `visit` every part of every song of the folders (its suggested and listed parts, and
+// the whole melody track of a file of one or two tracks) that reads, with the song and its
+// path. Files that do not read are passed over: they have nothing to convert. Answers how many
+// parts were visited.
+inline int forEachPart(const std::vector<std::filesystem::path>& folders,
+                       const std::function<void(const std::string& path, const SmfContents& song,
+                                                const PartId& part)>& visit) {
+    int visited = 0;
+    for (const auto& folder : folders) {
+        for (const auto& file : midiFilesIn(folder)) {
+            SmfContents song;
+            try {
+                readSmfFile(file.string(), song);
+            } catch (const vcl::EInOutError&) {
+                if (song.tracks.empty()) {
+                    continue;
+                }
+            }
+            std::vector<PartId> parts;
+            for (const Part& part : songParts(song).parts) {
+                parts.push_back(part.id);
+            }
+            if (const std::optional<PartId> track = melodyTrackPart(song)) {
+                parts.push_back(*track);
+            }
+            for (const PartId& part : parts) {
+                visit(file.string(), song, part);
+                ++visited;
+            }
+        }
+    }
+    return visited;
+}
+
+} // namespace ringscribe::test
