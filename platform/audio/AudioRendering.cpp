@@ -108,7 +108,9 @@ void normalisePeak(std::vector<float>& samples) {
     for (const float sample : samples) {
         peak = std::max(peak, std::abs(sample));
     }
-    if (peak == 0.0F) {
+    // The synthesizer's effects leave traces far below hearing where nothing plays; raised to
+    // the peak, they would be loud noise.
+    if (peak < std::pow(10.0F, silenceDecibels / 20.0F)) {
         return;
     }
     const auto gain = static_cast<float>(std::pow(10.0, peakDecibels / 20.0) / peak);

@@ -19,6 +19,8 @@ constexpr int renderChannels = 2;
 constexpr std::int64_t fadeMicros = 2000000;
 // Where the loudest sample of a rendering ends up, in decibels below full scale.
 constexpr double peakDecibels = -1.0;
+// A rendering whose loudest sample lies below this is silence, and stays as it is.
+constexpr float silenceDecibels = -80.0F;
 // The longest score rendered: the whole sound is held in memory (10.6 MB a minute) until it is
 // normalised.
 constexpr std::int64_t longestScoreMicros = 30LL * 60 * 1000000;
@@ -41,10 +43,11 @@ struct RenderOptions {
 
 // The sound of `score` at renderSampleRate, stereo, interleaved: the score's length, then
 // fadeMicros more, with a fade over those last two seconds (a half cosine from full to silence);
-// then every sample scaled so that the loudest lies at peakDecibels (a silent rendering stays
-// silent). Renders many times faster than real time on the calling thread. Throws EAudioError
-// with noSoundfontText when no soundfont loads, or when the score is longer than
-// longestScoreMicros; ERenderCancelled when the progress function says stop.
+// then every sample scaled so that the loudest lies at peakDecibels (a rendering of silence, its
+// loudest sample below silenceDecibels, stays as it is). Renders many times faster than real time
+// on the calling thread. Throws EAudioError with noSoundfontText when no soundfont loads, or when
+// the score is longer than longestScoreMicros; ERenderCancelled when the progress function says
+// stop.
 std::vector<float> renderScore(const ringscribe::SoundScore& score,
                                const RenderOptions& options = {});
 
