@@ -148,14 +148,12 @@ TEST(IMelodyName, IsThePrintableFileNameThatFitsItsLine) {
 // Every part of the fuzz corpus and the shared game songs: the text reads back as the phone
 // list's line, at the list's tempo, or the part is refused with the reason the list gives.
 TEST(IMelodyOfParts, EveryPartOfTheCorporaReadsBackAsThePhoneList) {
-    if (!std::filesystem::exists(RINGSCRIBE_SHARED_DATA "/game-songs")) {
-        GTEST_SKIP() << "the shared game songs are not at " RINGSCRIBE_SHARED_DATA;
+    if (!test::haveGameSongs()) {
+        GTEST_SKIP() << "the shared game songs are not at " << test::gameSongs;
     }
     int written = 0;
-    const int parts = test::forEachPart(
-        {RINGSCRIBE_FUZZ_CORPUS, RINGSCRIBE_SHARED_DATA "/game-songs"},
+    const int parts = test::forEachCorpusPart(
         [&written](const std::string& path, const SmfContents& song, const PartId& part) {
-            SCOPED_TRACE(path + " track " + std::to_string(part.track));
             RingTone<std::string> tone;
             try {
                 tone = partIMelody(song, part, path);

@@ -101,14 +101,12 @@ TEST(MidiRingTone, PlaysOnThePartsOwnProgramWhenChosen) {
 // which the file keeps as its length). Keys above MIDI's, which only broken files hold, come
 // back as the same pitches.
 TEST(MidiRingToneOfParts, EveryPartOfTheCorporaReadsBackAsThePhoneList) {
-    if (!std::filesystem::exists(RINGSCRIBE_SHARED_DATA "/game-songs")) {
-        GTEST_SKIP() << "the shared game songs are not at " RINGSCRIBE_SHARED_DATA;
+    if (!test::haveGameSongs()) {
+        GTEST_SKIP() << "the shared game songs are not at " << test::gameSongs;
     }
     int written = 0;
-    const int parts = test::forEachPart(
-        {RINGSCRIBE_FUZZ_CORPUS, RINGSCRIBE_SHARED_DATA "/game-songs"},
+    const int parts = test::forEachCorpusPart(
         [&written](const std::string& path, const SmfContents& song, const PartId& part) {
-            SCOPED_TRACE(path + " track " + std::to_string(part.track));
             RingTone<std::string> tone;
             try {
                 tone = partMidiRingTone(song, part, path, std::nullopt, RingToneProgram::part);

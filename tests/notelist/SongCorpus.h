@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,22 @@ inline std::vector<std::filesystem::path> midiFilesIn(const std::filesystem::pat
     return files;
 }
 
-// Hands `visit` every part of every song of the folders (its suggested and listed parts, and
-// the whole melody track of a file of one or two tracks) that reads, with the song and its
-// path. Files that do not read are passed over: they have nothing to convert. Answers how many
-// parts were visited.
-inline int forEachPart(const std::vector<std::filesystem::path>& folders,
-                       const std::function<void(const std::string& path, const SmfContents& song,
-                                                const PartId& part)>& visit) {
+// The songs of the corpora: the fuzz corpus, and the shared game songs where they are.
+inline const std::filesystem::path gameSongs = RINGSCRIBE_SHARED_DATA "/game-songs";
+inline bool haveGameSongs() {
+    return std::filesystem::exists(gameSongs);
+}
+
+// Hands `visit` every part of every song of the corpora (its listed parts, and the whole melody
+// track of a file of one or two tracks) that reads, with the song and its path, under a trace
+// that names them. Files that do not read are passed over: they have nothing to convert.
+// Answers how many parts were visited.
+inline int forEachCorpusPart(
+    const std::function<void(const std::string& path, const SmfContents& song, const PartId& part)>&
+        visit) {
     int visited = 0;
-    for (const auto& folder : folders) {
+    for (const std::filesystem::path& folder :
+         {std::filesystem::path(RINGSCRIBE_FUZZ_CORPUS), gameSongs}) {
         for (const auto& file : midiFilesIn(folder)) {
             SmfContents song;
             try {
@@ -53,6 +61,8 @@ inline int forEachPart(const std::vector<std::filesystem::path>& folders,
                 parts.push_back(*track);
             }
             for (const PartId& part : parts) {
+                SCOPED_TRACE(file.string() + " track " + std::to_string(part.track) +
+                             (part.channel ? " channel " + std::to_string(*part.channel) : ""));
                 visit(file.string(), song, part);
                 ++visited;
             }
