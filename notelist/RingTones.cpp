@@ -10,6 +10,7 @@
 #include "notelist/Parts.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ringscribe {
 
@@ -91,6 +92,11 @@ RingTone<SoundScore> partAudioScore(const SmfContents& song, const PartId& part,
     if (section) {
         const TickRange range = BarLines(song).rangeOf(*section);
         span = {range.start, std::min(range.end, span.to)};
+    }
+    // Play stands still where a tick lasts no time; a rendering of it would never end.
+    if (!std::isfinite(playbackTempo(song).microsBetween(static_cast<double>(span.from),
+                                                         static_cast<double>(span.to)))) {
+        throw ERingToneError(soundWithoutTimeText);
     }
     return {songScore(song, span, what == AudioOf::part ? std::optional(part) : std::nullopt)};
 }

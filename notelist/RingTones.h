@@ -23,6 +23,9 @@ public:
 inline constexpr const char* ringToneWithoutDivisionText =
     "The MIDI file counts no ticks per quarter note, so its notes have no lengths for a ring tone";
 
+inline constexpr const char* soundWithoutTimeText =
+    "The MIDI file gives its ticks no length in time, so it has no sound to render";
+
 // What the one-voice MIDI ring tone plays on: the square lead the list plays on, or the
 // program of the part (see partProgram).
 enum class RingToneProgram { squareLead, part };
@@ -58,8 +61,10 @@ RingTone<std::string> partMidiRingTone(const SmfContents& song, const PartId& pa
                                        RingToneProgram program = RingToneProgram::squareLead);
 
 // What an audio ring tone of the part plays (see SoundScore.h): for `part` and `song`, the
-// section (the whole song without one) up to where the song's last note ends, as Play plays it;
-// for `list`, the MIDI ring tone on the square lead from its first note to its last note's end.
+// section (the whole song without one) up to where the song's last note ends, as Play plays it
+// (ERingToneError with soundWithoutTimeText where the song's tempo gives its ticks no length,
+// as a broken file's may); for `list`, the MIDI ring tone on the square lead from its first note
+// to its last entry's end.
 RingTone<SoundScore> partAudioScore(const SmfContents& song, const PartId& part, AudioOf what,
                                     const std::optional<Section>& section = std::nullopt);
 
