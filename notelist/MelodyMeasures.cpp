@@ -5,7 +5,9 @@
 #include "notelist/ListedNotes.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -47,7 +49,7 @@ public:
             opening.notes[opening.count++] = note;
         }
         ++perKey_[static_cast<std::size_t>(note.key)];
-        if (count_++ > 0) {
+        if (count_ > 0) {
             const int move = std::abs(note.key - previous_.key);
             ++moves_[move == 0   ? repeat
                      : move <= 2 ? step
@@ -56,6 +58,13 @@ public:
                                  : largeLeap];
             countGap(std::int64_t{note.tick} - previous_.tick);
         }
+        for (int period = 2; period <= std::min<std::int32_t>(count_, maxRiffPeriod); ++period) {
+            const int before =
+                recentKeys_[static_cast<std::size_t>((count_ - period) % maxRiffPeriod)];
+            periodMatches_[static_cast<std::size_t>(period)] += before == note.key ? 1 : 0;
+        }
+        recentKeys_[static_cast<std::size_t>(count_ % maxRiffPeriod)] = note.key;
+        ++count_;
         previous_ = note;
     }
 
@@ -68,6 +77,17 @@ public:
         counts.largeLeaps = moves_[largeLeap];
         for (std::size_t kind = 0; kind < gapsMet_; ++kind) {
             counts.commonGaps = std::max(counts.commonGaps, gaps_[kind].second);
+        }
+        // The period whose matches make the largest share of the notes it can be checked on.
+        double best = -1.0;
+        for (int period = 2; period <= maxRiffPeriod && period < count_; ++period) {
+            const std::int32_t matches = periodMatches_[static_cast<std::size_t>(period)];
+            const double share = static_cast<double>(matches) / (count_ - period);
+            if (share > best) {
+                best = share;
+                counts.riffNotes = matches;
+                counts.riffPeriod = static_cast<std::uint8_t>(period);
+            }
         }
     }
 
@@ -93,22 +113,47 @@ private:
     std::array<std::int32_t, 5> moves_{};
     std::array<std::pair<std::int64_t, std::int32_t>, gapKinds> gaps_{};
     std::size_t gapsMet_ = 0;
+    // The keys of the last maxRiffPeriod notes, note n at n % maxRiffPeriod, and for each
+    // period the notes on the key that many notes before.
+    std::array<int, maxRiffPeriod> recentKeys_{};
+    std::array<std::int32_t, maxRiffPeriod + 1> periodMatches_{};
 };
 
-// Measures one part from its notes, taken one at a time in time order, in a song that ends at
-// `songEnd` (its start is tick 0). Nothing is kept per note, so that a long song costs no more
-// memory. A length below zero (a note longer than the tick counter's range, wrapped) sounds for
-// no time here.
+// Measures one part from its notes, taken one at a time in time order, in a song of `slices`
+// (its start is tick 0). Nothing is kept per note, so that a long song costs no more memory. A
+// length below zero (a note longer than the tick counter's range, wrapped) sounds for no time
+// here.
 class PartWalk {
 public:
-    explicit PartWalk(std::int64_t songEnd)
-        : slicesPerTick_(songEnd > 0 ? coverageSlices / static_cast<double>(songEnd) : 0.0) {}
+    PartWalk(SongSlices& slices, SongWalk walk)
+        : slices_(slices), walk_(walk),
+          slicesPerTick_(
+              slices.songEnd() > 0 ? coverageSlices / static_cast<double>(slices.songEnd()) : 0.0) {
+    }
 
-    void take(std::int32_t time, std::int32_t duration, int key) {
+    void take(std::int32_t time, std::int32_t duration, int key, int velocity) {
+        if (latest_ && latest_->tick == time) {
+            if (keysAtLatest_.test(static_cast<std::size_t>(key))) {
+                return;
+            }
+            if (keysAtLatest_.count() == 1) {
+                ++part_.counts.chordStarts;
+            }
+        } else {
+            keysAtLatest_.reset();
+        }
+        keysAtLatest_.set(static_cast<std::size_t>(key));
         const std::int64_t start = time;
         const std::int64_t end = start + std::max(duration, std::int32_t{0});
-        if (part_.counts.noteCount++ == 0) {
+        MeasureCounts& counts = part_.counts;
+        if (counts.noteCount++ == 0) {
             coveredUpTo_ = start;
+        }
+        if (velocity > 0) {
+            ++counts.soundingNotes;
+            if (duration <= cueTicks && velocity <= cueVelocity) {
+                ++counts.cueNotes;
+            }
         }
         ++perKey_[static_cast<std::size_t>(key)];
         soundingTicks_ += end - start;
@@ -121,13 +166,17 @@ public:
             sounds_[static_cast<std::size_t>(slice)] = true;
         }
         if (latest_ && latest_->tick == time) {
-            latest_->key = std::max(latest_->key, key);
+            if (key > latest_->key) {
+                latest_->key = key;
+                latestEnd_ = end;
+            }
             return;
         }
         if (latest_) {
-            line_.take(*latest_, part_.opening);
+            takeLineNote();
         }
         latest_ = OpeningNote{time, key};
+        latestEnd_ = end;
     }
 
     // Completes the part's counts; the part stays in the walk.
@@ -136,13 +185,14 @@ public:
         if (!latest_) {
             return part_;
         }
-        line_.take(*latest_, part_.opening);
+        takeLineNote();
         line_.fill(counts);
         counts.coveredSlices =
             static_cast<std::uint8_t>(std::count(sounds_.begin(), sounds_.end(), true));
-        counts.voices = coveredTicks_ == 0 ? 1.0
-                                           : static_cast<double>(soundingTicks_) /
-                                                 static_cast<double>(coveredTicks_);
+        counts.voices = coveredTicks_ == 0
+                            ? 1.0F
+                            : static_cast<float>(static_cast<double>(soundingTicks_) /
+                                                 static_cast<double>(coveredTicks_));
         counts.distinctKeys = static_cast<std::uint8_t>(
             std::count_if(perKey_.begin(), perKey_.end(), [](auto n) { return n > 0; }));
         counts.commonKeyNotes = *std::max_element(perKey_.begin(), perKey_.end());
@@ -156,6 +206,35 @@ private:
             std::clamp(static_cast<double>(tick) * slicesPerTick_, 0.0, coverageSlices - 1.0));
     }
 
+    // The line note of the latest start is final: it joins the line, and on the first walk the
+    // song's slices, on the second it is measured against them. Each walk covers the slices
+    // alike, so the second knows which of its own keys the first counted in a slice.
+    void takeLineNote() {
+        line_.take(*latest_, part_.opening);
+        const int first = slices_.sliceOf(latest_->tick);
+        const int last = std::max(first, slices_.sliceOf(latestEnd_ - 1));
+        const int from = std::max(first, lineSlicesUpTo_ + 1);
+        const int ownKey = from == first ? latest_->key : addedKey_;
+        if (from <= last) {
+            addedKey_ = latest_->key;
+            lineSlicesUpTo_ = last;
+            if (walk_ == SongWalk::countLines) {
+                slices_.add(from, last, latest_->key);
+            }
+        }
+        if (walk_ == SongWalk::measureAgainstOthers) {
+            const std::int32_t others = slices_.partsIn(first) - 1;
+            if (others > 0) {
+                MeasureCounts& counts = part_.counts;
+                ++counts.accompaniedNotes;
+                counts.heightAboveOthers +=
+                    static_cast<float>(latest_->key - (slices_.keySumIn(first) - ownKey) / others);
+            }
+        }
+    }
+
+    SongSlices& slices_;
+    SongWalk walk_;
     double slicesPerTick_;
     MeasuredPart part_;
     std::array<std::int32_t, 128> perKey_{};
@@ -165,8 +244,13 @@ private:
     std::int64_t coveredUpTo_ = 0;
     LineMeasures line_;
     // The line's note of the latest start, which a later note of the same start (a chord) may
-    // still raise.
+    // still raise, where it ends, and the keys started there so far.
     std::optional<OpeningNote> latest_;
+    std::int64_t latestEnd_ = 0;
+    std::bitset<128> keysAtLatest_;
+    // The last height slice the line covers so far, and the key it was counted with there.
+    int lineSlicesUpTo_ = -1;
+    int addedKey_ = 0;
 };
 
 } // namespace
@@ -179,6 +263,20 @@ MelodyMeasures measuresOf(const MeasureCounts& counts) {
         return measures;
     }
     measures.voices = counts.voices;
+    measures.soundingNotes = counts.soundingNotes;
+    if (counts.lineNotes > 0) {
+        measures.chordStartShare =
+            static_cast<double>(counts.chordStarts) / static_cast<double>(counts.lineNotes);
+    }
+    measures.cueNotes = counts.cueNotes;
+    if (counts.accompaniedNotes > 0) {
+        measures.heightWithOthers =
+            counts.heightAboveOthers / (12.0 * static_cast<double>(counts.accompaniedNotes));
+    }
+    if (counts.lineNotes > 0) {
+        measures.aloneShare = 1.0 - static_cast<double>(counts.accompaniedNotes) /
+                                        static_cast<double>(counts.lineNotes);
+    }
     measures.distinctKeys = counts.distinctKeys;
     measures.commonKeyShare =
         static_cast<double>(counts.commonKeyNotes) / static_cast<double>(counts.noteCount);
@@ -193,6 +291,10 @@ MelodyMeasures measuresOf(const MeasureCounts& counts) {
     measures.repeatShare = share(counts.repeats);
     measures.largeLeapShare = share(counts.largeLeaps);
     measures.evenRhythmShare = share(counts.commonGaps);
+    if (counts.riffPeriod > 0) {
+        measures.riffShare = static_cast<double>(counts.riffNotes) /
+                             static_cast<double>(counts.lineNotes - counts.riffPeriod);
+    }
     return measures;
 }
 
@@ -200,22 +302,35 @@ double coverageOf(const MeasureCounts& counts) {
     return static_cast<double>(counts.coveredSlices) / coverageSlices;
 }
 
-MelodyMeasures measureMelody(const TMidiTrack& track, int channel) {
-    PartWalk walk(track.totalTicks());
-    ListedNotes notes(track, channel);
-    while (const std::optional<ListedNote> note = notes.next()) {
-        walk.take(note->time, note->duration, note->key & 0x7F);
-    }
-    return measuresOf(walk.finish().counts);
+SongSlices::SongSlices(std::int64_t songEnd)
+    : songEnd_(songEnd),
+      slicesPerTick_(songEnd > 0 ? heightSlices / static_cast<double>(songEnd) : 0.0),
+      parts_(heightSlices + 1, 0), keySums_(heightSlices + 1, 0.0) {}
+
+int SongSlices::sliceOf(std::int64_t tick) const {
+    return static_cast<int>(
+        std::clamp(static_cast<double>(tick) * slicesPerTick_, 0.0, heightSlices - 1.0));
+}
+
+void SongSlices::add(int first, int last, int key) {
+    parts_[static_cast<std::size_t>(first)] += 1;
+    parts_[static_cast<std::size_t>(last) + 1] -= 1;
+    keySums_[static_cast<std::size_t>(first)] += key;
+    keySums_[static_cast<std::size_t>(last) + 1] -= key;
+}
+
+void SongSlices::settle() {
+    std::partial_sum(parts_.begin(), parts_.end(), parts_.begin());
+    std::partial_sum(keySums_.begin(), keySums_.end(), keySums_.begin());
 }
 
 void measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
-                  std::int64_t songEnd,
+                  SongSlices& slices, SongWalk walk,
                   const std::function<void(int channel, const MeasuredPart& part)>& measured) {
     std::array<std::optional<PartWalk>, status::channelCount> walks;
     for (std::size_t channel = 0; channel < channels.size(); ++channel) {
         if (channels[channel]) {
-            walks[channel].emplace(songEnd);
+            walks[channel].emplace(slices, walk);
         }
     }
     for (std::int32_t index = 0; index < track.EventCount(); ++index) {
@@ -223,10 +338,10 @@ void measureTrack(const TMidiTrack& track, const std::array<bool, status::channe
         if (!ListedNotes::lists(event)) {
             continue;
         }
-        std::optional<PartWalk>& walk =
+        std::optional<PartWalk>& part =
             walks[static_cast<std::size_t>(status::channelOf(event.status))];
-        if (walk) {
-            walk->take(event.time, event.duration, event.data1 & 0x7F);
+        if (part) {
+            part->take(event.time, event.duration, event.data1 & 0x7F, event.data2);
         }
     }
     for (std::size_t channel = 0; channel < walks.size(); ++channel) {
@@ -234,6 +349,18 @@ void measureTrack(const TMidiTrack& track, const std::array<bool, status::channe
             measured(static_cast<int>(channel) + 1, walks[channel]->finish());
         }
     }
+}
+
+MelodyMeasures measureMelody(const TMidiTrack& track, int channel) {
+    std::array<bool, status::channelCount> channels{};
+    channels[static_cast<std::size_t>(channel - 1)] = true;
+    SongSlices slices(track.totalTicks());
+    MeasureCounts counts;
+    const auto keep = [&counts](int, const MeasuredPart& part) { counts = part.counts; };
+    measureTrack(track, channels, slices, SongWalk::countLines, keep);
+    slices.settle();
+    measureTrack(track, channels, slices, SongWalk::measureAgainstOthers, keep);
+    return measuresOf(counts);
 }
 
 } // namespace ringscribe

@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace ringscribe {
 
 // What the suggestion measures of one part's listed notes on its own. The line of a part is its
-// highest note at each start tick, as a listener follows the top of a chord.
+// highest note at each start tick, as a listener follows the top of a chord. A note on the key
+// and start of another of the part's notes is counted once: a tune stored twice in unison on
+// one channel is one line, not chords.
 struct MelodyMeasures {
     std::int32_t noteCount = 0;
     // The middle key of the line in key order; for an even count, halfway between the two
@@ -23,6 +26,9 @@ struct MelodyMeasures {
     // lengths over the ticks during which at least one sounds. 1 for a line of single notes,
     // 3 for block chords of three; a slight legato overlap adds little. 1 without sounding time.
     double voices = 1.0;
+    // The share of the line's starts at which the part starts more than one key: 0 for a
+    // line of single notes, however legato, and for a line doubled in unison.
+    double chordStartShare = 0.0;
     int distinctKeys = 0;        // different keys among all the notes
     double commonKeyShare = 0.0; // the share of the notes on the part's most common key
     // Of the moves from one note of the line to the next: the share that are steps (1 or 2
@@ -34,10 +40,31 @@ struct MelodyMeasures {
     // The share of the gaps between successive starts of the line equal to the most common gap:
     // 1 for a stream of equal notes. 1 with fewer than two starts.
     double evenRhythmShare = 1.0;
+    // The share of the line's notes on the key of the note riffPeriod notes before, for the
+    // period of 2 to maxRiffPeriod notes that gives the most: near 1 for a riff, an arpeggio or
+    // an ostinato going round, lower for a tune. 0 with too few notes.
+    double riffShare = 0.0;
+    // Against the other pitched parts of the song, at each start of the line (see SongSlices):
+    // how far, in octaves, the line lies above the average key of the other parts sounding
+    // with it (below zero when under it), and the share of the line's notes that no other
+    // part sounds with. 0 and 1 for the only part.
+    double heightWithOthers = 0.0;
+    double aloneShare = 1.0;
+    // The notes that sound at all (a note-on of velocity 0 that a later note-off closed is
+    // silent), and the cue notes among them: notes of at most cueTicks at a velocity of at
+    // most cueVelocity, which a karaoke file keeps to drive its display.
+    std::int32_t soundingNotes = 0;
+    std::int32_t cueNotes = 0;
 };
 
-// The counts a part's measures are made from (see measuresOf): 48 bytes where its measures take
-// 80, so that scoring a song of a million parts keeps one for each part in little room.
+// The longest pattern, in notes, that riffShare looks for.
+inline constexpr int maxRiffPeriod = 8;
+// The length and velocity at or below which a note is a cue (see MelodyMeasures).
+inline constexpr std::int32_t cueTicks = 8;
+inline constexpr int cueVelocity = 10;
+
+// The counts a part's measures are made from (see measuresOf), small so that scoring a song of
+// a million parts keeps one for each part in little room.
 struct MeasureCounts {
     std::int32_t noteCount = 0;
     std::int32_t commonKeyNotes = 0; // the notes on the part's most common key
@@ -47,11 +74,18 @@ struct MeasureCounts {
     std::int32_t smallLeaps = 0;
     std::int32_t repeats = 0;
     std::int32_t largeLeaps = 0;
-    std::int32_t commonGaps = 0; // the gaps between starts equal to the most common gap
-    double voices = 1.0;
+    std::int32_t commonGaps = 0;    // the gaps between starts equal to the most common gap
+    std::int32_t riffNotes = 0;     // the line's notes on the key riffPeriod notes before
+    std::int32_t chordStarts = 0;   // the starts of more than one key
+    std::int32_t soundingNotes = 0; // see MelodyMeasures
+    std::int32_t cueNotes = 0;
+    std::int32_t accompaniedNotes = 0; // the line's notes that other parts sound with
+    float heightAboveOthers = 0.0F;    // over those notes, the sum of their height in semitones
+    float voices = 1.0F;
     std::int16_t middleKeySum = 0; // the two middle keys of the line added: twice the median
     std::uint8_t distinctKeys = 0;
     std::uint8_t coveredSlices = 0; // of the song's coverageSlices, those in which the part sounds
+    std::uint8_t riffPeriod = 0;
 };
 
 // The measures the counts give.
@@ -59,9 +93,6 @@ MelodyMeasures measuresOf(const MeasureCounts& counts);
 
 // The share of the song's coverageSlices slices in which the part sounds.
 double coverageOf(const MeasureCounts& counts);
-
-// The measures of the listed notes of one channel (1 to 16) of a track.
-MelodyMeasures measureMelody(const TMidiTrack& track, int channel);
 
 // The slices of equal length a song is cut into to see how much of it a part covers.
 inline constexpr int coverageSlices = 32;
@@ -87,13 +118,54 @@ struct MeasuredPart {
     LineOpening opening;
 };
 
+// What sounds when in a song, for measuring each part's line against the parts sounding with
+// it: the song cut into heightSlices slices of equal length, and in each the number of parts
+// whose line sounds and the sum of those lines' keys. Each part counts once in a slice, with
+// the key of its first line note to sound there. Filled by the first walk over the parts (see
+// measureTrack), read by the second.
+class SongSlices {
+public:
+    // The slices of a song that runs from tick 0 to `songEnd`.
+    explicit SongSlices(std::int64_t songEnd);
+
+    std::int64_t songEnd() const noexcept { return songEnd_; }
+    // The slice of a tick, clamped to the song, so that no tick, however far out, overflows.
+    int sliceOf(std::int64_t tick) const;
+    // Counts a part's line sounding with `key` over slices `first` to `last`.
+    void add(int first, int last, int key);
+    // Makes the counts of every slice readable; add must not follow.
+    void settle();
+    // The parts sounding in a slice and the sum of their keys.
+    std::int32_t partsIn(int slice) const { return parts_[static_cast<std::size_t>(slice)]; }
+    double keySumIn(int slice) const { return keySums_[static_cast<std::size_t>(slice)]; }
+
+    static constexpr int heightSlices = 1024;
+
+private:
+    std::int64_t songEnd_;
+    double slicesPerTick_;
+    // Before settle, the change at each slice from the slice before; after it, the counts.
+    std::vector<std::int32_t> parts_;
+    std::vector<double> keySums_;
+};
+
+// Which of the two walks over a song's parts measureTrack makes: the first counts each part's
+// line into the song's slices, the second measures each part against them.
+enum class SongWalk { countLines, measureAgainstOthers };
+
 // Measures the parts of the channels (1 to 16, channel c at index c - 1) asked for, in one walk
 // over the track, as parts of a song from tick 0 to `songEnd`: a format 0 file holds every part
 // in one track. Takes the notes ListedNotes takes, and hands each part asked for to `measured`
 // with its channel, in channel order; the part lives only during that call, so that a track of
-// many parts costs no copies of their openings.
+// many parts costs no copies of their openings. The counts against other parts are set only on
+// the second walk, after the first has been made over every part of the song and the slices
+// settled.
 void measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
-                  std::int64_t songEnd,
+                  SongSlices& slices, SongWalk walk,
                   const std::function<void(int channel, const MeasuredPart& part)>& measured);
+
+// The measures of the listed notes of one channel (1 to 16) of a track, as the only part of its
+// song.
+MelodyMeasures measureMelody(const TMidiTrack& track, int channel);
 
 } // namespace ringscribe

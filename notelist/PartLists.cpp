@@ -76,11 +76,22 @@ std::vector<const TMidiTrack*> tracksOf(const SmfContents& song) {
     return tracks;
 }
 
+SuggestionHints suggestionHints(const SmfContents& song, TrackList tracks,
+                                std::span<const Part> parts) {
+    SuggestionHints hints;
+    hints.sung = sungParts(tracks, parts, song.ticksPerQuarter);
+    hints.listsEntries = [&song, parts](std::size_t part) {
+        return !partNoteList(song, parts[part].id, ListLengths::phone).entries.empty();
+    };
+    return hints;
+}
+
 SongParts songParts(const SmfContents& song) {
     const std::vector<const TMidiTrack*> tracks = tracksOf(song);
     std::vector<Part> parts = listParts(tracks);
-    MelodyScores scores = scoreMelodyParts(tracks, parts);
-    return {std::move(parts), std::move(scores.scores), scores.suggestion, scores.confidence};
+    MelodyScores scores = scoreMelodyParts(tracks, parts, suggestionHints(song, tracks, parts));
+    return {std::move(parts), std::move(scores.scores), scores.suggestion, scores.confidence,
+            scores.sung};
 }
 
 std::optional<PartId> melodyTrackPart(const SmfContents& song) {

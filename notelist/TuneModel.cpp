@@ -1,0 +1,163 @@
+// The weights of the tune score, learnt from real songs whose tune is known (bench/tune/fit.py),
+// and the terms they weigh.
+#include "notelist/TuneModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ringscribe {
+
+namespace {
+
+// The weights, in log-odds per unit of each term (see TuneTerm for the units). A weight of
+// 1 multiplies the odds of being the tune by e for each unit of its term.
+// BEGIN FITTED WEIGHTS
+// Fitted by bench/tune/fit.py on the pop songs and the game songs: the log-odds of a
+// part with every term 0.
+constexpr double constantWeight = -3.5938;
+// Chords: a tune is one voice; block chords, pads and strummed parts sound several.
+constexpr double extraVoicesWeight = 0.2497;
+// Chord starts: a tune starts one key at a time; a part that starts several plays chords.
+constexpr double chordStartsWeight = -1.4816;
+// Overlap: a sung line sounds one note at a time; even a few double stops mark an instrument.
+constexpr double overlapWeight = -1.8568;
+// Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two.
+constexpr double keyVarietyWeight = 0.4044;
+// One key dominating: a riff or pedal figure returns to its root; a tune moves on.
+constexpr double commonKeyWeight = -3.1477;
+// Steps: tunes move mostly by steps of one or two semitones.
+constexpr double stepsWeight = 1.8361;
+// Small leaps: thirds and fourths, common in tunes and in arpeggios alike.
+constexpr double smallLeapsWeight = -1.0008;
+// Large leaps: bass lines and arpeggios jump by fifths and octaves; tunes seldom.
+constexpr double largeLeapsWeight = -1.4984;
+// Repeated keys: sung lines repeat a key for the syllables of a word; figures less.
+constexpr double repeatsWeight = -0.0301;
+// Even rhythm: figures and strumming go on in one note value; tunes vary theirs.
+constexpr double evenRhythmWeight = -0.1308;
+// Riff: a short pattern going round is an ostinato, arpeggio or riff, not a tune.
+constexpr double riffWeight = -2.9644;
+// Coverage: the tune sounds through most of the song, an intro or a fill does not.
+constexpr double coverageWeight = 0.0110;
+// Note share: a part of few notes against the busiest is a fill or an effect.
+constexpr double noteShareWeight = -0.7074;
+// Height among the parts: the tune usually lies above the song's other parts.
+constexpr double heightInSongWeight = 0.0138;
+// Height against what sounds with it: the tune lies above the accompaniment under it.
+constexpr double heightWithOthersWeight = 0.6683;
+// Alone: a part that plays only where nothing else does is an intro, solo or fill.
+constexpr double aloneWeight = -0.0001;
+// Low register: a median key near E2 is a bass's.
+constexpr double lowRegisterWeight = -5.1447;
+// Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not.
+constexpr double instrumentWeight = 2.7185;
+// Track name: "melody", "lead", "vocal" for a tune; "bass", "chord", "pad" against.
+constexpr double nameWeight = 1.8933;
+// END FITTED WEIGHTS
+
+constexpr std::array<double, tuneTermCount> weights = {
+    extraVoicesWeight, chordStartsWeight,  overlapWeight,
+    keyVarietyWeight,  commonKeyWeight,    stepsWeight,
+    smallLeapsWeight,  largeLeapsWeight,   repeatsWeight,
+    evenRhythmWeight,  riffWeight,         coverageWeight,
+    noteShareWeight,   heightInSongWeight, heightWithOthersWeight,
+    aloneWeight,       lowRegisterWeight,  instrumentWeight,
+    nameWeight};
+
+// The median keys between which a part's register turns from a tune's to a bass's.
+constexpr double lowKeyFree = 52.0; // E3
+constexpr double lowKeyFull = 40.0; // E2
+// Bounds that keep a term of a freak part from outweighing every other: chords of more than
+// four voices are no more chords, and parts more than two octaves apart no further apart.
+constexpr double maxExtraVoices = 3.0;
+constexpr double maxOctaves = 2.0;
+// The overlap of a line whose notes never sound together: the floor of the overlap term, so
+// that its logarithm tells a line of single notes from one of a few double stops.
+constexpr double leastOverlap = 0.001;
+
+} // namespace
+
+std::string_view tuneTermName(TuneTerm term) {
+    switch (term) {
+    case TuneTerm::extraVoices:
+        return "extra voices";
+    case TuneTerm::chordStarts:
+        return "chord starts";
+    case TuneTerm::overlap:
+        return "overlap";
+    case TuneTerm::keyVariety:
+        return "key variety";
+    case TuneTerm::commonKey:
+        return "common key";
+    case TuneTerm::steps:
+        return "steps";
+    case TuneTerm::smallLeaps:
+        return "small leaps";
+    case TuneTerm::largeLeaps:
+        return "large leaps";
+    case TuneTerm::repeats:
+        return "repeats";
+    case TuneTerm::evenRhythm:
+        return "even rhythm";
+    case TuneTerm::riff:
+        return "riff";
+    case TuneTerm::coverage:
+        return "coverage";
+    case TuneTerm::noteShare:
+        return "note share";
+    case TuneTerm::heightInSong:
+        return "height in song";
+    case TuneTerm::heightWithOthers:
+        return "height with others";
+    case TuneTerm::alone:
+        return "alone";
+    case TuneTerm::lowRegister:
+        return "low register";
+    case TuneTerm::instrument:
+        return "instrument";
+    case TuneTerm::name:
+        return "name";
+    }
+    return "";
+}
+
+TuneTerms tuneTermsOf(const MelodyMeasures& m, const TermContext& context) {
+    const auto at = [](TuneTerm term) { return static_cast<std::size_t>(term); };
+    TuneTerms terms{};
+    terms[at(TuneTerm::extraVoices)] = std::clamp(m.voices - 1.0, 0.0, maxExtraVoices);
+    terms[at(TuneTerm::chordStarts)] = m.chordStartShare;
+    terms[at(TuneTerm::overlap)] =
+        std::log10(std::clamp(m.voices - 1.0, 0.0, maxExtraVoices) + leastOverlap);
+    terms[at(TuneTerm::keyVariety)] = std::log2(std::max(1, m.distinctKeys));
+    terms[at(TuneTerm::commonKey)] = m.commonKeyShare;
+    terms[at(TuneTerm::steps)] = m.stepShare;
+    terms[at(TuneTerm::smallLeaps)] = m.smallLeapShare;
+    terms[at(TuneTerm::largeLeaps)] = m.largeLeapShare;
+    terms[at(TuneTerm::repeats)] = m.repeatShare;
+    terms[at(TuneTerm::evenRhythm)] = m.evenRhythmShare;
+    terms[at(TuneTerm::riff)] = m.riffShare;
+    terms[at(TuneTerm::coverage)] = context.coverage;
+    terms[at(TuneTerm::noteShare)] = context.noteShare;
+    terms[at(TuneTerm::heightInSong)] = std::clamp(context.heightInSong, -maxOctaves, maxOctaves);
+    terms[at(TuneTerm::heightWithOthers)] = std::clamp(m.heightWithOthers, -maxOctaves, maxOctaves);
+    terms[at(TuneTerm::alone)] = m.aloneShare;
+    terms[at(TuneTerm::lowRegister)] =
+        std::clamp((lowKeyFree - m.medianKey) / (lowKeyFree - lowKeyFull), 0.0, 1.0);
+    terms[at(TuneTerm::instrument)] = context.instrument - 0.5;
+    terms[at(TuneTerm::name)] = context.name;
+    return terms;
+}
+
+double tunePointsOf(TuneTerm term, double value) {
+    return weights[static_cast<std::size_t>(term)] * value;
+}
+
+double tuneSumConstant() {
+    return constantWeight;
+}
+
+double tuneScoreOf(double sum) {
+    return 100.0 / (1.0 + std::exp(-sum));
+}
+
+} // namespace ringscribe
