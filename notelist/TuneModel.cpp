@@ -14,45 +14,45 @@ namespace {
 // BEGIN FITTED WEIGHTS
 // Fitted by bench/tune/fit.py on the pop songs and the game songs: the log-odds of a
 // part with every term 0.
-constexpr double constantWeight = -3.5938;
+constexpr double constantWeight = -6.2756;
 // Chords: a tune is one voice; block chords, pads and strummed parts sound several.
-constexpr double extraVoicesWeight = 0.2497;
+constexpr double extraVoicesWeight = 0.9657;
 // Chord starts: a tune starts one key at a time; a part that starts several plays chords.
-constexpr double chordStartsWeight = -1.4816;
+constexpr double chordStartsWeight = -1.0591;
 // Overlap: a sung line sounds one note at a time; even a few double stops mark an instrument.
-constexpr double overlapWeight = -1.8568;
+constexpr double overlapWeight = -3.3693;
 // Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two.
-constexpr double keyVarietyWeight = 0.4044;
+constexpr double keyVarietyWeight = 0.6622;
 // One key dominating: a riff or pedal figure returns to its root; a tune moves on.
-constexpr double commonKeyWeight = -3.1477;
+constexpr double commonKeyWeight = -2.9800;
 // Steps: tunes move mostly by steps of one or two semitones.
-constexpr double stepsWeight = 1.8361;
+constexpr double stepsWeight = 1.8529;
 // Small leaps: thirds and fourths, common in tunes and in arpeggios alike.
-constexpr double smallLeapsWeight = -1.0008;
+constexpr double smallLeapsWeight = -1.0682;
 // Large leaps: bass lines and arpeggios jump by fifths and octaves; tunes seldom.
-constexpr double largeLeapsWeight = -1.4984;
+constexpr double largeLeapsWeight = -1.1896;
 // Repeated keys: sung lines repeat a key for the syllables of a word; figures less.
-constexpr double repeatsWeight = -0.0301;
+constexpr double repeatsWeight = -0.1743;
 // Even rhythm: figures and strumming go on in one note value; tunes vary theirs.
-constexpr double evenRhythmWeight = -0.1308;
+constexpr double evenRhythmWeight = -0.2485;
 // Riff: a short pattern going round is an ostinato, arpeggio or riff, not a tune.
-constexpr double riffWeight = -2.9644;
+constexpr double riffWeight = -2.5164;
 // Coverage: the tune sounds through most of the song, an intro or a fill does not.
-constexpr double coverageWeight = 0.0110;
+constexpr double coverageWeight = 0.1260;
 // Note share: a part of few notes against the busiest is a fill or an effect.
-constexpr double noteShareWeight = -0.7074;
+constexpr double noteShareWeight = -0.9927;
 // Height among the parts: the tune usually lies above the song's other parts.
-constexpr double heightInSongWeight = 0.0138;
+constexpr double heightInSongWeight = -0.0481;
 // Height against what sounds with it: the tune lies above the accompaniment under it.
-constexpr double heightWithOthersWeight = 0.6683;
+constexpr double heightWithOthersWeight = 0.7756;
 // Alone: a part that plays only where nothing else does is an intro, solo or fill.
-constexpr double aloneWeight = -0.0001;
+constexpr double aloneWeight = 0.0062;
 // Low register: a median key near E2 is a bass's.
-constexpr double lowRegisterWeight = -5.1447;
+constexpr double lowRegisterWeight = -5.0282;
 // Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not.
-constexpr double instrumentWeight = 2.7185;
+constexpr double instrumentWeight = 2.7224;
 // Track name: "melody", "lead", "vocal" for a tune; "bass", "chord", "pad" against.
-constexpr double nameWeight = 1.8933;
+constexpr double nameWeight = 1.9169;
 // END FITTED WEIGHTS
 
 constexpr std::array<double, tuneTermCount> weights = {
@@ -73,7 +73,7 @@ constexpr double maxExtraVoices = 3.0;
 constexpr double maxOctaves = 2.0;
 // The overlap of a line whose notes never sound together: the floor of the overlap term, so
 // that its logarithm tells a line of single notes from one of a few double stops.
-constexpr double leastOverlap = 0.001;
+constexpr double leastOverlap = 0.01;
 
 } // namespace
 
