@@ -83,46 +83,99 @@ private:
     std::vector<std::size_t> ends_; // where each line's notes end in notes_
 };
 
+// The most lines with other openings that one line is compared with for doubling, and the most
+// entries of the start lists it looks through for them: a song of thousands of parts that all
+// start alike costs that much per part, not a comparison with every other part.
+constexpr std::size_t maxDoublingComparisons = 64;
+constexpr std::size_t maxDoublingLookups = 4 * maxDoublingComparisons;
+
+// A hash of a line's opening as the doubling check matches it.
+std::uint64_t openingHash(std::span<const OpeningNote> notes) {
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (const OpeningNote& note : notes) {
+        hash = (hash ^ static_cast<std::uint64_t>(startKey(note))) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+bool sameOpening(std::span<const OpeningNote> a, std::span<const OpeningNote> b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const OpeningNote& x, const OpeningNote& y) { return startKey(x) == startKey(y); });
+}
+
 // Groups the lines that double each other: each line joins the group of the first earlier line
-// it doubles. Only lines that share a start with one of a line's first telltaleStarts are
-// compared with it, and a line already grouped is not compared again, so that a song of many
-// parts costs about as many comparisons as it has parts.
+// it doubles. Lines of the same opening double each other without a comparison: each joins the
+// first line of its opening, and only that first line is compared with others. Only lines that
+// share a start with one of a line's first telltaleStarts are compared with it, at most
+// maxDoublingComparisons of them, and a line already grouped is not compared again, so that a
+// song of many parts costs about as many comparisons as it has parts.
 std::vector<std::size_t> doublingGroups(const LineOpenings& lines) {
     std::vector<std::size_t> group(lines.size());
     std::iota(group.begin(), group.end(), std::size_t{0});
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> byStart;
+    std::vector<std::size_t> firstOfOpening(lines.size());
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byOpening;
+    // The lines that start alike, in line order, and how many of them lie behind every line
+    // compared so far.
+    struct Sharing {
+        std::vector<std::size_t> lines;
+        std::size_t passed = 0;
+    };
+    std::unordered_map<std::int64_t, Sharing> byStart;
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::span<const OpeningNote> notes = lines[line];
+        std::vector<std::size_t>& firsts = byOpening[openingHash(notes)];
+        const auto same = std::find_if(firsts.begin(), firsts.end(), [&](std::size_t first) {
+            return sameOpening(lines[first], notes);
+        });
+        firstOfOpening[line] = same == firsts.end() ? line : *same;
+        if (same != firsts.end()) {
+            continue;
+        }
+        firsts.push_back(line);
         for (std::size_t i = 0; i < telltaleStarts(notes.size()); ++i) {
-            std::vector<std::size_t>& sharing = byStart[startKey(notes[i])];
+            std::vector<std::size_t>& sharing = byStart[startKey(notes[i])].lines;
             if (sharing.empty() || sharing.back() != line) {
                 sharing.push_back(line);
             }
         }
     }
+    byOpening = {};
     std::vector<std::size_t> comparedWith(lines.size(), lines.size());
     for (std::size_t a = 0; a < lines.size(); ++a) {
+        if (firstOfOpening[a] != a) {
+            group[a] = group[firstOfOpening[a]];
+            continue;
+        }
+        std::size_t compared = 0;
+        std::size_t lookups = 0;
         for (const OpeningNote& note : lines[a]) {
             const auto found = byStart.find(startKey(note));
             if (found == byStart.end()) {
                 continue;
             }
-            // Lines grouped already, and lines compared in turn already, leave the list for
+            // Lines up to this one, and lines grouped already at the front, are passed for
             // good: no later line compares with them.
-            std::vector<std::size_t>& sharing = found->second;
-            std::erase_if(sharing, [&](std::size_t b) {
-                if (b <= a || group[b] != b) {
-                    return true;
+            Sharing& sharing = found->second;
+            while (sharing.passed < sharing.lines.size() &&
+                   (sharing.lines[sharing.passed] <= a ||
+                    group[sharing.lines[sharing.passed]] != sharing.lines[sharing.passed])) {
+                ++sharing.passed;
+            }
+            for (std::size_t at = sharing.passed;
+                 at < sharing.lines.size() && compared < maxDoublingComparisons &&
+                 lookups < maxDoublingLookups;
+                 ++at, ++lookups) {
+                const std::size_t b = sharing.lines[at];
+                if (group[b] != b || comparedWith[b] == a) {
+                    continue;
                 }
-                if (comparedWith[b] != a) {
-                    comparedWith[b] = a;
-                    if (doubles(lines[a], lines[b])) {
-                        group[b] = group[a];
-                        return true;
-                    }
+                comparedWith[b] = a;
+                ++compared;
+                if (doubles(lines[a], lines[b])) {
+                    group[b] = group[a];
                 }
-                return false;
-            });
+            }
         }
     }
     return group;
