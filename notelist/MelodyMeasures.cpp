@@ -41,6 +41,18 @@ std::int16_t middleKeySumOf(const std::array<std::int32_t, 128>& perKey, std::in
     return 0;
 }
 
+// The lowest key with more than `below` of the keys counted per key at or below it.
+int keyAbove(const std::array<std::int32_t, 128>& perKey, std::int32_t below) {
+    std::int32_t seen = 0;
+    for (int key = 0; key < 128; ++key) {
+        seen += perKey[static_cast<std::size_t>(key)];
+        if (seen > below) {
+            return key;
+        }
+    }
+    return 127;
+}
+
 // What the line's notes give, taken one at a time in time order.
 class LineMeasures {
 public:
@@ -70,6 +82,8 @@ public:
 
     void fill(MeasureCounts& counts) const {
         counts.middleKeySum = middleKeySumOf(perKey_, count_);
+        counts.span = static_cast<std::uint8_t>(keyAbove(perKey_, count_ - count_ / 10 - 1) -
+                                                keyAbove(perKey_, count_ / 10));
         counts.lineNotes = count_;
         counts.steps = moves_[step];
         counts.smallLeaps = moves_[smallLeap];
@@ -187,6 +201,10 @@ public:
         }
         takeLineNote();
         line_.fill(counts);
+        if (walk_ == SongWalk::measureAgainstOthers && slices_.soundingSlices() > 0) {
+            counts.presence =
+                static_cast<float>(lineSlices_) / static_cast<float>(slices_.soundingSlices());
+        }
         counts.coveredSlices =
             static_cast<std::uint8_t>(std::count(sounds_.begin(), sounds_.end(), true));
         counts.voices = coveredTicks_ == 0
@@ -218,6 +236,7 @@ private:
         if (from <= last) {
             addedKey_ = latest_->key;
             lineSlicesUpTo_ = last;
+            lineSlices_ += last - from + 1;
             if (walk_ == SongWalk::countLines) {
                 slices_.add(from, last, latest_->key);
             }
@@ -251,6 +270,7 @@ private:
     // The last height slice the line covers so far, and the key it was counted with there.
     int lineSlicesUpTo_ = -1;
     int addedKey_ = 0;
+    std::int32_t lineSlices_ = 0; // the height slices the line covers
 };
 
 } // namespace
@@ -273,6 +293,8 @@ MelodyMeasures measuresOf(const MeasureCounts& counts) {
         measures.heightWithOthers =
             counts.heightAboveOthers / (12.0 * static_cast<double>(counts.accompaniedNotes));
     }
+    measures.presence = counts.presence;
+    measures.span = counts.span / 12.0;
     if (counts.lineNotes > 0) {
         measures.aloneShare = 1.0 - static_cast<double>(counts.accompaniedNotes) /
                                         static_cast<double>(counts.lineNotes);
@@ -321,6 +343,8 @@ void SongSlices::add(int first, int last, int key) {
 
 void SongSlices::settle() {
     std::partial_sum(parts_.begin(), parts_.end(), parts_.begin());
+    soundingSlices_ = static_cast<std::int32_t>(
+        std::count_if(parts_.begin(), parts_.end() - 1, [](std::int32_t n) { return n > 0; }));
     std::partial_sum(keySums_.begin(), keySums_.end(), keySums_.begin());
 }
 

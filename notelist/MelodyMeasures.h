@@ -50,6 +50,12 @@ struct MelodyMeasures {
     // part sounds with. 0 and 1 for the only part.
     double heightWithOthers = 0.0;
     double aloneShare = 1.0;
+    // The share of the song's sounding time (its height slices in which any pitched part
+    // sounds) in which the part's line sounds: a finer coverage, low for an intro or a fill.
+    double presence = 0.0;
+    // The line's span in octaves: from the key a tenth of its notes lie below to the key a
+    // tenth lie above. A sung line keeps within a voice's reach.
+    double span = 0.0;
     // The notes that sound at all (a note-on of velocity 0 that a later note-off closed is
     // silent), and the cue notes among them: notes of at most cueTicks at a velocity of at
     // most cueVelocity, which a karaoke file keeps to drive its display.
@@ -81,11 +87,13 @@ struct MeasureCounts {
     std::int32_t cueNotes = 0;
     std::int32_t accompaniedNotes = 0; // the line's notes that other parts sound with
     float heightAboveOthers = 0.0F;    // over those notes, the sum of their height in semitones
+    float presence = 0.0F;             // see MelodyMeasures; set on the second walk
     float voices = 1.0F;
     std::int16_t middleKeySum = 0; // the two middle keys of the line added: twice the median
     std::uint8_t distinctKeys = 0;
     std::uint8_t coveredSlices = 0; // of the song's coverageSlices, those in which the part sounds
     std::uint8_t riffPeriod = 0;
+    std::uint8_t span = 0; // the line's span in semitones, see MelodyMeasures
 };
 
 // The measures the counts give.
@@ -135,6 +143,8 @@ public:
     void add(int first, int last, int key);
     // Makes the counts of every slice readable; add must not follow.
     void settle();
+    // The slices in which any part sounds; 0 before settle.
+    std::int32_t soundingSlices() const noexcept { return soundingSlices_; }
     // The parts sounding in a slice and the sum of their keys.
     std::int32_t partsIn(int slice) const { return parts_[static_cast<std::size_t>(slice)]; }
     double keySumIn(int slice) const { return keySums_[static_cast<std::size_t>(slice)]; }
@@ -147,6 +157,7 @@ private:
     // Before settle, the change at each slice from the slice before; after it, the counts.
     std::vector<std::int32_t> parts_;
     std::vector<double> keySums_;
+    std::int32_t soundingSlices_ = 0;
 };
 
 // Which of the two walks over a song's parts measureTrack makes: the first counts each part's

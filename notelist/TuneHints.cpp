@@ -26,9 +26,9 @@ double instrumentAffinity(int program) {
     case 41: // viola
     case 57: // trombone
     case 60: // French horn
-    case 53: // voice oohs
-    case 54: // synth voice
         return 0.75;
+    case 53: // voice oohs and synth voice: a voice's sound, which arrangers give a sung line
+    case 54:
     case 40:  // violin
     case 56:  // trumpet
     case 59:  // muted trumpet

@@ -14,45 +14,49 @@ namespace {
 // BEGIN FITTED WEIGHTS
 // Fitted by bench/tune/fit.py on the pop songs and the game songs: the log-odds of a
 // part with every term 0.
-constexpr double constantWeight = -6.2756;
+constexpr double constantWeight = -6.5192;
 // Chords: a tune is one voice; block chords, pads and strummed parts sound several.
-constexpr double extraVoicesWeight = 0.9657;
+constexpr double extraVoicesWeight = 0.4633;
 // Chord starts: a tune starts one key at a time; a part that starts several plays chords.
-constexpr double chordStartsWeight = -1.0591;
+constexpr double chordStartsWeight = -1.0289;
 // Overlap: a sung line sounds one note at a time; even a few double stops mark an instrument.
-constexpr double overlapWeight = -3.3693;
+constexpr double overlapWeight = -3.2185;
 // Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two.
-constexpr double keyVarietyWeight = 0.6622;
+constexpr double keyVarietyWeight = 1.1494;
 // One key dominating: a riff or pedal figure returns to its root; a tune moves on.
-constexpr double commonKeyWeight = -2.9800;
+constexpr double commonKeyWeight = -3.0907;
 // Steps: tunes move mostly by steps of one or two semitones.
-constexpr double stepsWeight = 1.8529;
+constexpr double stepsWeight = 1.6648;
 // Small leaps: thirds and fourths, common in tunes and in arpeggios alike.
-constexpr double smallLeapsWeight = -1.0682;
+constexpr double smallLeapsWeight = -1.1110;
 // Large leaps: bass lines and arpeggios jump by fifths and octaves; tunes seldom.
-constexpr double largeLeapsWeight = -1.1896;
+constexpr double largeLeapsWeight = -0.6301;
 // Repeated keys: sung lines repeat a key for the syllables of a word; figures less.
-constexpr double repeatsWeight = -0.1743;
+constexpr double repeatsWeight = -0.2586;
 // Even rhythm: figures and strumming go on in one note value; tunes vary theirs.
-constexpr double evenRhythmWeight = -0.2485;
+constexpr double evenRhythmWeight = -0.6969;
 // Riff: a short pattern going round is an ostinato, arpeggio or riff, not a tune.
-constexpr double riffWeight = -2.5164;
+constexpr double riffWeight = -2.2165;
 // Coverage: the tune sounds through most of the song, an intro or a fill does not.
-constexpr double coverageWeight = 0.1260;
+constexpr double coverageWeight = -2.8325;
 // Note share: a part of few notes against the busiest is a fill or an effect.
-constexpr double noteShareWeight = -0.9927;
+constexpr double noteShareWeight = -1.3460;
 // Height among the parts: the tune usually lies above the song's other parts.
-constexpr double heightInSongWeight = -0.0481;
+constexpr double heightInSongWeight = 0.1512;
 // Height against what sounds with it: the tune lies above the accompaniment under it.
-constexpr double heightWithOthersWeight = 0.7756;
+constexpr double heightWithOthersWeight = 0.5663;
 // Alone: a part that plays only where nothing else does is an intro, solo or fill.
-constexpr double aloneWeight = 0.0062;
+constexpr double aloneWeight = -0.1521;
+// Presence: the sung line sounds through verse and chorus; a counter-line fills its gaps.
+constexpr double presenceWeight = 3.8494;
+// Span: a sung line keeps within a voice's reach; figures and solos range wider.
+constexpr double spanWeight = -0.9063;
 // Low register: a median key near E2 is a bass's.
-constexpr double lowRegisterWeight = -5.0282;
+constexpr double lowRegisterWeight = -4.8018;
 // Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not.
-constexpr double instrumentWeight = 2.7224;
+constexpr double instrumentWeight = 2.6722;
 // Track name: "melody", "lead", "vocal" for a tune; "bass", "chord", "pad" against.
-constexpr double nameWeight = 1.9169;
+constexpr double nameWeight = 1.8568;
 // END FITTED WEIGHTS
 
 constexpr std::array<double, tuneTermCount> weights = {
@@ -61,8 +65,8 @@ constexpr std::array<double, tuneTermCount> weights = {
     smallLeapsWeight,  largeLeapsWeight,   repeatsWeight,
     evenRhythmWeight,  riffWeight,         coverageWeight,
     noteShareWeight,   heightInSongWeight, heightWithOthersWeight,
-    aloneWeight,       lowRegisterWeight,  instrumentWeight,
-    nameWeight};
+    aloneWeight,       presenceWeight,     spanWeight,
+    lowRegisterWeight, instrumentWeight,   nameWeight};
 
 // The median keys between which a part's register turns from a tune's to a bass's.
 constexpr double lowKeyFree = 52.0; // E3
@@ -111,6 +115,10 @@ std::string_view tuneTermName(TuneTerm term) {
         return "height with others";
     case TuneTerm::alone:
         return "alone";
+    case TuneTerm::presence:
+        return "presence";
+    case TuneTerm::span:
+        return "span";
     case TuneTerm::lowRegister:
         return "low register";
     case TuneTerm::instrument:
@@ -141,6 +149,8 @@ TuneTerms tuneTermsOf(const MelodyMeasures& m, const TermContext& context) {
     terms[at(TuneTerm::heightInSong)] = std::clamp(context.heightInSong, -maxOctaves, maxOctaves);
     terms[at(TuneTerm::heightWithOthers)] = std::clamp(m.heightWithOthers, -maxOctaves, maxOctaves);
     terms[at(TuneTerm::alone)] = m.aloneShare;
+    terms[at(TuneTerm::presence)] = m.presence;
+    terms[at(TuneTerm::span)] = m.span;
     terms[at(TuneTerm::lowRegister)] =
         std::clamp((lowKeyFree - m.medianKey) / (lowKeyFree - lowKeyFull), 0.0, 1.0);
     terms[at(TuneTerm::instrument)] = context.instrument - 0.5;

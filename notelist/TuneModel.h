@@ -28,11 +28,13 @@ enum class TuneTerm : std::size_t {
     heightInSong,     // octaves from the other parts' average median key to the part's
     heightWithOthers, // octaves above the parts sounding with each of its notes
     alone,            // the share of its notes that no other part sounds with
+    presence,         // the share of the song's sounding time in which its line sounds
+    span,             // octaves from the line's lowest tenth to its highest
     lowRegister,      // 0 from a median key of E3 up, 1 at E2 and below: a bass's register
     instrument,       // the General MIDI instrument's affinity to the tune, less a half
     name,             // the track name: 1 a word of a tune, -1 of an accompaniment, else 0
 };
-inline constexpr std::size_t tuneTermCount = 19;
+inline constexpr std::size_t tuneTermCount = 21;
 
 // The name --why prints for a term.
 std::string_view tuneTermName(TuneTerm term);

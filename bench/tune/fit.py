@@ -36,11 +36,11 @@ SETS = ("pop909", "games", "melody")
 SET_WEIGHTS = {"pop909": 1.0, "games": 1.0, "melody": 0.5}
 TERMS = ["extra voices", "chord starts", "overlap", "key variety", "common key", "steps", "small leaps", "large leaps",
          "repeats", "even rhythm", "riff", "coverage", "note share", "height in song",
-         "height with others", "alone", "low register", "instrument", "name"]
+         "height with others", "alone", "presence", "span", "low register", "instrument", "name"]
 CONSTANTS = ["extraVoicesWeight", "chordStartsWeight", "overlapWeight", "keyVarietyWeight", "commonKeyWeight", "stepsWeight",
              "smallLeapsWeight", "largeLeapsWeight", "repeatsWeight", "evenRhythmWeight",
              "riffWeight", "coverageWeight", "noteShareWeight", "heightInSongWeight",
-             "heightWithOthersWeight", "aloneWeight", "lowRegisterWeight", "instrumentWeight",
+             "heightWithOthersWeight", "aloneWeight", "presenceWeight", "spanWeight", "lowRegisterWeight", "instrumentWeight",
              "nameWeight"]
 # Why each term may count, printed as the constant's comment.
 REASONS = [
@@ -60,6 +60,8 @@ REASONS = [
     "Height among the parts: the tune usually lies above the song's other parts.",
     "Height against what sounds with it: the tune lies above the accompaniment under it.",
     "Alone: a part that plays only where nothing else does is an intro, solo or fill.",
+    "Presence: the sung line sounds through verse and chorus; a counter-line fills its gaps.",
+    "Span: a sung line keeps within a voice's reach; figures and solos range wider.",
     "Low register: a median key near E2 is a bass's.",
     "Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not.",
     "Track name: \"melody\", \"lead\", \"vocal\" for a tune; \"bass\", \"chord\", \"pad\" against.",
