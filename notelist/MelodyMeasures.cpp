@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ringscribe {
 
@@ -180,6 +182,7 @@ public:
             sounds_[static_cast<std::size_t>(slice)] = true;
         }
         if (latest_ && latest_->tick == time) {
+            endsAtLatest_.push_back(end);
             if (key > latest_->key) {
                 latest_->key = key;
                 latestEnd_ = end;
@@ -188,9 +191,11 @@ public:
         }
         if (latest_) {
             takeLineNote();
+            closeStart(start);
         }
         latest_ = OpeningNote{time, key};
         latestEnd_ = end;
+        endsAtLatest_.push_back(end);
     }
 
     // Completes the part's counts; the part stays in the walk.
@@ -200,6 +205,7 @@ public:
             return part_;
         }
         takeLineNote();
+        closeStart(std::numeric_limits<std::int64_t>::max());
         line_.fill(counts);
         if (walk_ == SongWalk::measureAgainstOthers && slices_.soundingSlices() > 0) {
             counts.presence =
@@ -207,6 +213,10 @@ public:
         }
         counts.coveredSlices =
             static_cast<std::uint8_t>(std::count(sounds_.begin(), sounds_.end(), true));
+        counts.struckVoices = struckCovered_ == 0
+                                  ? 1.0F
+                                  : static_cast<float>(static_cast<double>(struckSounding_) /
+                                                       static_cast<double>(struckCovered_));
         counts.voices = coveredTicks_ == 0
                             ? 1.0F
                             : static_cast<float>(static_cast<double>(soundingTicks_) /
@@ -222,6 +232,18 @@ private:
     int sliceOf(std::int64_t tick) const {
         return static_cast<int>(
             std::clamp(static_cast<double>(tick) * slicesPerTick_, 0.0, coverageSlices - 1.0));
+    }
+
+    // The notes of the latest start sound, cut at the start `next`, for struckVoices.
+    void closeStart(std::int64_t next) {
+        std::int64_t longest = latest_->tick;
+        for (const std::int64_t end : endsAtLatest_) {
+            const std::int64_t cut = std::min(end, next);
+            struckSounding_ += cut - latest_->tick;
+            longest = std::max(longest, cut);
+        }
+        struckCovered_ += longest - latest_->tick;
+        endsAtLatest_.clear();
     }
 
     // The line note of the latest start is final: it joins the line, and on the first walk the
@@ -267,6 +289,9 @@ private:
     std::optional<OpeningNote> latest_;
     std::int64_t latestEnd_ = 0;
     std::bitset<128> keysAtLatest_;
+    std::vector<std::int64_t> endsAtLatest_; // the ends of the notes of the latest start
+    std::int64_t struckSounding_ = 0;        // see MelodyMeasures::struckVoices
+    std::int64_t struckCovered_ = 0;
     // The last height slice the line covers so far, and the key it was counted with there.
     int lineSlicesUpTo_ = -1;
     int addedKey_ = 0;
@@ -283,6 +308,7 @@ MelodyMeasures measuresOf(const MeasureCounts& counts) {
         return measures;
     }
     measures.voices = counts.voices;
+    measures.struckVoices = counts.struckVoices;
     measures.soundingNotes = counts.soundingNotes;
     if (counts.lineNotes > 0) {
         measures.chordStartShare =

@@ -26,6 +26,9 @@ struct MelodyMeasures {
     // lengths over the ticks during which at least one sounds. 1 for a line of single notes,
     // 3 for block chords of three; a slight legato overlap adds little. 1 without sounding time.
     double voices = 1.0;
+    // The same with each note cut at the part's next later start: chords count in full, a
+    // legato overlap of one note into the next not at all. 1 for a line of single notes.
+    double struckVoices = 1.0;
     // The share of the line's starts at which the part starts more than one key: 0 for a
     // line of single notes, however legato, and for a line doubled in unison.
     double chordStartShare = 0.0;
@@ -89,6 +92,7 @@ struct MeasureCounts {
     float heightAboveOthers = 0.0F;    // over those notes, the sum of their height in semitones
     float presence = 0.0F;             // see MelodyMeasures; set on the second walk
     float voices = 1.0F;
+    float struckVoices = 1.0F;
     std::int16_t middleKeySum = 0; // the two middle keys of the line added: twice the median
     std::uint8_t distinctKeys = 0;
     std::uint8_t coveredSlices = 0; // of the song's coverageSlices, those in which the part sounds

@@ -317,6 +317,7 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
     // megabytes: it is read once for them all.
     std::vector<double> ownScore(lines, 0.0);
     std::vector<TuneBar> bars(lines, TuneBar::none);
+    std::vector<std::int32_t> notes(lines, 0);
     std::optional<std::string_view> readName;
     double nameScore = 0.0;
     for (std::size_t line = 0; line < lines; ++line) {
@@ -345,6 +346,7 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
         }
         ownScore[line] = tuneScoreOf(sum);
         bars[line] = barOf(measures, busiest);
+        notes[line] = measures.noteCount;
         if (explain) {
             TuneReasons& reasons = result.parts[song.pitched[line]];
             reasons.measures = measures;
@@ -358,8 +360,9 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
     song.lines = {};
 
     // The lines in the order they are offered as the suggestion: not barred first (while any
-    // is not), then by the score of their doubling group, their own score, and track and
-    // channel. A line whose phone list turns out empty is barred and passed over.
+    // is not), then by the score of their doubling group, their notes (of parts doubling each
+    // other, the one that carries the line all through rather than a copy that drops out), and
+    // track and channel. A line whose phone list turns out empty is barred and passed over.
     const auto groupScores = [&] {
         const bool anyFree = std::find(bars.begin(), bars.end(), TuneBar::none) != bars.end();
         std::vector<double> shown(lines, 0.0);
@@ -379,10 +382,15 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
     std::vector<std::size_t> order(lines);
     std::iota(order.begin(), order.end(), std::size_t{0});
     const auto rank = [&](std::size_t line) {
-        return std::tuple(bars[line] == TuneBar::none, shown[line], ownScore[line]);
+        return std::tuple(bars[line] == TuneBar::none, shown[line], notes[line]);
     };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return rank(a) > rank(b); });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const PartId& first = parts[song.pitched[a]].id;
+        const PartId& second = parts[song.pitched[b]].id;
+        return rank(a) != rank(b)
+                   ? rank(a) > rank(b)
+                   : std::tie(first.track, first.channel) < std::tie(second.track, second.channel);
+    });
     const auto passes = [&](std::size_t line) {
         if (bars[line] != TuneBar::none) {
             return false;
@@ -399,7 +407,7 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
     }
     std::optional<std::size_t> chosen;
     // The lyrics first: of the parts they fall on about as well as on the best that passes,
-    // the one of the highest own score.
+    // the one of the most notes.
     for (const SungMatch& match : hints.sung) {
         const std::size_t line = lineOf[match.part];
         if (line == lines || !passes(line)) {
@@ -409,7 +417,7 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
             chosen = line;
             scores.sung = match.part;
         } else if (match.fit >= hints.sung.front().fit - sungFitTie &&
-                   ownScore[line] > ownScore[*chosen]) {
+                   notes[line] > notes[*chosen]) {
             chosen = line;
             scores.sung = match.part;
         }

@@ -31,7 +31,7 @@ struct MelodyScores {
     // The index of the part the song's lyrics fall on (see sungParts) when there is one that is
     // not barred: then also the suggestion. Otherwise the part of the highest score that is not
     // percussion, and not barred while another pitched part is not (see TuneBar); among parts
-    // doubling each other, the one of the highest score of its own; on equal scores the lower
+    // doubling each other, the one of the most notes; on equal scores and notes the lower
     // track, then the lower channel. Nothing when every part is percussion.
     std::optional<std::size_t> suggestion;
     std::optional<std::size_t> sung;

@@ -14,49 +14,49 @@ namespace {
 // BEGIN FITTED WEIGHTS
 // Fitted by bench/tune/fit.py on the pop songs and the game songs: the log-odds of a
 // part with every term 0.
-constexpr double constantWeight = -6.5192;
+constexpr double constantWeight = -2.7177;
 // Chords: a tune is one voice; block chords, pads and strummed parts sound several.
-constexpr double extraVoicesWeight = 0.4633;
+constexpr double extraVoicesWeight = -0.9698;
 // Chord starts: a tune starts one key at a time; a part that starts several plays chords.
-constexpr double chordStartsWeight = -1.0289;
-// Overlap: a sung line sounds one note at a time; even a few double stops mark an instrument.
-constexpr double overlapWeight = -3.2185;
+constexpr double chordStartsWeight = -0.6109;
+// Overlap: a sung line strikes one note at a time; even a few double stops mark an instrument.
+constexpr double overlapWeight = -1.8290;
 // Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two.
-constexpr double keyVarietyWeight = 1.1494;
+constexpr double keyVarietyWeight = 0.3845;
 // One key dominating: a riff or pedal figure returns to its root; a tune moves on.
-constexpr double commonKeyWeight = -3.0907;
+constexpr double commonKeyWeight = -3.7510;
 // Steps: tunes move mostly by steps of one or two semitones.
-constexpr double stepsWeight = 1.6648;
+constexpr double stepsWeight = 2.1933;
 // Small leaps: thirds and fourths, common in tunes and in arpeggios alike.
-constexpr double smallLeapsWeight = -1.1110;
+constexpr double smallLeapsWeight = -0.9267;
 // Large leaps: bass lines and arpeggios jump by fifths and octaves; tunes seldom.
-constexpr double largeLeapsWeight = -0.6301;
+constexpr double largeLeapsWeight = -1.0975;
 // Repeated keys: sung lines repeat a key for the syllables of a word; figures less.
-constexpr double repeatsWeight = -0.2586;
+constexpr double repeatsWeight = -0.0660;
 // Even rhythm: figures and strumming go on in one note value; tunes vary theirs.
-constexpr double evenRhythmWeight = -0.6969;
+constexpr double evenRhythmWeight = 0.3143;
 // Riff: a short pattern going round is an ostinato, arpeggio or riff, not a tune.
-constexpr double riffWeight = -2.2165;
+constexpr double riffWeight = -2.8329;
 // Coverage: the tune sounds through most of the song, an intro or a fill does not.
-constexpr double coverageWeight = -2.8325;
+constexpr double coverageWeight = -3.3866;
 // Note share: a part of few notes against the busiest is a fill or an effect.
-constexpr double noteShareWeight = -1.3460;
+constexpr double noteShareWeight = -0.6673;
 // Height among the parts: the tune usually lies above the song's other parts.
-constexpr double heightInSongWeight = 0.1512;
+constexpr double heightInSongWeight = -0.2256;
 // Height against what sounds with it: the tune lies above the accompaniment under it.
-constexpr double heightWithOthersWeight = 0.5663;
+constexpr double heightWithOthersWeight = 0.8185;
 // Alone: a part that plays only where nothing else does is an intro, solo or fill.
-constexpr double aloneWeight = -0.1521;
+constexpr double aloneWeight = -0.1979;
 // Presence: the sung line sounds through verse and chorus; a counter-line fills its gaps.
-constexpr double presenceWeight = 3.8494;
+constexpr double presenceWeight = 4.5453;
 // Span: a sung line keeps within a voice's reach; figures and solos range wider.
-constexpr double spanWeight = -0.9063;
+constexpr double spanWeight = -1.0966;
 // Low register: a median key near E2 is a bass's.
-constexpr double lowRegisterWeight = -4.8018;
+constexpr double lowRegisterWeight = -4.3994;
 // Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not.
-constexpr double instrumentWeight = 2.6722;
+constexpr double instrumentWeight = 2.5386;
 // Track name: "melody", "lead", "vocal" for a tune; "bass", "chord", "pad" against.
-constexpr double nameWeight = 1.8568;
+constexpr double nameWeight = 1.7300;
 // END FITTED WEIGHTS
 
 constexpr std::array<double, tuneTermCount> weights = {
@@ -135,7 +135,7 @@ TuneTerms tuneTermsOf(const MelodyMeasures& m, const TermContext& context) {
     terms[at(TuneTerm::extraVoices)] = std::clamp(m.voices - 1.0, 0.0, maxExtraVoices);
     terms[at(TuneTerm::chordStarts)] = m.chordStartShare;
     terms[at(TuneTerm::overlap)] =
-        std::log10(std::clamp(m.voices - 1.0, 0.0, maxExtraVoices) + leastOverlap);
+        std::log10(std::clamp(m.struckVoices - 1.0, 0.0, maxExtraVoices) + leastOverlap);
     terms[at(TuneTerm::keyVariety)] = std::log2(std::max(1, m.distinctKeys));
     terms[at(TuneTerm::commonKey)] = m.commonKeyShare;
     terms[at(TuneTerm::steps)] = m.stepShare;

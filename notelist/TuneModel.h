@@ -14,7 +14,7 @@ namespace ringscribe {
 enum class TuneTerm : std::size_t {
     extraVoices,      // the voices sounding on average beyond one: chords
     chordStarts,      // the share of starts of more than one key
-    overlap,          // log10 of the extra voices and a hundredth: -2 for one voice
+    overlap,          // log10 of the extra struck voices and a hundredth: -2 for one voice
     keyVariety,       // log2 of the number of different keys
     commonKey,        // the share of the notes on the most common key
     steps,            // the shares of the line's moves that are steps,

@@ -46,7 +46,7 @@ CONSTANTS = ["extraVoicesWeight", "chordStartsWeight", "overlapWeight", "keyVari
 REASONS = [
     "Chords: a tune is one voice; block chords, pads and strummed parts sound several.",
     "Chord starts: a tune starts one key at a time; a part that starts several plays chords.",
-    "Overlap: a sung line sounds one note at a time; even a few double stops mark an instrument.",
+    "Overlap: a sung line strikes one note at a time; even a few double stops mark an instrument.",
     "Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two.",
     "One key dominating: a riff or pedal figure returns to its root; a tune moves on.",
     "Steps: tunes move mostly by steps of one or two semitones.",

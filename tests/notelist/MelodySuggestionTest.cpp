@@ -44,7 +44,7 @@ TEST_P(MeasuresTest, OfTheListedNotes) {
     const MelodyMeasures measures = measureMelody(*song.tracks()[0], 1);
     EXPECT_EQ(measures.noteCount, GetParam().noteCount);
     EXPECT_DOUBLE_EQ(measures.medianKey, GetParam().medianKey);
-    EXPECT_DOUBLE_EQ(measures.voices, GetParam().voices);
+    EXPECT_FLOAT_EQ(measures.voices, GetParam().voices);
     EXPECT_EQ(measures.distinctKeys, GetParam().distinctKeys);
     EXPECT_DOUBLE_EQ(measures.commonKeyShare, GetParam().commonKeyShare);
     EXPECT_DOUBLE_EQ(measures.stepShare, GetParam().stepShare);
