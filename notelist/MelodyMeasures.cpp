@@ -161,6 +161,11 @@ public:
         keysAtLatest_.set(static_cast<std::size_t>(key));
         const std::int64_t start = time;
         const std::int64_t end = start + std::max(duration, std::int32_t{0});
+        // The first walk takes only the line, into the song's slices.
+        if (walk_ == SongWalk::countLines) {
+            extendLine(time, key, end);
+            return;
+        }
         MeasureCounts& counts = part_.counts;
         if (counts.noteCount++ == 0) {
             coveredUpTo_ = start;
@@ -181,21 +186,7 @@ public:
         for (int slice = sliceOf(start); slice <= sliceOf(std::max(start, end - 1)); ++slice) {
             sounds_[static_cast<std::size_t>(slice)] = true;
         }
-        if (latest_ && latest_->tick == time) {
-            endsAtLatest_.push_back(end);
-            if (key > latest_->key) {
-                latest_->key = key;
-                latestEnd_ = end;
-            }
-            return;
-        }
-        if (latest_) {
-            takeLineNote();
-            closeStart(start);
-        }
-        latest_ = OpeningNote{time, key};
-        latestEnd_ = end;
-        endsAtLatest_.push_back(end);
+        extendLine(time, key, end);
     }
 
     // Completes the part's counts; the part stays in the walk.
@@ -205,6 +196,9 @@ public:
             return part_;
         }
         takeLineNote();
+        if (walk_ == SongWalk::countLines) {
+            return part_;
+        }
         closeStart(std::numeric_limits<std::int64_t>::max());
         line_.fill(counts);
         if (walk_ == SongWalk::measureAgainstOthers && slices_.soundingSlices() > 0) {
@@ -234,6 +228,32 @@ private:
             std::clamp(static_cast<double>(tick) * slicesPerTick_, 0.0, coverageSlices - 1.0));
     }
 
+    // Takes a note, ending at `end`, into the line: the highest key of each start.
+    void extendLine(std::int32_t time, int key, std::int64_t end) {
+        const bool measuring = walk_ == SongWalk::measureAgainstOthers;
+        if (latest_ && latest_->tick == time) {
+            if (measuring) {
+                endsAtLatest_.push_back(end);
+            }
+            if (key > latest_->key) {
+                latest_->key = key;
+                latestEnd_ = end;
+            }
+            return;
+        }
+        if (latest_) {
+            takeLineNote();
+            if (measuring) {
+                closeStart(time);
+            }
+        }
+        latest_ = OpeningNote{time, key};
+        latestEnd_ = end;
+        if (measuring) {
+            endsAtLatest_.push_back(end);
+        }
+    }
+
     // The notes of the latest start sound, cut at the start `next`, for struckVoices.
     void closeStart(std::int64_t next) {
         std::int64_t longest = latest_->tick;
@@ -250,7 +270,9 @@ private:
     // song's slices, on the second it is measured against them. Each walk covers the slices
     // alike, so the second knows which of its own keys the first counted in a slice.
     void takeLineNote() {
-        line_.take(*latest_, part_.opening);
+        if (walk_ == SongWalk::measureAgainstOthers) {
+            line_.take(*latest_, part_.opening);
+        }
         const int first = slices_.sliceOf(latest_->tick);
         const int last = std::max(first, slices_.sliceOf(latestEnd_ - 1));
         const int from = std::max(first, lineSlicesUpTo_ + 1);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace ringscribe {
 
@@ -28,21 +29,26 @@ bool holdsSyllable(std::string_view text) {
     });
 }
 
-// The distinct ticks of the song's syllables of one meta type, in order.
-std::vector<std::int32_t> syllableTicks(TrackList tracks, std::uint8_t type) {
-    std::vector<std::int32_t> ticks;
+// The distinct ticks, in order, of the song's syllables: of its lyric events, or of its text
+// events when it holds fewer than fewestSyllables lyric events.
+std::vector<std::int32_t> syllableTicks(TrackList tracks) {
+    std::vector<std::int32_t> lyrics;
+    std::vector<std::int32_t> texts;
     for (const TMidiTrack* track : tracks) {
         for (std::int32_t index = 0; index < track->EventCount(); ++index) {
             const TMidiEvent& event = *track->EventAt(index);
-            if (event.status == status::meta && event.data1 == type &&
-                holdsSyllable(track->textOf(event))) {
-                ticks.push_back(event.time);
+            if (event.status != status::meta ||
+                (event.data1 != lyricEvent && event.data1 != textEvent) ||
+                !holdsSyllable(track->textOf(event))) {
+                continue;
             }
+            (event.data1 == lyricEvent ? lyrics : texts).push_back(event.time);
         }
     }
+    std::vector<std::int32_t>& ticks = lyrics.size() >= fewestSyllables ? lyrics : texts;
     std::sort(ticks.begin(), ticks.end());
     ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
-    return ticks;
+    return std::move(ticks);
 }
 
 // How well the syllables at `syllables` fall on the starts of a part's notes.
@@ -85,10 +91,7 @@ double fitOf(const TMidiTrack& track, int channel, const std::vector<std::int32_
 
 std::vector<SungMatch> sungParts(TrackList tracks, std::span<const Part> parts,
                                  std::int32_t ticksPerQuarter) {
-    std::vector<std::int32_t> syllables = syllableTicks(tracks, lyricEvent);
-    if (syllables.size() < fewestSyllables) {
-        syllables = syllableTicks(tracks, textEvent);
-    }
+    const std::vector<std::int32_t> syllables = syllableTicks(tracks);
     std::vector<SungMatch> matches;
     if (syllables.size() < fewestSyllables) {
         return matches;

@@ -837,6 +837,7 @@ TEST_P(KaraokeTest, TheSungLineIsSuggested) {
     }
     std::vector<SongNote> cues;
     std::int32_t now = 0;
+    ASSERT_LE(karaoke.syllables, sungLine.size());
     for (std::size_t at = 0; at < karaoke.syllables; ++at) {
         const std::int32_t tick = sungLine[at].start + karaoke.offset;
         words.text(static_cast<std::uint32_t>(tick - now), karaoke.type,
@@ -876,17 +877,17 @@ TEST_P(KaraokeTest, TheSungLineIsSuggested) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, KaraokeTest,
-    testing::Values(KaraokeCase{"LyricEvents", 5, {}, false, 0, 40, true},
+    testing::Values(KaraokeCase{"LyricEvents", 5, {}, false, 0, 16, true},
                     KaraokeCase{"TextEventsWithHeadersAndACueTrack",
                                 1,
                                 {"@KMIDI KARAOKE FILE", "@V0100", "@TA song", "@LENGL"},
                                 true,
                                 0,
-                                40,
+                                16,
                                 true},
-                    KaraokeCase{"SyllablesALittleEarly", 5, {}, false, -4, 40, true},
+                    KaraokeCase{"SyllablesALittleEarly", 5, {}, false, -4, 16, true},
                     KaraokeCase{
-                        "LyricsThatFallOnNoPartLeaveItToTheScore", 5, {}, false, 24, 40, false},
+                        "LyricsThatFallOnNoPartLeaveItToTheScore", 5, {}, false, 24, 16, false},
                     KaraokeCase{"TooFewSyllablesNameNothing", 5, {}, false, 0, 15, false}),
     test::CaseName());
 
