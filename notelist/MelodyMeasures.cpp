@@ -72,12 +72,13 @@ public:
                                  : largeLeap];
             countGap(std::int64_t{note.tick} - previous_.tick);
         }
-        for (int period = 2; period <= std::min<std::int32_t>(count_, maxRiffPeriod); ++period) {
-            const int before =
-                recentKeys_[static_cast<std::size_t>((count_ - period) % maxRiffPeriod)];
-            periodMatches_[static_cast<std::size_t>(period)] += before == note.key ? 1 : 0;
+        const int periods = std::min<std::int32_t>(count_, maxRiffPeriod);
+        for (int period = 2; period <= periods; ++period) {
+            periodMatches_[static_cast<std::size_t>(period)] +=
+                recentKeys_[static_cast<std::size_t>(period - 1)] == note.key ? 1 : 0;
         }
-        recentKeys_[static_cast<std::size_t>(count_ % maxRiffPeriod)] = note.key;
+        std::copy_backward(recentKeys_.begin(), recentKeys_.end() - 1, recentKeys_.end());
+        recentKeys_[0] = note.key;
         ++count_;
         previous_ = note;
     }
@@ -129,10 +130,85 @@ private:
     std::array<std::int32_t, 5> moves_{};
     std::array<std::pair<std::int64_t, std::int32_t>, gapKinds> gaps_{};
     std::size_t gapsMet_ = 0;
-    // The keys of the last maxRiffPeriod notes, note n at n % maxRiffPeriod, and for each
-    // period the notes on the key that many notes before.
+    // The keys of the last maxRiffPeriod notes, the latest first, and for each period the notes
+    // on the key that many notes before.
     std::array<int, maxRiffPeriod> recentKeys_{};
     std::array<std::int32_t, maxRiffPeriod + 1> periodMatches_{};
+};
+
+// Where a part's line lies in the song's height slices: each slice counted once for the part,
+// with the key of its first line note to sound there. Both walks cover alike, so that the second
+// knows which of the part's own keys the first counted in a slice.
+class LineCover {
+public:
+    // What covering a line note's slices gave: the first slice newly covered (past `last` when
+    // none), and the part's own key counted in the note's first slice.
+    struct Covered {
+        int from;
+        int ownKey;
+    };
+
+    Covered cover(int first, int last, int key) {
+        const int from = std::max(first, upTo_ + 1);
+        const int ownKey = from == first ? key : addedKey_;
+        if (from <= last) {
+            addedKey_ = key;
+            upTo_ = last;
+            slices_ += last - from + 1;
+        }
+        return {from, ownKey};
+    }
+    std::int32_t slices() const noexcept { return slices_; }
+
+private:
+    int upTo_ = -1;
+    int addedKey_ = 0;
+    std::int32_t slices_ = 0;
+};
+
+// The first walk over a part: its line, the highest key of each start, counted into the song's
+// slices, and nothing else.
+class LineCount {
+public:
+    explicit LineCount(SongSlices& slices) : slices_(slices) {}
+
+    void take(std::int32_t time, std::int32_t duration, int key) {
+        const std::int64_t end = std::int64_t{time} + std::max(duration, std::int32_t{0});
+        if (started_ && time == tick_) {
+            if (key > key_) {
+                key_ = key;
+                end_ = end;
+            }
+            return;
+        }
+        finish();
+        started_ = true;
+        tick_ = time;
+        key_ = key;
+        end_ = end;
+    }
+
+    // Counts the line note of the latest start.
+    void finish() {
+        if (!started_) {
+            return;
+        }
+        const int first = slices_.sliceOf(tick_);
+        const int last = std::max(first, slices_.sliceOf(end_ - 1));
+        const LineCover::Covered covered = cover_.cover(first, last, key_);
+        if (covered.from <= last) {
+            slices_.add(covered.from, last, key_);
+        }
+        started_ = false;
+    }
+
+private:
+    SongSlices& slices_;
+    LineCover cover_;
+    bool started_ = false;
+    std::int32_t tick_ = 0;
+    int key_ = 0;
+    std::int64_t end_ = 0;
 };
 
 // Measures one part from its notes, taken one at a time in time order, in a song of `slices`
@@ -141,8 +217,8 @@ private:
 // here.
 class PartWalk {
 public:
-    PartWalk(SongSlices& slices, SongWalk walk)
-        : slices_(slices), walk_(walk),
+    explicit PartWalk(const SongSlices& slices)
+        : slices_(slices),
           slicesPerTick_(
               slices.songEnd() > 0 ? coverageSlices / static_cast<double>(slices.songEnd()) : 0.0) {
     }
@@ -161,11 +237,6 @@ public:
         keysAtLatest_.set(static_cast<std::size_t>(key));
         const std::int64_t start = time;
         const std::int64_t end = start + std::max(duration, std::int32_t{0});
-        // The first walk takes only the line, into the song's slices.
-        if (walk_ == SongWalk::countLines) {
-            extendLine(time, key, end);
-            return;
-        }
         MeasureCounts& counts = part_.counts;
         if (counts.noteCount++ == 0) {
             coveredUpTo_ = start;
@@ -196,14 +267,11 @@ public:
             return part_;
         }
         takeLineNote();
-        if (walk_ == SongWalk::countLines) {
-            return part_;
-        }
         closeStart(std::numeric_limits<std::int64_t>::max());
         line_.fill(counts);
-        if (walk_ == SongWalk::measureAgainstOthers && slices_.soundingSlices() > 0) {
+        if (slices_.soundingSlices() > 0) {
             counts.presence =
-                static_cast<float>(lineSlices_) / static_cast<float>(slices_.soundingSlices());
+                static_cast<float>(cover_.slices()) / static_cast<float>(slices_.soundingSlices());
         }
         counts.coveredSlices =
             static_cast<std::uint8_t>(std::count(sounds_.begin(), sounds_.end(), true));
@@ -230,11 +298,8 @@ private:
 
     // Takes a note, ending at `end`, into the line: the highest key of each start.
     void extendLine(std::int32_t time, int key, std::int64_t end) {
-        const bool measuring = walk_ == SongWalk::measureAgainstOthers;
         if (latest_ && latest_->tick == time) {
-            if (measuring) {
-                endsAtLatest_.push_back(end);
-            }
+            endsAtLatest_.push_back(end);
             if (key > latest_->key) {
                 latest_->key = key;
                 latestEnd_ = end;
@@ -243,15 +308,11 @@ private:
         }
         if (latest_) {
             takeLineNote();
-            if (measuring) {
-                closeStart(time);
-            }
+            closeStart(time);
         }
         latest_ = OpeningNote{time, key};
         latestEnd_ = end;
-        if (measuring) {
-            endsAtLatest_.push_back(end);
-        }
+        endsAtLatest_.push_back(end);
     }
 
     // The notes of the latest start sound, cut at the start `next`, for struckVoices.
@@ -266,38 +327,23 @@ private:
         endsAtLatest_.clear();
     }
 
-    // The line note of the latest start is final: it joins the line, and on the first walk the
-    // song's slices, on the second it is measured against them. Each walk covers the slices
-    // alike, so the second knows which of its own keys the first counted in a slice.
+    // The line note of the latest start is final: it joins the line and is measured against
+    // the parts sounding in its first slice.
     void takeLineNote() {
-        if (walk_ == SongWalk::measureAgainstOthers) {
-            line_.take(*latest_, part_.opening);
-        }
+        line_.take(*latest_, part_.opening);
         const int first = slices_.sliceOf(latest_->tick);
         const int last = std::max(first, slices_.sliceOf(latestEnd_ - 1));
-        const int from = std::max(first, lineSlicesUpTo_ + 1);
-        const int ownKey = from == first ? latest_->key : addedKey_;
-        if (from <= last) {
-            addedKey_ = latest_->key;
-            lineSlicesUpTo_ = last;
-            lineSlices_ += last - from + 1;
-            if (walk_ == SongWalk::countLines) {
-                slices_.add(from, last, latest_->key);
-            }
-        }
-        if (walk_ == SongWalk::measureAgainstOthers) {
-            const std::int32_t others = slices_.partsIn(first) - 1;
-            if (others > 0) {
-                MeasureCounts& counts = part_.counts;
-                ++counts.accompaniedNotes;
-                counts.heightAboveOthers +=
-                    static_cast<float>(latest_->key - (slices_.keySumIn(first) - ownKey) / others);
-            }
+        const int ownKey = cover_.cover(first, last, latest_->key).ownKey;
+        const std::int32_t others = slices_.partsIn(first) - 1;
+        if (others > 0) {
+            MeasureCounts& counts = part_.counts;
+            ++counts.accompaniedNotes;
+            counts.heightAboveOthers +=
+                static_cast<float>(latest_->key - (slices_.keySumIn(first) - ownKey) / others);
         }
     }
 
-    SongSlices& slices_;
-    SongWalk walk_;
+    const SongSlices& slices_;
     double slicesPerTick_;
     MeasuredPart part_;
     std::array<std::int32_t, 128> perKey_{};
@@ -314,10 +360,7 @@ private:
     std::vector<std::int64_t> endsAtLatest_; // the ends of the notes of the latest start
     std::int64_t struckSounding_ = 0;        // see MelodyMeasures::struckVoices
     std::int64_t struckCovered_ = 0;
-    // The last height slice the line covers so far, and the key it was counted with there.
-    int lineSlicesUpTo_ = -1;
-    int addedKey_ = 0;
-    std::int32_t lineSlices_ = 0; // the height slices the line covers
+    LineCover cover_;
 };
 
 } // namespace
@@ -396,26 +439,57 @@ void SongSlices::settle() {
     std::partial_sum(keySums_.begin(), keySums_.end(), keySums_.begin());
 }
 
-void measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
-                  SongSlices& slices, SongWalk walk,
-                  const std::function<void(int channel, const MeasuredPart& part)>& measured) {
-    std::array<std::optional<PartWalk>, status::channelCount> walks;
-    for (std::size_t channel = 0; channel < channels.size(); ++channel) {
-        if (channels[channel]) {
-            walks[channel].emplace(slices, walk);
-        }
-    }
+namespace {
+
+// Calls `take` with each note of the channels asked for, in track order.
+template <typename Walk, typename Take>
+void walkTrack(const TMidiTrack& track,
+               std::array<std::optional<Walk>, status::channelCount>& walks, Take take) {
     for (std::int32_t index = 0; index < track.EventCount(); ++index) {
         const TMidiEvent& event = *track.EventAt(index);
         if (!ListedNotes::lists(event)) {
             continue;
         }
-        std::optional<PartWalk>& part =
+        std::optional<Walk>& walk =
             walks[static_cast<std::size_t>(status::channelOf(event.status))];
-        if (part) {
-            part->take(event.time, event.duration, event.data1 & 0x7F, event.data2);
+        if (walk) {
+            take(*walk, event);
         }
     }
+}
+
+} // namespace
+
+void countTrackLines(const TMidiTrack& track,
+                     const std::array<bool, status::channelCount>& channels, SongSlices& slices) {
+    std::array<std::optional<LineCount>, status::channelCount> lines;
+    for (std::size_t channel = 0; channel < channels.size(); ++channel) {
+        if (channels[channel]) {
+            lines[channel].emplace(slices);
+        }
+    }
+    walkTrack(track, lines, [](LineCount& line, const TMidiEvent& event) {
+        line.take(event.time, event.duration, event.data1 & 0x7F);
+    });
+    for (std::optional<LineCount>& line : lines) {
+        if (line) {
+            line->finish();
+        }
+    }
+}
+
+void measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
+                  const SongSlices& slices,
+                  const std::function<void(int channel, const MeasuredPart& part)>& measured) {
+    std::array<std::optional<PartWalk>, status::channelCount> walks;
+    for (std::size_t channel = 0; channel < channels.size(); ++channel) {
+        if (channels[channel]) {
+            walks[channel].emplace(slices);
+        }
+    }
+    walkTrack(track, walks, [](PartWalk& walk, const TMidiEvent& event) {
+        walk.take(event.time, event.duration, event.data1 & 0x7F, event.data2);
+    });
     for (std::size_t channel = 0; channel < walks.size(); ++channel) {
         if (walks[channel]) {
             measured(static_cast<int>(channel) + 1, walks[channel]->finish());
@@ -427,11 +501,11 @@ MelodyMeasures measureMelody(const TMidiTrack& track, int channel) {
     std::array<bool, status::channelCount> channels{};
     channels[static_cast<std::size_t>(channel - 1)] = true;
     SongSlices slices(track.totalTicks());
-    MeasureCounts counts;
-    const auto keep = [&counts](int, const MeasuredPart& part) { counts = part.counts; };
-    measureTrack(track, channels, slices, SongWalk::countLines, keep);
+    countTrackLines(track, channels, slices);
     slices.settle();
-    measureTrack(track, channels, slices, SongWalk::measureAgainstOthers, keep);
+    MeasureCounts counts;
+    measureTrack(track, channels, slices,
+                 [&counts](int, const MeasuredPart& part) { counts = part.counts; });
     return measuresOf(counts);
 }
 

@@ -133,8 +133,8 @@ struct MeasuredPart {
 // What sounds when in a song, for measuring each part's line against the parts sounding with
 // it: the song cut into heightSlices slices of equal length, and in each the number of parts
 // whose line sounds and the sum of those lines' keys. Each part counts once in a slice, with
-// the key of its first line note to sound there. Filled by the first walk over the parts (see
-// measureTrack), read by the second.
+// the key of its first line note to sound there. Filled by the first walk over the parts
+// (countTrackLines), read by the second (measureTrack).
 class SongSlices {
 public:
     // The slices of a song that runs from tick 0 to `songEnd`.
@@ -164,19 +164,19 @@ private:
     std::int32_t soundingSlices_ = 0;
 };
 
-// Which of the two walks over a song's parts measureTrack makes: the first counts each part's
-// line into the song's slices, the second measures each part against them.
-enum class SongWalk { countLines, measureAgainstOthers };
+// The first walk over a song's parts: counts the lines of the channels (1 to 16, channel c at
+// index c - 1) asked for into the song's slices, in one walk over the track. Takes the notes
+// ListedNotes takes.
+void countTrackLines(const TMidiTrack& track,
+                     const std::array<bool, status::channelCount>& channels, SongSlices& slices);
 
-// Measures the parts of the channels (1 to 16, channel c at index c - 1) asked for, in one walk
-// over the track, as parts of a song from tick 0 to `songEnd`: a format 0 file holds every part
-// in one track. Takes the notes ListedNotes takes, and hands each part asked for to `measured`
-// with its channel, in channel order; the part lives only during that call, so that a track of
-// many parts costs no copies of their openings. The counts against other parts are set only on
-// the second walk, after the first has been made over every part of the song and the slices
-// settled.
+// The second walk: measures the parts of the channels asked for, in one walk over the track, as
+// parts of a song whose every part's line the slices count, settled: a format 0 file holds every
+// part in one track. Takes the notes ListedNotes takes, and hands each part asked for to
+// `measured` with its channel, in channel order; the part lives only during that call, so that
+// a track of many parts costs no copies of their openings.
 void measureTrack(const TMidiTrack& track, const std::array<bool, status::channelCount>& channels,
-                  SongSlices& slices, SongWalk walk,
+                  const SongSlices& slices,
                   const std::function<void(int channel, const MeasuredPart& part)>& measured);
 
 // The measures of the listed notes of one channel (1 to 16) of a track, as the only part of its

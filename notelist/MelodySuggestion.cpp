@@ -222,7 +222,7 @@ MeasuredSong measureSong(TrackList tracks, std::span<const Part> parts) {
     std::array<MeasureCounts, status::channelCount> channelCounts;
     std::array<std::vector<OpeningNote>, status::channelCount> channelOpenings;
     std::vector<std::size_t> trackParts;
-    for (const SongWalk walk : {SongWalk::countLines, SongWalk::measureAgainstOthers}) {
+    for (const bool counting : {true, false}) {
         for (std::size_t first = 0; first < parts.size();) {
             const std::int32_t track = parts[partAt(first)].id.track;
             std::array<bool, status::channelCount> channels{};
@@ -238,12 +238,11 @@ MeasuredSong measureSong(TrackList tracks, std::span<const Part> parts) {
                 static_cast<std::size_t>(track) >= tracks.size()) {
                 continue;
             }
-            if (walk == SongWalk::countLines) {
-                measureTrack(*tracks[static_cast<std::size_t>(track)], channels, slices, walk,
-                             [](int, const MeasuredPart&) {});
+            if (counting) {
+                countTrackLines(*tracks[static_cast<std::size_t>(track)], channels, slices);
                 continue;
             }
-            measureTrack(*tracks[static_cast<std::size_t>(track)], channels, slices, walk,
+            measureTrack(*tracks[static_cast<std::size_t>(track)], channels, slices,
                          [&](int channel, const MeasuredPart& part) {
                              const auto at = static_cast<std::size_t>(channel - 1);
                              channelCounts[at] = part.counts;
@@ -261,7 +260,7 @@ MeasuredSong measureSong(TrackList tracks, std::span<const Part> parts) {
                 }
             }
         }
-        if (walk == SongWalk::countLines) {
+        if (counting) {
             slices.settle();
         }
     }
