@@ -5,7 +5,7 @@
   same       every part C then D: every part doubles every other
   different  every part C, then a key and tick of its own: no part doubles another
   mixed      every part C, then one of 12 keys at one of 16 ticks: groups of copies
-Each file is about 1 MB. For each converter given, prints the seconds of each run (the best of
+Each file is about 1.7 MB. For each converter given, prints the seconds of each run (the best of
 three) and the largest doubling group --list shows.
 
     bench/doubling-scale.py [--parts N] CONVERTER [CONVERTER ...]
@@ -19,14 +19,8 @@ import tempfile
 import time
 from pathlib import Path
 
-
-def varlen(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.insert(0, (value & 0x7F) | 0x80)
-        value >>= 7
-    return bytes(out)
+sys.path.insert(0, str(Path(__file__).resolve().parent / "melody"))
+from evaluate import varlen  # noqa: E402  (bench/melody/evaluate.py)
 
 
 def song(parts, second):

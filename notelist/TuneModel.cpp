@@ -12,7 +12,9 @@ namespace {
 // The weights, in log-odds per unit of each term (see TuneTerm for the units). A weight of
 // 1 multiplies the odds of being the tune by e for each unit of its term.
 // BEGIN FITTED WEIGHTS
-// Fitted by bench/tune/fit.py on the pop songs and the game songs: the log-odds of a
+// Fitted together by bench/tune/fit.py on the pop songs, the game songs and half of
+// bench/melody, so a measure that overlaps another (coverage and presence, note share
+// and presence) may take a sign against its reason. The constant: the log-odds of a
 // part with every term 0.
 constexpr double constantWeight = -2.7177;
 // Chords: a tune is one voice; block chords, pads and strummed parts sound several.

@@ -25,9 +25,9 @@ KEYS = {"C": 0, "C#": 1, "D": 2, "D#": 3, "E": 4, "F": 5, "F#": 6, "G": 7, "G#":
 
 
 def key_of(name):
-    """The MIDI key of a --list note name such as C#4 or F-1 (key 60 is C5)."""
+    """A key of a --list note name such as C#4 or F-1, for comparing names: 12 a octave."""
     letters = name.rstrip("-0123456789")
-    return KEYS[letters] + 12 * (int(name[len(letters):]) ) + 0
+    return KEYS[letters] + 12 * int(name[len(letters):])
 
 
 def kind_of_miss(chosen, tune):

@@ -268,7 +268,9 @@ def main():
     hits = sum(1 for song, parts in held_out if right(w, parts, song["tunes"]))
     print(f"fitted on every song, melody's held-out half (never fitted on): "
           f"{hits}/{len(held_out)}")
-    lines = ["// Fitted by bench/tune/fit.py on the pop songs and the game songs: the log-odds of a",
+    lines = ["// Fitted together by bench/tune/fit.py on the pop songs, the game songs and half of",
+             "// bench/melody, so a measure that overlaps another (coverage and presence, note share",
+             "// and presence) may take a sign against its reason. The constant: the log-odds of a",
              "// part with every term 0.",
              f"constexpr double constantWeight = {b:.4f};"]
     for constant, reason, weight in zip(CONSTANTS, REASONS, w):
