@@ -315,8 +315,11 @@ private:
         endsAtLatest_.push_back(end);
     }
 
-    // The notes of the latest start sound, cut at the start `next`, for struckVoices.
+    // The notes of the latest start sound, cut at the start `next`, for struckVoices; the line's
+    // note is held up to it.
     void closeStart(std::int64_t next) {
+        part_.counts.longestHeld =
+            std::max(part_.counts.longestHeld, std::min(latestEnd_, next) - latest_->tick);
         std::int64_t longest = latest_->tick;
         for (const std::int64_t end : endsAtLatest_) {
             const std::int64_t cut = std::min(end, next);

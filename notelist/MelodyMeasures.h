@@ -98,6 +98,9 @@ struct MeasureCounts {
     std::uint8_t coveredSlices = 0; // of the song's coverageSlices, those in which the part sounds
     std::uint8_t riffPeriod = 0;
     std::uint8_t span = 0; // the line's span in semitones, see MelodyMeasures
+    // Of the line's notes, the longest held: from its start to its end or the next start of the
+    // line, whichever comes first, in ticks.
+    std::int64_t longestHeld = 0;
 };
 
 // The measures the counts give.

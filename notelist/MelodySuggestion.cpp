@@ -317,6 +317,7 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
     std::vector<double> ownScore(lines, 0.0);
     std::vector<TuneBar> bars(lines, TuneBar::none);
     std::vector<std::int32_t> notes(lines, 0);
+    std::vector<std::int64_t> longestHeld(lines, 0);
     std::optional<std::string_view> readName;
     double nameScore = 0.0;
     for (std::size_t line = 0; line < lines; ++line) {
@@ -346,6 +347,7 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
         ownScore[line] = tuneScoreOf(sum);
         bars[line] = barOf(measures, busiest);
         notes[line] = measures.noteCount;
+        longestHeld[line] = song.counts[line].longestHeld;
         if (explain) {
             TuneReasons& reasons = result.parts[song.pitched[line]];
             reasons.measures = measures;
@@ -394,7 +396,9 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
         if (bars[line] != TuneBar::none) {
             return false;
         }
-        if (hints.listsEntries && !hints.listsEntries(song.pitched[line])) {
+        const bool surely =
+            hints.surelyListedTicks > 0 && longestHeld[line] >= hints.surelyListedTicks;
+        if (hints.listsEntries && !surely && !hints.listsEntries(song.pitched[line])) {
             bars[line] = TuneBar::noPhoneEntries;
             return false;
         }

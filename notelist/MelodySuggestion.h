@@ -62,6 +62,10 @@ struct SuggestionHints {
     // Whether the phone list of the part at an index of `parts` would hold an entry; asked only
     // of parts about to be suggested. Without it, every part's would.
     std::function<bool(std::size_t part)> listsEntries;
+    // A part whose line holds a note this many ticks (to its end or the line's next start) has
+    // an entry without asking listsEntries: the phone list keeps it, or an earlier note that
+    // sounds over it. 0 asks of every part.
+    std::int64_t surelyListedTicks = 0;
 };
 
 // Scores the parts; `parts` are parts of `tracks` (listParts).

@@ -5,6 +5,7 @@
 #include "notelist/SongTiming.h"
 #include "platform/vcl/Exceptions.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace ringscribe {
@@ -83,6 +84,11 @@ SuggestionHints suggestionHints(const SmfContents& song, TrackList tracks,
     hints.listsEntries = [&song, parts](std::size_t part) {
         return !partNoteList(song, parts[part].id, ListLengths::phone).entries.empty();
     };
+    // Two units of the phone's grid of 1/32 notes: a note held so long keeps one at least,
+    // however its ends round. Only for a division that counts ticks per quarter note.
+    if (song.ticksPerQuarter > 0 && song.ticksPerQuarter < 0x8000) {
+        hints.surelyListedTicks = std::max<std::int64_t>(1, song.ticksPerQuarter / 4);
+    }
     return hints;
 }
 

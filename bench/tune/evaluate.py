@@ -25,7 +25,7 @@ KEYS = {"C": 0, "C#": 1, "D": 2, "D#": 3, "E": 4, "F": 5, "F#": 6, "G": 7, "G#":
 
 
 def key_of(name):
-    """A key of a --list note name such as C#4 or F-1, for comparing names: 12 a octave."""
+    """A key of a --list note name such as C#4 or F-1, for comparing names: 12 an octave."""
     letters = name.rstrip("-0123456789")
     return KEYS[letters] + 12 * int(name[len(letters):])
 
