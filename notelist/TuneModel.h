@@ -35,6 +35,7 @@ enum class TuneTerm : std::size_t {
     name,             // the track name: 1 a word of a tune, -1 of an accompaniment, else 0
 };
 inline constexpr std::size_t tuneTermCount = 21;
+static_assert(static_cast<std::size_t>(TuneTerm::name) + 1 == tuneTermCount);
 
 // The name --why prints for a term.
 std::string_view tuneTermName(TuneTerm term);
