@@ -88,6 +88,8 @@ private:
 // start alike costs that much per part, not a comparison with every other part.
 constexpr std::size_t maxDoublingComparisons = 64;
 constexpr std::size_t maxDoublingLookups = 4 * maxDoublingComparisons;
+// The most different openings of one hash that are kept to group lines by.
+constexpr std::size_t maxOpeningsPerHash = 8;
 
 // A hash of a line's opening as the doubling check matches it.
 std::uint64_t openingHash(std::span<const OpeningNote> notes) {
@@ -132,7 +134,11 @@ std::vector<std::size_t> doublingGroups(const LineOpenings& lines) {
         if (same != firsts.end()) {
             continue;
         }
-        firsts.push_back(line);
+        // Different openings of one hash are rare; a file made to collide keeps only the first
+        // few, so that finding a line's opening stays short.
+        if (firsts.size() < maxOpeningsPerHash) {
+            firsts.push_back(line);
+        }
         for (std::size_t i = 0; i < telltaleStarts(notes.size()); ++i) {
             std::vector<std::size_t>& sharing = byStart[startKey(notes[i])].lines;
             if (sharing.empty() || sharing.back() != line) {
