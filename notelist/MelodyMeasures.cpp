@@ -448,17 +448,16 @@ namespace {
 template <typename Walk, typename Take>
 void walkTrack(const TMidiTrack& track,
                std::array<std::optional<Walk>, status::channelCount>& walks, Take take) {
-    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
-        const TMidiEvent& event = *track.EventAt(index);
+    track.forEachEvent([&](const TMidiEvent& event) {
         if (!ListedNotes::lists(event)) {
-            continue;
+            return;
         }
         std::optional<Walk>& walk =
             walks[static_cast<std::size_t>(status::channelOf(event.status))];
         if (walk) {
             take(*walk, event);
         }
-    }
+    });
 }
 
 } // namespace

@@ -35,15 +35,14 @@ std::vector<std::int32_t> syllableTicks(TrackList tracks) {
     std::vector<std::int32_t> lyrics;
     std::vector<std::int32_t> texts;
     for (const TMidiTrack* track : tracks) {
-        for (std::int32_t index = 0; index < track->EventCount(); ++index) {
-            const TMidiEvent& event = *track->EventAt(index);
+        track->forEachEvent([&](const TMidiEvent& event) {
             if (event.status != status::meta ||
                 (event.data1 != lyricEvent && event.data1 != textEvent) ||
                 !holdsSyllable(track->textOf(event))) {
-                continue;
+                return;
             }
             (event.data1 == lyricEvent ? lyrics : texts).push_back(event.time);
-        }
+        });
     }
     std::vector<std::int32_t>& ticks = lyrics.size() >= fewestSyllables ? lyrics : texts;
     std::sort(ticks.begin(), ticks.end());
