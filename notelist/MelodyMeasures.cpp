@@ -17,9 +17,6 @@ namespace ringscribe {
 
 namespace {
 
-// The different gaps between starts counted per line.
-constexpr std::size_t gapKinds = 16;
-
 // The two middle keys of keys counted per key added, for a median of half of it: for an odd
 // count, the middle key twice. 0 without keys.
 std::int16_t middleKeySumOf(const std::array<std::int32_t, 128>& perKey, std::int32_t count) {
@@ -64,13 +61,12 @@ public:
         }
         ++perKey_[static_cast<std::size_t>(note.key)];
         if (count_ > 0) {
-            const int move = std::abs(note.key - previous_.key);
+            const int move = std::abs(note.key - recentKeys_[0]);
             ++moves_[move == 0   ? repeat
                      : move <= 2 ? step
                      : move <= 5 ? smallLeap
                      : move <= 7 ? fifth
                                  : largeLeap];
-            countGap(std::int64_t{note.tick} - previous_.tick);
         }
         const int periods = std::min<std::int32_t>(count_, maxRiffPeriod);
         for (int period = 2; period <= periods; ++period) {
@@ -80,7 +76,6 @@ public:
         std::copy_backward(recentKeys_.begin(), recentKeys_.end() - 1, recentKeys_.end());
         recentKeys_[0] = note.key;
         ++count_;
-        previous_ = note;
     }
 
     void fill(MeasureCounts& counts) const {
@@ -90,11 +85,7 @@ public:
         counts.lineNotes = count_;
         counts.steps = moves_[step];
         counts.smallLeaps = moves_[smallLeap];
-        counts.repeats = moves_[repeat];
         counts.largeLeaps = moves_[largeLeap];
-        for (std::size_t kind = 0; kind < gapsMet_; ++kind) {
-            counts.commonGaps = std::max(counts.commonGaps, gaps_[kind].second);
-        }
         // The period whose matches make the largest share of the notes it can be checked on.
         double best = -1.0;
         for (int period = 2; period <= maxRiffPeriod && period < count_; ++period) {
@@ -111,25 +102,9 @@ public:
 private:
     enum Move : std::size_t { repeat, step, smallLeap, fifth, largeLeap };
 
-    // Counts the first gapKinds different gaps only: a line of more different gaps is far from
-    // even, whichever of them is the most common.
-    void countGap(std::int64_t gap) {
-        const auto end = gaps_.begin() + static_cast<std::ptrdiff_t>(gapsMet_);
-        const auto met =
-            std::find_if(gaps_.begin(), end, [gap](const auto& kind) { return kind.first == gap; });
-        if (met != end) {
-            ++met->second;
-        } else if (gapsMet_ < gapKinds) {
-            gaps_[gapsMet_++] = {gap, 1};
-        }
-    }
-
     std::array<std::int32_t, 128> perKey_{};
     std::int32_t count_ = 0;
-    OpeningNote previous_{};
     std::array<std::int32_t, 5> moves_{};
-    std::array<std::pair<std::int64_t, std::int32_t>, gapKinds> gaps_{};
-    std::size_t gapsMet_ = 0;
     // The keys of the last maxRiffPeriod notes, the latest first, and for each period the notes
     // on the key that many notes before.
     std::array<int, maxRiffPeriod> recentKeys_{};
@@ -404,9 +379,7 @@ MelodyMeasures measuresOf(const MeasureCounts& counts) {
     };
     measures.stepShare = share(counts.steps);
     measures.smallLeapShare = share(counts.smallLeaps);
-    measures.repeatShare = share(counts.repeats);
     measures.largeLeapShare = share(counts.largeLeaps);
-    measures.evenRhythmShare = share(counts.commonGaps);
     if (counts.riffPeriod > 0) {
         measures.riffShare = static_cast<double>(counts.riffNotes) /
                              static_cast<double>(counts.lineNotes - counts.riffPeriod);

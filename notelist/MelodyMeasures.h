@@ -35,14 +35,10 @@ struct MelodyMeasures {
     int distinctKeys = 0;        // different keys among all the notes
     double commonKeyShare = 0.0; // the share of the notes on the part's most common key
     // Of the moves from one note of the line to the next: the share that are steps (1 or 2
-    // semitones), small leaps (3 to 5), repeats of the key, and leaps of more than 7.
+    // semitones), small leaps (3 to 5), and leaps of more than 7.
     double stepShare = 0.0;
     double smallLeapShare = 0.0;
-    double repeatShare = 0.0;
     double largeLeapShare = 0.0;
-    // The share of the gaps between successive starts of the line equal to the most common gap:
-    // 1 for a stream of equal notes. 1 with fewer than two starts.
-    double evenRhythmShare = 1.0;
     // The share of the line's notes on the key of the note riffPeriod notes before, for the
     // period of 2 to maxRiffPeriod notes that gives the most: near 1 for a riff, an arpeggio or
     // an ostinato going round, lower for a tune. 0 with too few notes.
@@ -81,9 +77,7 @@ struct MeasureCounts {
     // Of the moves from one note of the line to the next.
     std::int32_t steps = 0;
     std::int32_t smallLeaps = 0;
-    std::int32_t repeats = 0;
     std::int32_t largeLeaps = 0;
-    std::int32_t commonGaps = 0;    // the gaps between starts equal to the most common gap
     std::int32_t riffNotes = 0;     // the line's notes on the key riffPeriod notes before
     std::int32_t chordStarts = 0;   // the starts of more than one key
     std::int32_t soundingNotes = 0; // see MelodyMeasures

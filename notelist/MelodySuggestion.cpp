@@ -313,10 +313,8 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
     MeasuredSong song = measureSong(tracks, parts);
     const std::size_t lines = song.pitched.size();
     std::int32_t busiest = 0;
-    double keySum = 0.0;
     for (const MeasureCounts& part : song.counts) {
         busiest = std::max(busiest, part.noteCount);
-        keySum += part.middleKeySum / 2.0;
     }
     // Each line's own score and bar. The parts of a track share its name, which may run to
     // megabytes: it is read once for them all.
@@ -336,12 +334,6 @@ MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const Sug
         const MelodyMeasures measures = measuresOf(song.counts[line]);
         TermContext context;
         context.coverage = coverageOf(song.counts[line]);
-        context.noteShare = static_cast<double>(measures.noteCount) / busiest;
-        if (lines > 1) {
-            const double others =
-                (keySum - measures.medianKey) / (static_cast<double>(lines) - 1.0);
-            context.heightInSong = (measures.medianKey - others) / 12.0;
-        }
         const std::optional<int> program = programOfName(part.instrumentName);
         context.instrument = program ? instrumentAffinity(*program) : 0.5;
         context.name = nameScore;

@@ -13,62 +13,52 @@ namespace {
 // 1 multiplies the odds of being the tune by e for each unit of its term.
 // BEGIN FITTED WEIGHTS
 // Fitted together by bench/tune/fit.py on the pop songs, the game songs and half of
-// bench/melody, so a measure that overlaps another (coverage and presence, note share
-// and presence) may take a sign against its reason. The constant: the log-odds of a
-// part with every term 0.
-constexpr double constantWeight = -2.7177;
+// bench/melody; each weight's sign is the one its reason gives. The constant: the
+// log-odds of a part with every term 0.
+constexpr double constantWeight = -2.2221;
 // Chords: a tune is one voice; block chords, pads and strummed parts sound several.
-constexpr double extraVoicesWeight = -0.9698;
+constexpr double extraVoicesWeight = -1.1191;
 // Chord starts: a tune starts one key at a time; a part that starts several plays chords.
-constexpr double chordStartsWeight = -0.6109;
+constexpr double chordStartsWeight = -0.5475;
 // Overlap: a sung line strikes one note at a time; even a few double stops mark an instrument.
-constexpr double overlapWeight = -1.8290;
+constexpr double overlapWeight = -1.7648;
 // Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two.
-constexpr double keyVarietyWeight = 0.3845;
+constexpr double keyVarietyWeight = 0.3381;
 // One key dominating: a riff or pedal figure returns to its root; a tune moves on.
-constexpr double commonKeyWeight = -3.7510;
+constexpr double commonKeyWeight = -3.7311;
 // Steps: tunes move mostly by steps of one or two semitones.
-constexpr double stepsWeight = 2.1933;
-// Small leaps: thirds and fourths, common in tunes and in arpeggios alike.
-constexpr double smallLeapsWeight = -0.9267;
+constexpr double stepsWeight = 2.4792;
+// Small leaps: thirds and fourths are the moves of broken chords; a tune steps more.
+constexpr double smallLeapsWeight = -1.0222;
 // Large leaps: bass lines and arpeggios jump by fifths and octaves; tunes seldom.
-constexpr double largeLeapsWeight = -1.0975;
-// Repeated keys: sung lines repeat a key for the syllables of a word; figures less.
-constexpr double repeatsWeight = -0.0660;
-// Even rhythm: figures and strumming go on in one note value; tunes vary theirs.
-constexpr double evenRhythmWeight = 0.3143;
+constexpr double largeLeapsWeight = -1.0082;
 // Riff: a short pattern going round is an ostinato, arpeggio or riff, not a tune.
-constexpr double riffWeight = -2.8329;
-// Coverage: the tune sounds through most of the song, an intro or a fill does not.
-constexpr double coverageWeight = -3.3866;
-// Note share: a part of few notes against the busiest is a fill or an effect.
-constexpr double noteShareWeight = -0.6673;
-// Height among the parts: the tune usually lies above the song's other parts.
-constexpr double heightInSongWeight = -0.2256;
+constexpr double riffWeight = -2.9235;
 // Height against what sounds with it: the tune lies above the accompaniment under it.
-constexpr double heightWithOthersWeight = 0.8185;
+constexpr double heightWithOthersWeight = 0.6465;
 // Alone: a part that plays only where nothing else does is an intro, solo or fill.
-constexpr double aloneWeight = -0.1979;
-// Presence: the sung line sounds through verse and chorus; a counter-line fills its gaps.
-constexpr double presenceWeight = 4.5453;
+constexpr double aloneWeight = -0.2824;
+// Presence: the sung line sounds through verse and chorus; an intro or a fill does not.
+constexpr double presenceWeight = 1.1440;
+// Scattered: a counter-line or fill is heard in every stretch, through little of any.
+constexpr double scatteredWeight = -5.7045;
 // Span: a sung line keeps within a voice's reach; figures and solos range wider.
-constexpr double spanWeight = -1.0966;
+constexpr double spanWeight = -1.0615;
 // Low register: a median key near E2 is a bass's.
-constexpr double lowRegisterWeight = -4.3994;
+constexpr double lowRegisterWeight = -4.2827;
 // Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not.
-constexpr double instrumentWeight = 2.5386;
+constexpr double instrumentWeight = 2.5122;
 // Track name: "melody", "lead", "vocal" for a tune; "bass", "chord", "pad" against.
-constexpr double nameWeight = 1.7300;
+constexpr double nameWeight = 1.7583;
 // END FITTED WEIGHTS
 
 constexpr std::array<double, tuneTermCount> weights = {
-    extraVoicesWeight, chordStartsWeight,  overlapWeight,
-    keyVarietyWeight,  commonKeyWeight,    stepsWeight,
-    smallLeapsWeight,  largeLeapsWeight,   repeatsWeight,
-    evenRhythmWeight,  riffWeight,         coverageWeight,
-    noteShareWeight,   heightInSongWeight, heightWithOthersWeight,
-    aloneWeight,       presenceWeight,     spanWeight,
-    lowRegisterWeight, instrumentWeight,   nameWeight};
+    extraVoicesWeight,      chordStartsWeight, overlapWeight,
+    keyVarietyWeight,       commonKeyWeight,   stepsWeight,
+    smallLeapsWeight,       largeLeapsWeight,  riffWeight,
+    heightWithOthersWeight, aloneWeight,       presenceWeight,
+    scatteredWeight,        spanWeight,        lowRegisterWeight,
+    instrumentWeight,       nameWeight};
 
 // The median keys between which a part's register turns from a tune's to a bass's.
 constexpr double lowKeyFree = 52.0; // E3
@@ -101,24 +91,16 @@ std::string_view tuneTermName(TuneTerm term) {
         return "small leaps";
     case TuneTerm::largeLeaps:
         return "large leaps";
-    case TuneTerm::repeats:
-        return "repeats";
-    case TuneTerm::evenRhythm:
-        return "even rhythm";
     case TuneTerm::riff:
         return "riff";
-    case TuneTerm::coverage:
-        return "coverage";
-    case TuneTerm::noteShare:
-        return "note share";
-    case TuneTerm::heightInSong:
-        return "height in song";
     case TuneTerm::heightWithOthers:
         return "height with others";
     case TuneTerm::alone:
         return "alone";
     case TuneTerm::presence:
         return "presence";
+    case TuneTerm::scattered:
+        return "scattered";
     case TuneTerm::span:
         return "span";
     case TuneTerm::lowRegister:
@@ -143,15 +125,11 @@ TuneTerms tuneTermsOf(const MelodyMeasures& m, const TermContext& context) {
     terms[at(TuneTerm::steps)] = m.stepShare;
     terms[at(TuneTerm::smallLeaps)] = m.smallLeapShare;
     terms[at(TuneTerm::largeLeaps)] = m.largeLeapShare;
-    terms[at(TuneTerm::repeats)] = m.repeatShare;
-    terms[at(TuneTerm::evenRhythm)] = m.evenRhythmShare;
     terms[at(TuneTerm::riff)] = m.riffShare;
-    terms[at(TuneTerm::coverage)] = context.coverage;
-    terms[at(TuneTerm::noteShare)] = context.noteShare;
-    terms[at(TuneTerm::heightInSong)] = std::clamp(context.heightInSong, -maxOctaves, maxOctaves);
     terms[at(TuneTerm::heightWithOthers)] = std::clamp(m.heightWithOthers, -maxOctaves, maxOctaves);
     terms[at(TuneTerm::alone)] = m.aloneShare;
     terms[at(TuneTerm::presence)] = m.presence;
+    terms[at(TuneTerm::scattered)] = context.coverage - m.presence;
     terms[at(TuneTerm::span)] = m.span;
     terms[at(TuneTerm::lowRegister)] =
         std::clamp((lowKeyFree - m.medianKey) / (lowKeyFree - lowKeyFull), 0.0, 1.0);

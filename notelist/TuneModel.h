@@ -18,23 +18,19 @@ enum class TuneTerm : std::size_t {
     keyVariety,       // log2 of the number of different keys
     commonKey,        // the share of the notes on the most common key
     steps,            // the shares of the line's moves that are steps,
-    smallLeaps,       // small leaps (3 to 5 semitones),
-    largeLeaps,       // leaps of more than a fifth
-    repeats,          // and repeated keys
-    evenRhythm,       // the share of the most common gap between starts
+    smallLeaps,       // small leaps (3 to 5 semitones)
+    largeLeaps,       // and leaps of more than a fifth
     riff,             // the share of notes repeating the key a short period before
-    coverage,         // the share of the song in which the part sounds
-    noteShare,        // the part's notes over the busiest pitched part's
-    heightInSong,     // octaves from the other parts' average median key to the part's
     heightWithOthers, // octaves above the parts sounding with each of its notes
     alone,            // the share of its notes that no other part sounds with
     presence,         // the share of the song's sounding time in which its line sounds
+    scattered,        // the share of the song's stretches it sounds in, less its presence
     span,             // octaves from the line's lowest tenth to its highest
     lowRegister,      // 0 from a median key of E3 up, 1 at E2 and below: a bass's register
     instrument,       // the General MIDI instrument's affinity to the tune, less a half
     name,             // the track name: 1 a word of a tune, -1 of an accompaniment, else 0
 };
-inline constexpr std::size_t tuneTermCount = 21;
+inline constexpr std::size_t tuneTermCount = 17;
 static_assert(static_cast<std::size_t>(TuneTerm::name) + 1 == tuneTermCount);
 
 // The name --why prints for a term.
@@ -42,11 +38,9 @@ std::string_view tuneTermName(TuneTerm term);
 
 // What a part's terms take besides its own measures.
 struct TermContext {
-    double coverage = 0.0;
-    double noteShare = 1.0;
-    double heightInSong = 0.0; // octaves; 0 for the only pitched part
-    double instrument = 0.5;   // instrumentAffinity, 0.5 when the instrument is not known
-    double name = 0.0;         // nameAffinity
+    double coverage = 0.0;   // coverageOf the part's counts
+    double instrument = 0.5; // instrumentAffinity, 0.5 when the instrument is not known
+    double name = 0.0;       // nameAffinity
 };
 
 using TuneTerms = std::array<double, tuneTermCount>;

@@ -34,38 +34,46 @@ SETS = ("pop909", "games", "melody")
 # What each set weighs in the fit, in all: the pop songs and the game songs alike, bench/melody,
 # written by one hand for the score before, half as much.
 SET_WEIGHTS = {"pop909": 1.0, "games": 1.0, "melody": 0.5}
-TERMS = ["extra voices", "chord starts", "overlap", "key variety", "common key", "steps", "small leaps", "large leaps",
-         "repeats", "even rhythm", "riff", "coverage", "note share", "height in song",
-         "height with others", "alone", "presence", "span", "low register", "instrument", "name"]
-CONSTANTS = ["extraVoicesWeight", "chordStartsWeight", "overlapWeight", "keyVarietyWeight", "commonKeyWeight", "stepsWeight",
-             "smallLeapsWeight", "largeLeapsWeight", "repeatsWeight", "evenRhythmWeight",
-             "riffWeight", "coverageWeight", "noteShareWeight", "heightInSongWeight",
-             "heightWithOthersWeight", "aloneWeight", "presenceWeight", "spanWeight", "lowRegisterWeight", "instrumentWeight",
-             "nameWeight"]
-# Why each term may count, printed as the constant's comment.
-REASONS = [
-    "Chords: a tune is one voice; block chords, pads and strummed parts sound several.",
-    "Chord starts: a tune starts one key at a time; a part that starts several plays chords.",
-    "Overlap: a sung line strikes one note at a time; even a few double stops mark an instrument.",
-    "Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two.",
-    "One key dominating: a riff or pedal figure returns to its root; a tune moves on.",
-    "Steps: tunes move mostly by steps of one or two semitones.",
-    "Small leaps: thirds and fourths, common in tunes and in arpeggios alike.",
-    "Large leaps: bass lines and arpeggios jump by fifths and octaves; tunes seldom.",
-    "Repeated keys: sung lines repeat a key for the syllables of a word; figures less.",
-    "Even rhythm: figures and strumming go on in one note value; tunes vary theirs.",
-    "Riff: a short pattern going round is an ostinato, arpeggio or riff, not a tune.",
-    "Coverage: the tune sounds through most of the song, an intro or a fill does not.",
-    "Note share: a part of few notes against the busiest is a fill or an effect.",
-    "Height among the parts: the tune usually lies above the song's other parts.",
-    "Height against what sounds with it: the tune lies above the accompaniment under it.",
-    "Alone: a part that plays only where nothing else does is an intro, solo or fill.",
-    "Presence: the sung line sounds through verse and chorus; a counter-line fills its gaps.",
-    "Span: a sung line keeps within a voice's reach; figures and solos range wider.",
-    "Low register: a median key near E2 is a bass's.",
-    "Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not.",
-    "Track name: \"melody\", \"lead\", \"vocal\" for a tune; \"bass\", \"chord\", \"pad\" against.",
+# Each term, the constant that weighs it, the sign its reason gives the weight, and the reason,
+# printed as the constant's comment. A measure whose weight comes out against its reason
+# overlaps another one and should be merged or dropped: the fit says so.
+TERM_TABLE = [
+    ("extra voices", "extraVoicesWeight", -1,
+     "Chords: a tune is one voice; block chords, pads and strummed parts sound several."),
+    ("chord starts", "chordStartsWeight", -1,
+     "Chord starts: a tune starts one key at a time; a part that starts several plays chords."),
+    ("overlap", "overlapWeight", -1,
+     "Overlap: a sung line strikes one note at a time; even a few double stops mark an instrument."),
+    ("key variety", "keyVarietyWeight", +1,
+     "Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two."),
+    ("common key", "commonKeyWeight", -1,
+     "One key dominating: a riff or pedal figure returns to its root; a tune moves on."),
+    ("steps", "stepsWeight", +1,
+     "Steps: tunes move mostly by steps of one or two semitones."),
+    ("small leaps", "smallLeapsWeight", -1,
+     "Small leaps: thirds and fourths are the moves of broken chords; a tune steps more."),
+    ("large leaps", "largeLeapsWeight", -1,
+     "Large leaps: bass lines and arpeggios jump by fifths and octaves; tunes seldom."),
+    ("riff", "riffWeight", -1,
+     "Riff: a short pattern going round is an ostinato, arpeggio or riff, not a tune."),
+    ("height with others", "heightWithOthersWeight", +1,
+     "Height against what sounds with it: the tune lies above the accompaniment under it."),
+    ("alone", "aloneWeight", -1,
+     "Alone: a part that plays only where nothing else does is an intro, solo or fill."),
+    ("presence", "presenceWeight", +1,
+     "Presence: the sung line sounds through verse and chorus; an intro or a fill does not."),
+    ("scattered", "scatteredWeight", -1,
+     "Scattered: a counter-line or fill is heard in every stretch, through little of any."),
+    ("span", "spanWeight", -1,
+     "Span: a sung line keeps within a voice's reach; figures and solos range wider."),
+    ("low register", "lowRegisterWeight", -1,
+     "Low register: a median key near E2 is a bass's."),
+    ("instrument", "instrumentWeight", +1,
+     "Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not."),
+    ("name", "nameWeight", +1,
+     "Track name: \"melody\", \"lead\", \"vocal\" for a tune; \"bass\", \"chord\", \"pad\" against."),
 ]
+TERMS = [term for term, _, _, _ in TERM_TABLE]
 # The weights before this fit, toward which the hint weights are drawn.
 PRIOR = {"instrument": 2.0, "name": 2.0}
 NOTE_PENALTY = 0.5   # how strongly each other weight is drawn toward 0
@@ -268,12 +276,14 @@ def main():
     hits = sum(1 for song, parts in held_out if right(w, parts, song["tunes"]))
     print(f"fitted on every song, melody's held-out half (never fitted on): "
           f"{hits}/{len(held_out)}")
+    against = [term for (term, _, sign, _), weight in zip(TERM_TABLE, w) if sign * weight < 0]
+    if against:
+        print("weights against their reason (merge or drop these measures): " + ", ".join(against))
     lines = ["// Fitted together by bench/tune/fit.py on the pop songs, the game songs and half of",
-             "// bench/melody, so a measure that overlaps another (coverage and presence, note share",
-             "// and presence) may take a sign against its reason. The constant: the log-odds of a",
-             "// part with every term 0.",
+             "// bench/melody; each weight's sign is the one its reason gives. The constant: the",
+             "// log-odds of a part with every term 0.",
              f"constexpr double constantWeight = {b:.4f};"]
-    for constant, reason, weight in zip(CONSTANTS, REASONS, w):
+    for (_, constant, _, reason), weight in zip(TERM_TABLE, w):
         lines.append(f"// {reason}")
         lines.append(f"constexpr double {constant} = {weight:.4f};")
     block = "\n".join(lines)

@@ -31,7 +31,6 @@ struct MeasuresCase : test::NamedCase {
     int distinctKeys;
     double commonKeyShare;
     double stepShare;
-    double evenRhythmShare;
 };
 
 class MeasuresTest : public testing::TestWithParam<MeasuresCase> {};
@@ -50,13 +49,12 @@ TEST_P(MeasuresTest, OfTheListedNotes) {
     EXPECT_EQ(measures.distinctKeys, GetParam().distinctKeys);
     EXPECT_DOUBLE_EQ(measures.commonKeyShare, GetParam().commonKeyShare);
     EXPECT_DOUBLE_EQ(measures.stepShare, GetParam().stepShare);
-    EXPECT_DOUBLE_EQ(measures.evenRhythmShare, GetParam().evenRhythmShare);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeasuresTest,
     testing::Values(
-        // Moves of 7 and 3 semitones: neither a step; gaps of 96 and 48.
+        // Moves of 7 and 3 semitones: neither a step.
         MeasuresCase{"SingleLine",
                      {{0, 96, 60}, {96, 48, 67}, {144, 48, 64}},
                      3,
@@ -64,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      3,
                      1.0 / 3.0,
-                     0.0,
-                     0.5},
+                     0.0},
         MeasuresCase{"RestsDoNotThinTheVoices",
                      {{0, 48, 60}, {192, 48, 62}, {960, 48, 61}},
                      3,
@@ -73,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      3,
                      1.0 / 3.0,
-                     1.0,
-                     0.5},
+                     1.0},
         // Each note held 6 ticks into the next: 4 x 96 ticks sounding over 0 to 366.
         MeasuresCase{"LegatoOverlapAddsLittle",
                      {{0, 96, 60}, {90, 96, 62}, {180, 96, 64}, {270, 96, 65}},
@@ -83,7 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
                      384.0 / 366.0,
                      4,
                      0.25,
-                     1.0,
                      1.0},
         // The line is the top of each chord: 67, 67, a repeat.
         MeasuresCase{"BlockChordsOfThree",
@@ -98,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.0,
                      5,
                      2.0 / 6.0,
-                     0.0,
-                     1.0},
+                     0.0},
         // A note held under a line of four: 384 + 4 x 96 ticks over 384. The line starts on
         // the higher of the two notes at tick 0, so its median is that of 72, 74, 76, 77.
         MeasuresCase{"HeldNoteUnderALine",
@@ -109,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2.0,
                      5,
                      0.2,
-                     1.0,
                      1.0},
         MeasuresCase{"EvenCountIsHalfwayBetweenTheMiddleKeys",
                      {{0, 10, 70}, {10, 10, 60}, {20, 10, 65}, {30, 10, 62}},
@@ -118,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      4,
                      0.25,
-                     0.0,
-                     1.0},
+                     0.0},
         MeasuresCase{"OneKeyRepeated",
                      {{0, 24, 72}, {24, 24, 72}, {48, 24, 72}, {72, 24, 72}},
                      4,
@@ -127,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      1,
                      1.0,
-                     0.0,
-                     1.0},
+                     0.0},
         // A tune stored twice in unison on one channel is one line: each key and start once.
         MeasuresCase{
             "UnisonStoredTwiceIsOneLine",
@@ -138,9 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
             1.0,
             3,
             1.0 / 3.0,
-            1.0,
             1.0},
-        MeasuresCase{"NoNotes", {}, 0, 0.0, 1.0, 0, 0.0, 0.0, 1.0}),
+        MeasuresCase{"NoNotes", {}, 0, 0.0, 1.0, 0, 0.0, 0.0}),
     test::CaseName());
 
 // The instruments of the arrangements, each eight bars long.
