@@ -203,9 +203,6 @@ public:
             if (keysAtLatest_.test(static_cast<std::size_t>(key))) {
                 return;
             }
-            if (keysAtLatest_.count() == 1) {
-                ++part_.counts.chordStarts;
-            }
         } else {
             keysAtLatest_.reset();
         }
@@ -353,10 +350,6 @@ MelodyMeasures measuresOf(const MeasureCounts& counts) {
     measures.voices = counts.voices;
     measures.struckVoices = counts.struckVoices;
     measures.soundingNotes = counts.soundingNotes;
-    if (counts.lineNotes > 0) {
-        measures.chordStartShare =
-            static_cast<double>(counts.chordStarts) / static_cast<double>(counts.lineNotes);
-    }
     measures.cueNotes = counts.cueNotes;
     if (counts.accompaniedNotes > 0) {
         measures.heightWithOthers =

@@ -29,9 +29,6 @@ struct MelodyMeasures {
     // The same with each note cut at the part's next later start: chords count in full, a
     // legato overlap of one note into the next not at all. 1 for a line of single notes.
     double struckVoices = 1.0;
-    // The share of the line's starts at which the part starts more than one key: 0 for a
-    // line of single notes, however legato, and for a line doubled in unison.
-    double chordStartShare = 0.0;
     int distinctKeys = 0;        // different keys among all the notes
     double commonKeyShare = 0.0; // the share of the notes on the part's most common key
     // Of the moves from one note of the line to the next: the share that are steps (1 or 2
@@ -79,7 +76,6 @@ struct MeasureCounts {
     std::int32_t smallLeaps = 0;
     std::int32_t largeLeaps = 0;
     std::int32_t riffNotes = 0;     // the line's notes on the key riffPeriod notes before
-    std::int32_t chordStarts = 0;   // the starts of more than one key
     std::int32_t soundingNotes = 0; // see MelodyMeasures
     std::int32_t cueNotes = 0;
     std::int32_t accompaniedNotes = 0; // the line's notes that other parts sound with

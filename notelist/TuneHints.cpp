@@ -75,6 +75,11 @@ double instrumentAffinity(int program) {
 }
 
 double nameAffinity(std::string_view name) {
+    // An editor names a track after the sound it first gave it: such a name tells the sound,
+    // which the instrument already weighs (and may since have changed), not the part's role.
+    if (programOfName(name)) {
+        return 0.0;
+    }
     static constexpr std::array<std::string_view, 9> tuneWords = {
         "melod", "lead", "vocal", "voice", "tune", "solo", "theme", "main", "sing"};
     static constexpr std::array<std::string_view, 11> accompanimentWords = {

@@ -15,50 +15,46 @@ namespace {
 // Fitted together by bench/tune/fit.py on the pop songs, the game songs and half of
 // bench/melody; each weight's sign is the one its reason gives. The constant: the
 // log-odds of a part with every term 0.
-constexpr double constantWeight = -2.2221;
+constexpr double constantWeight = -2.3690;
 // Chords: a tune is one voice; block chords, pads and strummed parts sound several.
-constexpr double extraVoicesWeight = -1.1191;
-// Chord starts: a tune starts one key at a time; a part that starts several plays chords.
-constexpr double chordStartsWeight = -0.5475;
+constexpr double extraVoicesWeight = -1.0994;
 // Overlap: a sung line strikes one note at a time; even a few double stops mark an instrument.
-constexpr double overlapWeight = -1.7648;
+constexpr double overlapWeight = -1.8286;
 // Key variety: a tune wanders over many keys; an effect or a drone keeps to one or two.
-constexpr double keyVarietyWeight = 0.3381;
+constexpr double keyVarietyWeight = 0.3586;
 // One key dominating: a riff or pedal figure returns to its root; a tune moves on.
-constexpr double commonKeyWeight = -3.7311;
+constexpr double commonKeyWeight = -3.6699;
 // Steps: tunes move mostly by steps of one or two semitones.
-constexpr double stepsWeight = 2.4792;
+constexpr double stepsWeight = 2.3988;
 // Small leaps: thirds and fourths are the moves of broken chords; a tune steps more.
-constexpr double smallLeapsWeight = -1.0222;
+constexpr double smallLeapsWeight = -1.0242;
 // Large leaps: bass lines and arpeggios jump by fifths and octaves; tunes seldom.
-constexpr double largeLeapsWeight = -1.0082;
+constexpr double largeLeapsWeight = -1.0962;
 // Riff: a short pattern going round is an ostinato, arpeggio or riff, not a tune.
-constexpr double riffWeight = -2.9235;
+constexpr double riffWeight = -3.0093;
 // Height against what sounds with it: the tune lies above the accompaniment under it.
-constexpr double heightWithOthersWeight = 0.6465;
+constexpr double heightWithOthersWeight = 0.6045;
 // Alone: a part that plays only where nothing else does is an intro, solo or fill.
-constexpr double aloneWeight = -0.2824;
+constexpr double aloneWeight = -0.3825;
 // Presence: the sung line sounds through verse and chorus; an intro or a fill does not.
-constexpr double presenceWeight = 1.1440;
+constexpr double presenceWeight = 1.2063;
 // Scattered: a counter-line or fill is heard in every stretch, through little of any.
-constexpr double scatteredWeight = -5.7045;
+constexpr double scatteredWeight = -5.6937;
 // Span: a sung line keeps within a voice's reach; figures and solos range wider.
-constexpr double spanWeight = -1.0615;
+constexpr double spanWeight = -1.0713;
 // Low register: a median key near E2 is a bass's.
-constexpr double lowRegisterWeight = -4.2827;
+constexpr double lowRegisterWeight = -4.5223;
 // Instrument: voices, leads, reeds and solo strings carry tunes; basses and pads do not.
-constexpr double instrumentWeight = 2.5122;
+constexpr double instrumentWeight = 2.6098;
 // Track name: "melody", "lead", "vocal" for a tune; "bass", "chord", "pad" against.
-constexpr double nameWeight = 1.7583;
+constexpr double nameWeight = 2.0851;
 // END FITTED WEIGHTS
 
 constexpr std::array<double, tuneTermCount> weights = {
-    extraVoicesWeight,      chordStartsWeight, overlapWeight,
-    keyVarietyWeight,       commonKeyWeight,   stepsWeight,
-    smallLeapsWeight,       largeLeapsWeight,  riffWeight,
-    heightWithOthersWeight, aloneWeight,       presenceWeight,
-    scatteredWeight,        spanWeight,        lowRegisterWeight,
-    instrumentWeight,       nameWeight};
+    extraVoicesWeight, overlapWeight,    keyVarietyWeight, commonKeyWeight,        stepsWeight,
+    smallLeapsWeight,  largeLeapsWeight, riffWeight,       heightWithOthersWeight, aloneWeight,
+    presenceWeight,    scatteredWeight,  spanWeight,       lowRegisterWeight,      instrumentWeight,
+    nameWeight};
 
 // The median keys between which a part's register turns from a tune's to a bass's.
 constexpr double lowKeyFree = 52.0; // E3
@@ -77,8 +73,6 @@ std::string_view tuneTermName(TuneTerm term) {
     switch (term) {
     case TuneTerm::extraVoices:
         return "extra voices";
-    case TuneTerm::chordStarts:
-        return "chord starts";
     case TuneTerm::overlap:
         return "overlap";
     case TuneTerm::keyVariety:
@@ -117,7 +111,6 @@ TuneTerms tuneTermsOf(const MelodyMeasures& m, const TermContext& context) {
     const auto at = [](TuneTerm term) { return static_cast<std::size_t>(term); };
     TuneTerms terms{};
     terms[at(TuneTerm::extraVoices)] = std::clamp(m.voices - 1.0, 0.0, maxExtraVoices);
-    terms[at(TuneTerm::chordStarts)] = m.chordStartShare;
     terms[at(TuneTerm::overlap)] =
         std::log10(std::clamp(m.struckVoices - 1.0, 0.0, maxExtraVoices) + leastOverlap);
     terms[at(TuneTerm::keyVariety)] = std::log2(std::max(1, m.distinctKeys));

@@ -13,7 +13,6 @@ namespace ringscribe {
 // the weights and why each one counts).
 enum class TuneTerm : std::size_t {
     extraVoices,      // the voices sounding on average beyond one: chords
-    chordStarts,      // the share of starts of more than one key
     overlap,          // log10 of the extra struck voices and a hundredth: -2 for one voice
     keyVariety,       // log2 of the number of different keys
     commonKey,        // the share of the notes on the most common key
@@ -30,7 +29,7 @@ enum class TuneTerm : std::size_t {
     instrument,       // the General MIDI instrument's affinity to the tune, less a half
     name,             // the track name: 1 a word of a tune, -1 of an accompaniment, else 0
 };
-inline constexpr std::size_t tuneTermCount = 17;
+inline constexpr std::size_t tuneTermCount = 16;
 static_assert(static_cast<std::size_t>(TuneTerm::name) + 1 == tuneTermCount);
 
 // The name --why prints for a term.

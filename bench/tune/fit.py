@@ -40,8 +40,6 @@ SET_WEIGHTS = {"pop909": 1.0, "games": 1.0, "melody": 0.5}
 TERM_TABLE = [
     ("extra voices", "extraVoicesWeight", -1,
      "Chords: a tune is one voice; block chords, pads and strummed parts sound several."),
-    ("chord starts", "chordStartsWeight", -1,
-     "Chord starts: a tune starts one key at a time; a part that starts several plays chords."),
     ("overlap", "overlapWeight", -1,
      "Overlap: a sung line strikes one note at a time; even a few double stops mark an instrument."),
     ("key variety", "keyVarietyWeight", +1,
