@@ -52,6 +52,9 @@ QString PartTableModel::tuneMark(int row) const {
     if (part.id.channel == percussionChannel) {
         return "percussion";
     }
+    if (song_.sung == static_cast<std::size_t>(row)) {
+        return "sung";
+    }
     if (song_.suggestion && *song_.suggestion == static_cast<std::size_t>(row)) {
         return song_.confidence == MelodyConfidence::sure ? "suggested" : "perhaps";
     }

@@ -15,7 +15,9 @@ namespace ringscribe {
 class PartTableModel : public QAbstractTableModel {
 public:
     enum Column {
-        TuneColumn, // "suggested" or "perhaps" on the suggestion, "percussion" on channel 10
+        // "sung" on the suggestion when the lyrics fall on it, otherwise "suggested" or
+        // "perhaps"; "percussion" on channel 10
+        TuneColumn,
         TrackColumn,
         ChannelColumn,
         NotesColumn,

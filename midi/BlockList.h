@@ -52,6 +52,20 @@ public:
         return Pointer(elements(place.block) + place.offset);
     }
 
+    // Calls `visit` with each element in order, a block at a time: walking the whole list so
+    // costs no search for the block of each index.
+    template <typename Visit> void forEach(Visit visit) const {
+        std::size_t left = size_;
+        for (std::size_t block = 0; left > 0; ++block) {
+            const T* element = elements(block);
+            const std::size_t count = std::min(left, blockSize(block));
+            for (const T* end = element + count; element != end; ++element) {
+                visit(*element);
+            }
+            left -= count;
+        }
+    }
+
     // Appends a value-initialised element and returns it.
     T& emplace_back() {
         if (next_ == blockEnd_) {

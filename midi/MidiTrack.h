@@ -87,6 +87,13 @@ public:
     }
     // The event at a zero-based index, or nullptr when the index is out of range.
     PMidiEvent EventAt(std::int32_t index) const noexcept;
+    // Calls `visit` with each event in file order: a walk over every event, cheaper than
+    // asking EventAt for each index.
+    template <typename Visit> void forEachEvent(Visit visit) const {
+        if (contents_) {
+            contents_->events.forEach(visit);
+        }
+    }
 
     // The text of an event of this track: the payload of a meta event up to its first zero
     // byte; empty for every other event.

@@ -21,67 +21,10 @@ namespace ringscribe {
 
 namespace {
 
-// The points of the score. A tune is a single line that moves mostly by steps over many
-// different keys, sits high among the parts and sounds through the song; an accompaniment
-// repeats few keys in a steady figure, leaps by chord tones, sounds chords, or lies low. Each
-// mark is measured from 0 (absent) to 1 (fully present) and weighed here; the marks of a tune
-// add up to 100, those of an accompaniment are taken off, and the sum is held to 0 to 100.
-struct Weights {
-    // Different keys: 1 key gives nothing, fullVarietyKeys or more give all. A one-key effect
-    // or a timpani roll gets nothing; an arpeggio of one chord, little.
-    double keyVariety = 15.0;
-    // No key dominating: all when the most common key holds at most a quarter of the notes,
-    // nothing from three quarters on. A riff or funk figure around one root loses it.
-    double noDominantKey = 10.0;
-    // Moving by steps: the share of steps, with small leaps counting a quarter and leaps
-    // beyond a fifth counting against, all from fullStepShare on. Arpeggios and Alberti
-    // figures move by thirds and fifths, bass lines by fifths and octaves; tunes by steps.
-    double stepwiseMotion = 25.0;
-    // Register: half for a median key at the average of the other pitched parts', all from
-    // registerSpan semitones above it, nothing from as far below. The tune is usually high,
-    // but a descant or pad may lie above it, so this is one mark among many.
-    double highRegister = 20.0;
-    // Enough notes: all from a quarter of the busiest pitched part's notes (and at least
-    // fullNoteCount). Saturating, so a busy figure gains nothing over a tune of fewer notes.
-    double enoughNotes = 10.0;
-    // Coverage: the share of the song's coverageSlices time slices in which the part sounds.
-    double coverage = 10.0;
-    // The General MIDI instrument: all for an instrument that usually plays the tune (lead
-    // synths, reeds, pipes, solo strings and brass, voices), half for one that may (pianos,
-    // organs, guitars), nothing for one that almost never does (bass, timpani, pads, effects).
-    double tuneInstrument = 10.0;
-
-    // The track name, in common words: these points for a word of a tune ("melody", "lead"),
-    // as many off for a word of an accompaniment ("bass", "chord"). In format 0 every part has
-    // the same name, which then changes nothing.
-    double tuneName = 15.0;
-
-    // Chords: taken off in full from 2.5 voices sounding on average, in proportion below.
-    double extraVoices = 30.0;
-    // A steady rhythm: taken off in full when every gap between starts is the same, nothing
-    // while at most evenRhythmFree of them are. Figures and pads are even; tunes vary.
-    double evenRhythm = 15.0;
-    // A low register: taken off in full for a median key at lowKeyFull or below, nothing from
-    // lowKeyFree on; bass lines lie there, tunes seldom.
-    double lowRegister = 15.0;
-};
-constexpr Weights weights;
-
-constexpr int fullVarietyKeys = 8;
-constexpr double fullStepShare = 0.6;
-constexpr std::int32_t fullNoteCount = 16;
-constexpr double evenRhythmFree = 0.6;
-constexpr double registerSpan = 12.0;
-constexpr double lowKeyFree = 52.0; // E3
-constexpr double lowKeyFull = 40.0; // E2
 // Two parts double each other when at least this share of the starts of the longer line fall
 // on a start of the other with the same key or one a whole number of octaves away, within the
 // first lineOpeningNotes starts of each.
 constexpr double doublingShare = 0.9;
-
-double clamp01(double value) {
-    return std::clamp(value, 0.0, 1.0);
-}
 
 // Whether two lines double each other, judged on their openings: most starts shared, with
 // the same pitch class.
@@ -140,105 +83,134 @@ private:
     std::vector<std::size_t> ends_; // where each line's notes end in notes_
 };
 
+// The most lines with other openings that one line is compared with for doubling, and the most
+// entries of the start lists it looks through for them: a song of thousands of parts that all
+// start alike costs that much per part, not a comparison with every other part.
+constexpr std::size_t maxDoublingComparisons = 64;
+constexpr std::size_t maxDoublingLookups = 4 * maxDoublingComparisons;
+// The most different openings of one hash that are kept to group lines by.
+constexpr std::size_t maxOpeningsPerHash = 8;
+
+// A hash of a line's opening as the doubling check matches it.
+std::uint64_t openingHash(std::span<const OpeningNote> notes) {
+    std::uint64_t hash = 14695981039346656037ULL; // FNV-1a
+    for (const OpeningNote& note : notes) {
+        hash = (hash ^ static_cast<std::uint64_t>(startKey(note))) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+bool sameOpening(std::span<const OpeningNote> a, std::span<const OpeningNote> b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const OpeningNote& x, const OpeningNote& y) { return startKey(x) == startKey(y); });
+}
+
 // Groups the lines that double each other: each line joins the group of the first earlier line
-// it doubles. Only lines that share a start with one of a line's first telltaleStarts are
-// compared with it, and a line already grouped is not compared again, so that a song of many
-// parts costs about as many comparisons as it has parts.
+// it doubles. Lines of the same opening double each other without a comparison: each joins the
+// first line of its opening, and only that first line is compared with others. Only lines that
+// share a start with one of a line's first telltaleStarts are compared with it, at most
+// maxDoublingComparisons of them, and a line already grouped is not compared again, so that a
+// song of many parts costs about as many comparisons as it has parts.
 std::vector<std::size_t> doublingGroups(const LineOpenings& lines) {
     std::vector<std::size_t> group(lines.size());
     std::iota(group.begin(), group.end(), std::size_t{0});
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> byStart;
+    std::vector<std::size_t> firstOfOpening(lines.size());
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> byOpening;
+    // The lines that start alike, in line order, and how many of them lie behind every line
+    // compared so far.
+    struct Sharing {
+        std::vector<std::size_t> lines;
+        std::size_t passed = 0;
+    };
+    std::unordered_map<std::int64_t, Sharing> byStart;
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::span<const OpeningNote> notes = lines[line];
+        std::vector<std::size_t>& firsts = byOpening[openingHash(notes)];
+        const auto same = std::find_if(firsts.begin(), firsts.end(), [&](std::size_t first) {
+            return sameOpening(lines[first], notes);
+        });
+        firstOfOpening[line] = same == firsts.end() ? line : *same;
+        if (same != firsts.end()) {
+            continue;
+        }
+        // Different openings of one hash are rare; a file made to collide keeps only the first
+        // few, so that finding a line's opening stays short.
+        if (firsts.size() < maxOpeningsPerHash) {
+            firsts.push_back(line);
+        }
         for (std::size_t i = 0; i < telltaleStarts(notes.size()); ++i) {
-            std::vector<std::size_t>& sharing = byStart[startKey(notes[i])];
+            std::vector<std::size_t>& sharing = byStart[startKey(notes[i])].lines;
             if (sharing.empty() || sharing.back() != line) {
                 sharing.push_back(line);
             }
         }
     }
+    byOpening = {};
     std::vector<std::size_t> comparedWith(lines.size(), lines.size());
     for (std::size_t a = 0; a < lines.size(); ++a) {
+        if (firstOfOpening[a] != a) {
+            group[a] = group[firstOfOpening[a]];
+            continue;
+        }
+        std::size_t compared = 0;
+        std::size_t lookups = 0;
         for (const OpeningNote& note : lines[a]) {
             const auto found = byStart.find(startKey(note));
             if (found == byStart.end()) {
                 continue;
             }
-            // Lines grouped already, and lines compared in turn already, leave the list for
+            // Lines up to this one, and lines grouped already at the front, are passed for
             // good: no later line compares with them.
-            std::vector<std::size_t>& sharing = found->second;
-            std::erase_if(sharing, [&](std::size_t b) {
-                if (b <= a || group[b] != b) {
-                    return true;
+            Sharing& sharing = found->second;
+            while (sharing.passed < sharing.lines.size() &&
+                   (sharing.lines[sharing.passed] <= a ||
+                    group[sharing.lines[sharing.passed]] != sharing.lines[sharing.passed])) {
+                ++sharing.passed;
+            }
+            for (std::size_t at = sharing.passed;
+                 at < sharing.lines.size() && compared < maxDoublingComparisons &&
+                 lookups < maxDoublingLookups;
+                 ++at, ++lookups) {
+                const std::size_t b = sharing.lines[at];
+                if (group[b] != b || comparedWith[b] == a) {
+                    continue;
                 }
-                if (comparedWith[b] != a) {
-                    comparedWith[b] = a;
-                    if (doubles(lines[a], lines[b])) {
-                        group[b] = group[a];
-                        return true;
-                    }
+                comparedWith[b] = a;
+                ++compared;
+                if (doubles(lines[a], lines[b])) {
+                    group[b] = group[a];
                 }
-                return false;
-            });
+            }
         }
     }
     return group;
 }
 
-// What scoring one part needs to know of the others.
-struct SongContext {
-    std::int32_t busiestNoteCount = 0;
-    // Of this part: 0.5 at the average median key of the other pitched parts, rising to 1 at
-    // registerSpan semitones above it and falling to 0 as far below. 1 for the only part.
-    double height = 1.0;
-};
-
-// `name` is the nameAffinity of the part's track name.
-double scoreOf(const MelodyMeasures& m, double coverage, double name, const Part& listed,
-               const SongContext& song) {
-    const double variety = clamp01((m.distinctKeys - 1.0) / (fullVarietyKeys - 1.0));
-    const double noDominant = clamp01((0.75 - m.commonKeyShare) / 0.5);
-    const double motion =
-        clamp01((m.stepShare + 0.25 * m.smallLeapShare - m.largeLeapShare) / fullStepShare);
-    const double notes = clamp01(static_cast<double>(m.noteCount) /
-                                 std::max<double>(fullNoteCount, song.busiestNoteCount / 4.0));
-    const std::optional<int> program = programOfName(listed.instrumentName);
-    const double instrument = program ? instrumentAffinity(*program) : 0.5;
-
-    const double chords = clamp01((m.voices - 1.0) / 1.5);
-    const double even = clamp01((m.evenRhythmShare - evenRhythmFree) / (1.0 - evenRhythmFree));
-    const double low = clamp01((lowKeyFree - m.medianKey) / (lowKeyFree - lowKeyFull));
-
-    const double points = weights.keyVariety * variety + weights.noDominantKey * noDominant +
-                          weights.stepwiseMotion * motion + weights.highRegister * song.height +
-                          weights.enoughNotes * notes + weights.coverage * coverage +
-                          weights.tuneInstrument * instrument + weights.tuneName * name -
-                          weights.extraVoices * chords - weights.evenRhythm * even -
-                          weights.lowRegister * low;
-    return std::clamp(points, 0.0, 100.0);
-}
-
-} // namespace
-
-MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
-    MelodyScores result;
-    result.scores.assign(parts.size(), 0.0);
-    // The parts with notes that are not percussion, in track order, each with its counts and
-    // its line's opening: only these are scored and compared.
-    std::vector<std::size_t> pitched;
+// The parts that are not percussion and have notes, in track order, each with its counts and
+// its line's opening: only these are scored and compared.
+struct MeasuredSong {
+    std::vector<std::size_t> pitched; // indexes of parts
     std::vector<MeasureCounts> counts;
     LineOpenings lines;
-    pitched.reserve(parts.size());
-    counts.reserve(parts.size());
-    lines.reserve(parts.size());
+};
+
+// Measures every pitched part of `parts` against the others: two walks over each track that
+// holds some, the first counting the lines into the song's slices, the second measuring each
+// against them.
+MeasuredSong measureSong(TrackList tracks, std::span<const Part> parts) {
+    MeasuredSong song;
+    song.pitched.reserve(parts.size());
+    song.counts.reserve(parts.size());
+    song.lines.reserve(parts.size());
     // The song runs from tick 0 to the last event of any track.
     std::int64_t songEnd = 0;
     for (const TMidiTrack* track : tracks) {
         songEnd = std::max<std::int64_t>(songEnd, track->totalTicks());
     }
-    SongContext song;
-    // Each track is measured once, for all its parts together. The parts come in track order
-    // from listParts, so an order of their own is made only for parts given otherwise.
+    SongSlices slices(songEnd);
+    // Each track is measured once per walk, for all its parts together. The parts come in track
+    // order from listParts, so an order of their own is made only for parts given otherwise.
     std::vector<std::size_t> byTrack;
     if (!std::is_sorted(parts.begin(), parts.end(),
                         [](const Part& a, const Part& b) { return a.id.track < b.id.track; })) {
@@ -256,112 +228,248 @@ MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts) {
     std::array<MeasureCounts, status::channelCount> channelCounts;
     std::array<std::vector<OpeningNote>, status::channelCount> channelOpenings;
     std::vector<std::size_t> trackParts;
-    for (std::size_t first = 0; first < parts.size();) {
-        const std::int32_t track = parts[partAt(first)].id.track;
-        std::array<bool, status::channelCount> channels{};
-        trackParts.clear();
-        for (; first < parts.size() && parts[partAt(first)].id.track == track; ++first) {
-            const std::size_t index = partAt(first);
-            if (parts[index].id.channel != percussionChannel) {
-                channels[static_cast<std::size_t>(*parts[index].id.channel - 1)] = true;
-                trackParts.push_back(index);
+    for (const bool counting : {true, false}) {
+        for (std::size_t first = 0; first < parts.size();) {
+            const std::int32_t track = parts[partAt(first)].id.track;
+            std::array<bool, status::channelCount> channels{};
+            trackParts.clear();
+            for (; first < parts.size() && parts[partAt(first)].id.track == track; ++first) {
+                const std::size_t index = partAt(first);
+                if (parts[index].id.channel != percussionChannel) {
+                    channels[static_cast<std::size_t>(*parts[index].id.channel - 1)] = true;
+                    trackParts.push_back(index);
+                }
+            }
+            if (trackParts.empty() || track < 0 ||
+                static_cast<std::size_t>(track) >= tracks.size()) {
+                continue;
+            }
+            if (counting) {
+                countTrackLines(*tracks[static_cast<std::size_t>(track)], channels, slices);
+                continue;
+            }
+            measureTrack(*tracks[static_cast<std::size_t>(track)], channels, slices,
+                         [&](int channel, const MeasuredPart& part) {
+                             const auto at = static_cast<std::size_t>(channel - 1);
+                             channelCounts[at] = part.counts;
+                             channelOpenings[at].assign(
+                                 part.opening.notes.begin(),
+                                 part.opening.notes.begin() +
+                                     static_cast<std::ptrdiff_t>(part.opening.count));
+                         });
+            for (const std::size_t index : trackParts) {
+                const auto at = static_cast<std::size_t>(*parts[index].id.channel - 1);
+                if (channelCounts[at].noteCount > 0) {
+                    song.pitched.push_back(index);
+                    song.counts.push_back(channelCounts[at]);
+                    song.lines.add(channelOpenings[at]);
+                }
             }
         }
-        if (trackParts.empty() || track < 0 || static_cast<std::size_t>(track) >= tracks.size()) {
-            continue;
+        if (counting) {
+            slices.settle();
         }
-        measureTrack(*tracks[static_cast<std::size_t>(track)], channels, songEnd,
-                     [&](int channel, const MeasuredPart& part) {
-                         const auto at = static_cast<std::size_t>(channel - 1);
-                         channelCounts[at] = part.counts;
-                         channelOpenings[at].assign(
-                             part.opening.notes.begin(),
-                             part.opening.notes.begin() +
-                                 static_cast<std::ptrdiff_t>(part.opening.count));
-                     });
-        for (const std::size_t index : trackParts) {
-            const auto at = static_cast<std::size_t>(*parts[index].id.channel - 1);
-            if (channelCounts[at].noteCount > 0) {
-                pitched.push_back(index);
-                counts.push_back(channelCounts[at]);
-                song.busiestNoteCount =
-                    std::max(song.busiestNoteCount, channelCounts[at].noteCount);
-                lines.add(channelOpenings[at]);
+    }
+    return song;
+}
+
+// What bars a part by its own measures, in a song whose busiest pitched part holds `busiest`
+// notes.
+TuneBar barOf(const MelodyMeasures& m, std::int32_t busiest) {
+    if (m.soundingNotes == 0) {
+        return TuneBar::silent;
+    }
+    if (10 * std::int64_t{m.cueNotes} >= 9 * std::int64_t{m.noteCount}) {
+        return TuneBar::cue;
+    }
+    if (m.noteCount < fewestTuneNotes || 10 * std::int64_t{m.noteCount} < busiest) {
+        return TuneBar::fewNotes;
+    }
+    return TuneBar::none;
+}
+
+// The lyrics' fit within which the parts they fall on count as equally sung (copies of one
+// line), to be told apart by their scores.
+constexpr double sungFitTie = 0.05;
+
+// Scores the parts, with the reasons of each part when `explain`.
+MelodyReasons scoreSong(TrackList tracks, std::span<const Part> parts, const SuggestionHints& hints,
+                        bool explain) {
+    MelodyReasons result;
+    MelodyScores& scores = result.scores;
+    scores.scores.assign(parts.size(), 0.0);
+    if (explain) {
+        result.parts.resize(parts.size());
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            result.parts[index].doublingGroup = index;
+            if (parts[index].id.channel == percussionChannel) {
+                result.parts[index].bar = TuneBar::percussion;
             }
         }
+        for (const SungMatch& match : hints.sung) {
+            result.parts[match.part].lyricFit = match.fit;
+        }
     }
-    double keySum = 0.0;
-    for (const MeasureCounts& part : counts) {
-        keySum += measuresOf(part).medianKey;
+    MeasuredSong song = measureSong(tracks, parts);
+    const std::size_t lines = song.pitched.size();
+    std::int32_t busiest = 0;
+    for (const MeasureCounts& part : song.counts) {
+        busiest = std::max(busiest, part.noteCount);
     }
-    // The parts of a track share its name, which may run to megabytes: it is read once for
-    // them all.
+    // Each line's own score and bar. The parts of a track share its name, which may run to
+    // megabytes: it is read once for them all.
+    std::vector<double> ownScore(lines, 0.0);
+    std::vector<TuneBar> bars(lines, TuneBar::none);
+    std::vector<std::int32_t> notes(lines, 0);
+    std::vector<std::int64_t> longestHeld(lines, 0);
     std::optional<std::string_view> readName;
     double nameScore = 0.0;
-    for (std::size_t line = 0; line < pitched.size(); ++line) {
-        const std::string_view name = parts[pitched[line]].trackName;
-        if (!readName || name.data() != readName->data() || name.size() != readName->size()) {
-            readName = name;
-            nameScore = nameAffinity(name);
+    for (std::size_t line = 0; line < lines; ++line) {
+        const Part& part = parts[song.pitched[line]];
+        if (!readName || part.trackName.data() != readName->data() ||
+            part.trackName.size() != readName->size()) {
+            readName = part.trackName;
+            nameScore = nameAffinity(part.trackName);
         }
-        const MelodyMeasures measures = measuresOf(counts[line]);
-        const double key = measures.medianKey;
-        SongContext context = song;
-        if (pitched.size() > 1) {
-            const double others = (keySum - key) / (static_cast<double>(pitched.size()) - 1.0);
-            context.height = clamp01(0.5 + (key - others) / (2.0 * registerSpan));
+        const MelodyMeasures measures = measuresOf(song.counts[line]);
+        TermContext context;
+        context.coverage = coverageOf(song.counts[line]);
+        const std::optional<int> program = programOfName(part.instrumentName);
+        context.instrument = program ? instrumentAffinity(*program) : 0.5;
+        context.name = nameScore;
+        const TuneTerms terms = tuneTermsOf(measures, context);
+        double sum = tuneSumConstant();
+        for (std::size_t term = 0; term < tuneTermCount; ++term) {
+            sum += tunePointsOf(static_cast<TuneTerm>(term), terms[term]);
         }
-        result.scores[pitched[line]] =
-            scoreOf(measures, coverageOf(counts[line]), nameScore, parts[pitched[line]], context);
+        ownScore[line] = tuneScoreOf(sum);
+        bars[line] = barOf(measures, busiest);
+        notes[line] = measures.noteCount;
+        longestHeld[line] = song.counts[line].longestHeld;
+        if (explain) {
+            TuneReasons& reasons = result.parts[song.pitched[line]];
+            reasons.measures = measures;
+            reasons.terms = terms;
+            reasons.sum = sum;
+            reasons.ownScore = ownScore[line];
+        }
     }
-    counts = {};
+    song.counts = {};
+    const std::vector<std::size_t> group = doublingGroups(song.lines);
+    song.lines = {};
 
-    // Parts doubling each other share the highest score among them, so that a doubled tune
-    // loses nothing to its copy and the copy is no rival. Groups are counted in lines: the
-    // group of a line is the first line of its group.
-    const std::vector<std::size_t> group = doublingGroups(lines);
-    lines = {};
-    std::vector<double> groupScore(pitched.size(), 0.0);
-    for (std::size_t line = 0; line < pitched.size(); ++line) {
-        groupScore[group[line]] = std::max(groupScore[group[line]], result.scores[pitched[line]]);
+    // The lines in the order they are offered as the suggestion: not barred first (while any
+    // is not), then by the score of their doubling group, their notes (of parts doubling each
+    // other, the one that carries the line all through rather than a copy that drops out), and
+    // track and channel. A line whose phone list turns out empty is barred and passed over.
+    const auto groupScores = [&] {
+        const bool anyFree = std::find(bars.begin(), bars.end(), TuneBar::none) != bars.end();
+        std::vector<double> shown(lines, 0.0);
+        for (std::size_t line = 0; line < lines; ++line) {
+            shown[line] = anyFree && bars[line] != TuneBar::none ? 0.0 : ownScore[line];
+        }
+        std::vector<double> best(lines, 0.0);
+        for (std::size_t line = 0; line < lines; ++line) {
+            best[group[line]] = std::max(best[group[line]], shown[line]);
+        }
+        for (std::size_t line = 0; line < lines; ++line) {
+            shown[line] = best[group[line]];
+        }
+        return shown;
+    };
+    std::vector<double> shown = groupScores();
+    std::vector<std::size_t> order(lines);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto rank = [&](std::size_t line) {
+        return std::tuple(bars[line] == TuneBar::none, shown[line], notes[line]);
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const PartId& first = parts[song.pitched[a]].id;
+        const PartId& second = parts[song.pitched[b]].id;
+        return rank(a) != rank(b)
+                   ? rank(a) > rank(b)
+                   : std::tie(first.track, first.channel) < std::tie(second.track, second.channel);
+    });
+    const auto passes = [&](std::size_t line) {
+        if (bars[line] != TuneBar::none) {
+            return false;
+        }
+        const bool surely =
+            hints.surelyListedTicks > 0 && longestHeld[line] >= hints.surelyListedTicks;
+        if (hints.listsEntries && !surely && !hints.listsEntries(song.pitched[line])) {
+            bars[line] = TuneBar::noPhoneEntries;
+            return false;
+        }
+        return true;
+    };
+    std::vector<std::size_t> lineOf(parts.size(), lines);
+    for (std::size_t line = 0; line < lines; ++line) {
+        lineOf[song.pitched[line]] = line;
     }
-    for (std::size_t line = 0; line < pitched.size(); ++line) {
-        result.scores[pitched[line]] = groupScore[group[line]];
-    }
-
-    std::optional<std::size_t> suggestedLine;
-    for (std::size_t line = 0; line < pitched.size(); ++line) {
-        const std::size_t index = pitched[line];
-        const auto earlier = [&] {
-            const Part& other = parts[*result.suggestion];
-            return parts[index].id.track < other.id.track ||
-                   (parts[index].id.track == other.id.track &&
-                    parts[index].id.channel < other.id.channel);
-        };
-        const double score = result.scores[index];
-        if (!result.suggestion || score > result.scores[*result.suggestion] ||
-            (score == result.scores[*result.suggestion] && earlier())) {
-            result.suggestion = index;
-            suggestedLine = line;
+    std::optional<std::size_t> chosen;
+    // The lyrics first: of the parts they fall on about as well as on the best that passes,
+    // the one of the most notes.
+    for (const SungMatch& match : hints.sung) {
+        const std::size_t line = lineOf[match.part];
+        if (line == lines || !passes(line)) {
+            continue;
+        }
+        if (!chosen) {
+            chosen = line;
+            scores.sung = match.part;
+        } else if (match.fit >= hints.sung.front().fit - sungFitTie &&
+                   notes[line] > notes[*chosen]) {
+            chosen = line;
+            scores.sung = match.part;
         }
     }
-    if (result.suggestion) {
-        double rival = -1.0;
-        for (std::size_t line = 0; line < pitched.size(); ++line) {
-            if (group[line] != group[*suggestedLine]) {
-                rival = std::max(rival, result.scores[pitched[line]]);
-            }
+    for (std::size_t at = 0; !chosen && at < order.size(); ++at) {
+        if (passes(order[at])) {
+            chosen = order[at];
         }
-        result.confidence =
-            rival < 0.0 || result.scores[*result.suggestion] - rival >= sureMarginPoints
-                ? MelodyConfidence::sure
-                : MelodyConfidence::perhaps;
     }
+    if (!chosen && !order.empty()) {
+        chosen = order.front();
+    }
+    shown = groupScores();
+    for (std::size_t line = 0; line < lines; ++line) {
+        scores.scores[song.pitched[line]] = shown[line];
+        if (explain) {
+            TuneReasons& reasons = result.parts[song.pitched[line]];
+            reasons.bar = bars[line];
+            reasons.doublingGroup = song.pitched[group[line]];
+        }
+    }
+    if (!chosen) {
+        return result;
+    }
+    scores.suggestion = song.pitched[*chosen];
+    double rival = -1.0;
+    for (std::size_t line = 0; line < lines; ++line) {
+        if (group[line] != group[*chosen]) {
+            rival = std::max(rival, shown[line]);
+        }
+    }
+    scores.confidence = scores.sung || rival < 0.0 || shown[*chosen] - rival >= sureMarginPoints
+                            ? MelodyConfidence::sure
+                            : MelodyConfidence::perhaps;
     return result;
+}
+
+} // namespace
+
+MelodyScores scoreMelodyParts(TrackList tracks, std::span<const Part> parts,
+                              const SuggestionHints& hints) {
+    return scoreSong(tracks, parts, hints, false).scores;
 }
 
 std::optional<std::size_t> suggestMelody(TrackList tracks, std::span<const Part> parts) {
     return scoreMelodyParts(tracks, parts).suggestion;
+}
+
+MelodyReasons explainMelodyParts(TrackList tracks, std::span<const Part> parts,
+                                 const SuggestionHints& hints) {
+    return scoreSong(tracks, parts, hints, true);
 }
 
 } // namespace ringscribe

@@ -33,12 +33,11 @@ std::string_view instrumentName(int channel, const std::optional<int>& program) 
 // The channels of a track that hold a listed note: channel c at bit c - 1.
 std::uint16_t channelsWithNotes(const TMidiTrack& track) {
     std::uint16_t channels = 0;
-    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
-        const TMidiEvent& event = *track.EventAt(index);
+    track.forEachEvent([&channels](const TMidiEvent& event) {
         if (ListedNotes::lists(event)) {
             channels |= static_cast<std::uint16_t>(1U << status::channelOf(event.status));
         }
-    }
+    });
     return channels;
 }
 
@@ -65,10 +64,9 @@ std::vector<Part> listParts(TrackList tracks) {
     for (std::size_t trackIndex = 0; trackIndex < tracks.size(); ++trackIndex) {
         const TMidiTrack& track = *tracks[trackIndex];
         std::array<ChannelSummary, status::channelCount> channels{};
-        for (std::int32_t index = 0; index < track.EventCount(); ++index) {
-            const TMidiEvent& event = *track.EventAt(index);
+        track.forEachEvent([&channels](const TMidiEvent& event) {
             if (!status::isChannelMessage(event.status)) {
-                continue;
+                return;
             }
             ChannelSummary& summary =
                 channels[static_cast<std::size_t>(status::channelOf(event.status))];
@@ -82,7 +80,7 @@ std::vector<Part> listParts(TrackList tracks) {
                     summary.noteCount == 0 ? key : std::max(summary.highestKey, key);
                 ++summary.noteCount;
             }
-        }
+        });
         for (int channel = 1; channel <= status::channelCount; ++channel) {
             const ChannelSummary& summary = channels[static_cast<std::size_t>(channel - 1)];
             if (summary.noteCount == 0) {

@@ -26,9 +26,9 @@ double instrumentAffinity(int program) {
     case 41: // viola
     case 57: // trombone
     case 60: // French horn
-    case 53: // voice oohs
-    case 54: // synth voice
         return 0.75;
+    case 53: // voice oohs and synth voice: a voice's sound, which arrangers give a sung line
+    case 54:
     case 40:  // violin
     case 56:  // trumpet
     case 59:  // muted trumpet
@@ -75,6 +75,11 @@ double instrumentAffinity(int program) {
 }
 
 double nameAffinity(std::string_view name) {
+    // An editor names a track after the sound it first gave it: such a name tells the sound,
+    // which the instrument already weighs (and may since have changed), not the part's role.
+    if (programOfName(name)) {
+        return 0.0;
+    }
     static constexpr std::array<std::string_view, 9> tuneWords = {
         "melod", "lead", "vocal", "voice", "tune", "solo", "theme", "main", "sing"};
     static constexpr std::array<std::string_view, 11> accompanimentWords = {

@@ -17,7 +17,8 @@ std::optional<int> programOfName(std::string_view instrumentName);
 double instrumentAffinity(int program);
 
 // What the track name says: 1 for a word of a tune, -1 for one of an accompaniment, 0 for
-// neither (or both). A word counts when a word of the name begins with it, so "Melody 2" and
+// neither (or both) and for a General MIDI instrument's name ("Bassoon", "Lead 1 (square)",
+// "Pad 2 (warm)"). A word counts when a word of the name begins with it, so "Melody 2" and
 // "Arpeggio" count but "Harp" and "Contrabass" do not.
 double nameAffinity(std::string_view name);
 

@@ -46,6 +46,7 @@ const char* const usage =
                         [--phone | --rtttl | --imelody | --midi-ringtone OUT.mid
                         | --audio OUT.ogg] FILE.mid
        ringscribe-notes [-o OUT] --list FILE.mid
+       ringscribe-notes [-o OUT] --why FILE.mid
 
 Writes the note list of the melody track of FILE.mid as text (CR LF line ends) to standard
 output. The melody track is the only track of a one-track file and the second track of a
@@ -74,8 +75,14 @@ Options:
   --list                 write the parts of the file instead, one line each, the fields
                          separated by a tab: a mark ("*" on the part --melody converts,
                          otherwise empty), track, channel, notes, lowest and highest note,
-                         track name, instrument, and the part's score as the tune from 0
-                         (never: percussion, or every mark of an accompaniment) to 100
+                         track name, instrument, the part's score as the tune from 0
+                         (never: percussion, a part too small, silent or a karaoke cue, or
+                         every mark of an accompaniment) to 100, and "sung" on the part the
+                         file's lyrics fall on (then also the part --melody converts),
+                         otherwise empty
+  --why                  write why each part scores what it does: its measures, the points
+                         each adds to the score's sum, what bars it from being the tune, the
+                         part it doubles and how well the lyrics fall on it
   --phone                list the part as one voice in the lengths a phone's composer offers
                          (1/1, 3/4, 1/2, 1/4, 1/8, 1/16, 1/32): the highest note of each start
                          on a grid of 1/32 notes, short gaps held, raised by whole octaves
@@ -115,6 +122,7 @@ struct Options {
     ChannelFilter channel;
     bool melody = false;
     bool list = false;
+    bool why = false;
     ListLengths lengths = ListLengths::standard;
     bool rtttl = false;
     std::optional<Section> section;
@@ -209,6 +217,8 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                 options.melody = true;
             } else if (arg == "--list") {
                 options.list = true;
+            } else if (arg == "--why") {
+                options.why = true;
             } else if (arg == "--bars") {
                 options.section = parseBars(value(arg));
             } else if (arg.starts_with("--bars=")) {
@@ -233,9 +243,14 @@ std::optional<Options> parseArguments(int argc, char** argv) {
     if (options.melody && (options.track || options.channel)) {
         throw UsageError("--melody chooses the track and channel itself");
     }
-    if (options.list && (options.melody || options.track || options.channel || options.rtttl ||
-                         options.section || options.lengths == ListLengths::phone)) {
-        throw UsageError("--list takes no other option than -o");
+    if (options.list && options.why) {
+        throw UsageError("--list and --why cannot be combined");
+    }
+    if ((options.list || options.why) &&
+        (options.melody || options.track || options.channel || options.rtttl || options.section ||
+         options.lengths == ListLengths::phone)) {
+        throw UsageError(std::string(options.list ? "--list" : "--why") +
+                         " takes no other option than -o");
     }
     try {
         checkRingToneOptions(options.ringTone, options.output.has_value(),
@@ -320,7 +335,89 @@ int writePartList(const Options& options, const SongParts& song) {
             out << (song.suggestion == index ? "*" : "") << '\t' << part.id.track << '\t'
                 << *part.id.channel << '\t' << part.noteCount << '\t' << NoteName(part.lowestKey)
                 << '\t' << NoteName(part.highestKey) << '\t' << oneField(part.trackName) << '\t'
-                << oneField(part.instrumentName) << '\t' << std::lround(song.scores[index]) << '\n';
+                << oneField(part.instrumentName) << '\t' << std::lround(song.scores[index]) << '\t'
+                << (song.sung == index ? "sung" : "") << '\n';
+        }
+    });
+}
+
+// What keeps a part from being the tune, in words.
+const char* barText(TuneBar bar) {
+    switch (bar) {
+    case TuneBar::none:
+        return "";
+    case TuneBar::percussion:
+        return "percussion";
+    case TuneBar::fewNotes:
+        return "too few notes";
+    case TuneBar::silent:
+        return "silent: every note of velocity 0";
+    case TuneBar::cue:
+        return "a cue: its notes a few ticks long and nearly silent";
+    case TuneBar::noPhoneEntries:
+        return "its phone list would hold no entry";
+    }
+    return "";
+}
+
+// Why each part scores what it does: a block per part, its measures and their points.
+int writeReasons(const Options& options, const SmfContents& song) {
+    const std::vector<const TMidiTrack*> tracks = tracksOf(song);
+    const std::vector<Part> parts = listParts(tracks);
+    if (parts.empty()) {
+        report(noNotesText);
+        return cannotConvert;
+    }
+    const MelodyReasons reasons =
+        explainMelodyParts(tracks, parts, suggestionHints(song, tracks, parts));
+    const MelodyScores& scores = reasons.scores;
+    const auto place = [&parts](std::size_t index) {
+        return "track " + std::to_string(parts[index].id.track) + ", channel " +
+               std::to_string(*parts[index].id.channel);
+    };
+    return writeOutput(options, [&](std::ostream& out) {
+        char line[96];
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            const Part& part = parts[index];
+            const TuneReasons& why = reasons.parts[index];
+            out << place(index) << " (" << oneField(part.trackName) << ", "
+                << oneField(part.instrumentName) << "): score "
+                << std::lround(scores.scores[index]);
+            if (scores.suggestion == index) {
+                out << ", suggested"
+                    << (scores.sung == index                          ? ", sung"
+                        : scores.confidence == MelodyConfidence::sure ? ", sure"
+                                                                      : ", perhaps");
+            }
+            out << '\n';
+            if (why.bar != TuneBar::none) {
+                out << "  not the tune: " << barText(why.bar) << '\n';
+            }
+            if (why.bar == TuneBar::percussion) {
+                continue;
+            }
+            const MelodyMeasures& m = why.measures;
+            std::snprintf(line, sizeof line, "  notes %d, median key %.1f, lyrics fit %.2f\n",
+                          m.noteCount, m.medianKey, why.lyricFit);
+            out << line;
+            if (why.doublingGroup != index) {
+                out << "  doubles " << place(why.doublingGroup) << '\n';
+            }
+            std::snprintf(line, sizeof line, "  %-20s %8s %8s\n", "measure", "value", "points");
+            out << line;
+            for (std::size_t term = 0; term < tuneTermCount; ++term) {
+                const auto which = static_cast<TuneTerm>(term);
+                std::snprintf(line, sizeof line, "  %-20s %8.3f %+8.3f\n",
+                              std::string(tuneTermName(which)).c_str(), why.terms[term],
+                              tunePointsOf(which, why.terms[term]));
+                out << line;
+            }
+            std::snprintf(line, sizeof line, "  %-20s %8s %+8.3f\n", "constant", "",
+                          tuneSumConstant());
+            out << line;
+            std::snprintf(line, sizeof line, "  %-20s %8s %+8.3f = score %.0f\n", "sum", "",
+                          why.sum, why.ownScore);
+            out << line;
         }
     });
 }
@@ -394,6 +491,9 @@ int run(const Options& options, char** argv) {
     const LoadedSong song(options.input, contents);
     if (options.list) {
         return writePartList(options, song.parts());
+    }
+    if (options.why) {
+        return writeReasons(options, contents);
     }
     const std::optional<PartId> part = chosenPart(options, song);
     if (!part) {

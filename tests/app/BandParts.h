@@ -18,6 +18,7 @@ inline const SongParts band = {
     {20, 0, 80, 40},
     2,
     MelodyConfidence::sure,
+    std::nullopt,
 };
 inline constexpr std::size_t tune = 2;
 

@@ -140,13 +140,18 @@ TEST(PartChooserTest, ThePhoneLengthsBoxComesBackWithThePart) {
     EXPECT_FALSE(choice->phoneLengths);
 }
 
-// A suggestion that another part comes close to is offered as "perhaps"; without one, no row
-// says anything but percussion.
+// A suggestion that another part comes close to is offered as "perhaps", one the lyrics fall on
+// as "sung"; without a suggestion, no row says anything but percussion.
 TEST(PartChooserTest, TheTuneColumnSaysHowSureTheSuggestionIs) {
     const SongParts close = bandSuggesting(tune, MelodyConfidence::perhaps);
     const PartTableModel perhaps(close);
     EXPECT_EQ(perhaps.tuneMark(2), "perhaps");
     EXPECT_EQ(perhaps.tuneMark(0), "");
+    SongParts withLyrics = bandSuggesting(tune, MelodyConfidence::sure);
+    withLyrics.sung = tune;
+    const PartTableModel sung(withLyrics);
+    EXPECT_EQ(sung.tuneMark(2), "sung");
+    EXPECT_EQ(sung.tuneMark(0), "");
     const SongParts none = bandSuggesting(std::nullopt, MelodyConfidence::perhaps);
     const PartTableModel nothing(none);
     EXPECT_EQ(nothing.tuneMark(1), "percussion");

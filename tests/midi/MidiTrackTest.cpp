@@ -98,7 +98,8 @@ TEST(MidiTrackTest, EachEventKeepsItsText) {
     EXPECT_EQ(track.textOf(*track.EventAt(3000)), "");
 }
 
-// The pointers EventAt hands out stay valid while the track grows far past its first blocks.
+// The pointers EventAt hands out stay valid while the track grows far past its first blocks,
+// and the walk over every event meets them in order.
 TEST(MidiTrackTest, EventsNeverMoveWhileTheTrackGrows) {
     TMidiTrack track;
     std::vector<PMidiEvent> seen;
@@ -111,6 +112,14 @@ TEST(MidiTrackTest, EventsNeverMoveWhileTheTrackGrows) {
         ASSERT_EQ(seen[static_cast<std::size_t>(i)]->time, i + 1) << "event " << i;
         ASSERT_EQ(seen[static_cast<std::size_t>(i)]->data1, i % 128) << "event " << i;
     }
+    // The walk over every event visits the same events in the same order, across every block.
+    std::size_t walked = 0;
+    track.forEachEvent([&](const TMidiEvent& event) {
+        ASSERT_LT(walked, seen.size());
+        ASSERT_EQ(&event, seen[walked]) << "event " << walked;
+        ++walked;
+    });
+    EXPECT_EQ(walked, seen.size());
 }
 
 TEST(MidiTrackTest, AddEventResetsATimeAndDurationSetBeforehand) {

@@ -20,6 +20,7 @@ struct SongNote {
     std::int32_t start; // ticks
     std::int32_t length;
     int key;
+    int velocity = 0x64; // of the note-on; 0 for a silent note, which the note-off still closes
 };
 
 // What one channel plays in a track, after its program change, if any, at tick 0.
@@ -42,21 +43,22 @@ inline TrackBody trackOf(const std::string& name, const std::vector<Voice>& voic
                                static_cast<std::uint8_t>(*voice.program)});
         }
     }
-    std::vector<std::tuple<std::int32_t, bool, int, int>> events; // time, is note-on, channel, key
+    // time, is note-on, channel, key, velocity
+    std::vector<std::tuple<std::int32_t, bool, int, int, int>> events;
     for (const Voice& voice : voices) {
         for (const SongNote& note : voice.notes) {
-            events.emplace_back(note.start, true, voice.channel - 1, note.key);
-            events.emplace_back(note.start + note.length, false, voice.channel - 1, note.key);
+            events.emplace_back(note.start, true, voice.channel - 1, note.key, note.velocity);
+            events.emplace_back(note.start + note.length, false, voice.channel - 1, note.key, 0);
         }
     }
     std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
         return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
     });
     std::int32_t now = 0;
-    for (const auto& [time, on, channel, key] : events) {
+    for (const auto& [time, on, channel, key, velocity] : events) {
         const auto delta = static_cast<std::uint32_t>(time - now);
         if (on) {
-            body.noteOn(delta, channel, key);
+            body.noteOn(delta, channel, key, velocity);
         } else {
             body.noteOff(delta, channel, key);
         }

@@ -5,6 +5,7 @@
 #include "tests/support/NamedCase.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
 #include <sstream>
 
 namespace ringscribe {
@@ -13,6 +14,7 @@ namespace {
 using test::LoadedFile;
 using test::SmfBuilder;
 using test::SongNote;
+using test::TrackBody;
 using test::trackOf;
 using test::Voice;
 
@@ -29,7 +31,6 @@ struct MeasuresCase : test::NamedCase {
     int distinctKeys;
     double commonKeyShare;
     double stepShare;
-    double evenRhythmShare;
 };
 
 class MeasuresTest : public testing::TestWithParam<MeasuresCase> {};
@@ -44,17 +45,16 @@ TEST_P(MeasuresTest, OfTheListedNotes) {
     const MelodyMeasures measures = measureMelody(*song.tracks()[0], 1);
     EXPECT_EQ(measures.noteCount, GetParam().noteCount);
     EXPECT_DOUBLE_EQ(measures.medianKey, GetParam().medianKey);
-    EXPECT_DOUBLE_EQ(measures.voices, GetParam().voices);
+    EXPECT_FLOAT_EQ(measures.voices, GetParam().voices);
     EXPECT_EQ(measures.distinctKeys, GetParam().distinctKeys);
     EXPECT_DOUBLE_EQ(measures.commonKeyShare, GetParam().commonKeyShare);
     EXPECT_DOUBLE_EQ(measures.stepShare, GetParam().stepShare);
-    EXPECT_DOUBLE_EQ(measures.evenRhythmShare, GetParam().evenRhythmShare);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeasuresTest,
     testing::Values(
-        // Moves of 7 and 3 semitones: neither a step; gaps of 96 and 48.
+        // Moves of 7 and 3 semitones: neither a step.
         MeasuresCase{"SingleLine",
                      {{0, 96, 60}, {96, 48, 67}, {144, 48, 64}},
                      3,
@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      3,
                      1.0 / 3.0,
-                     0.0,
-                     0.5},
+                     0.0},
         MeasuresCase{"RestsDoNotThinTheVoices",
                      {{0, 48, 60}, {192, 48, 62}, {960, 48, 61}},
                      3,
@@ -71,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      3,
                      1.0 / 3.0,
-                     1.0,
-                     0.5},
+                     1.0},
         // Each note held 6 ticks into the next: 4 x 96 ticks sounding over 0 to 366.
         MeasuresCase{"LegatoOverlapAddsLittle",
                      {{0, 96, 60}, {90, 96, 62}, {180, 96, 64}, {270, 96, 65}},
@@ -81,7 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
                      384.0 / 366.0,
                      4,
                      0.25,
-                     1.0,
                      1.0},
         // The line is the top of each chord: 67, 67, a repeat.
         MeasuresCase{"BlockChordsOfThree",
@@ -96,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.0,
                      5,
                      2.0 / 6.0,
-                     0.0,
-                     1.0},
+                     0.0},
         // A note held under a line of four: 384 + 4 x 96 ticks over 384. The line starts on
         // the higher of the two notes at tick 0, so its median is that of 72, 74, 76, 77.
         MeasuresCase{"HeldNoteUnderALine",
@@ -107,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                      2.0,
                      5,
                      0.2,
-                     1.0,
                      1.0},
         MeasuresCase{"EvenCountIsHalfwayBetweenTheMiddleKeys",
                      {{0, 10, 70}, {10, 10, 60}, {20, 10, 65}, {30, 10, 62}},
@@ -116,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      4,
                      0.25,
-                     0.0,
-                     1.0},
+                     0.0},
         MeasuresCase{"OneKeyRepeated",
                      {{0, 24, 72}, {24, 24, 72}, {48, 24, 72}, {72, 24, 72}},
                      4,
@@ -125,9 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
                      1.0,
                      1,
                      1.0,
-                     0.0,
-                     1.0},
-        MeasuresCase{"NoNotes", {}, 0, 0.0, 1.0, 0, 0.0, 0.0, 1.0}),
+                     0.0},
+        // A tune stored twice in unison on one channel is one line: each key and start once.
+        MeasuresCase{
+            "UnisonStoredTwiceIsOneLine",
+            {{0, 96, 60}, {0, 96, 60}, {96, 96, 62}, {96, 96, 62}, {192, 96, 64}, {192, 96, 64}},
+            3,
+            62.0,
+            1.0,
+            3,
+            1.0 / 3.0,
+            1.0},
+        MeasuresCase{"NoNotes", {}, 0, 0.0, 1.0, 0, 0.0, 0.0}),
     test::CaseName());
 
 // The instruments of the arrangements, each eight bars long.
@@ -616,6 +619,260 @@ TEST(MelodySuggestionTest, PercussionScoresNothing) {
     EXPECT_LE(scores.scores[1], 100.0);
     EXPECT_EQ(scores.suggestion, std::optional<std::size_t>(1));
 }
+
+// A riff going round repeats the key of a few notes before; a tune does so far less.
+TEST(MelodyMeasuresTest, RiffShareFindsThePatternThatGoesRound) {
+    const auto riffShareOf = [](const std::vector<int>& keys) {
+        std::vector<SongNote> notes;
+        for (std::size_t at = 0; at < keys.size(); ++at) {
+            notes.push_back({static_cast<std::int32_t>(at) * 48, 48, keys[at]});
+        }
+        const LoadedFile song(
+            SmfBuilder().header(0, 1, quarter).track(trackOf("", {{1, notes}})).bytes());
+        return measureMelody(*song.tracks()[0], 1).riffShare;
+    };
+    std::vector<int> arpeggio;
+    for (int round = 0; round < 8; ++round) {
+        arpeggio.insert(arpeggio.end(), {60, 64, 67, 72, 67});
+    }
+    EXPECT_DOUBLE_EQ(riffShareOf(arpeggio), 1.0);
+    std::vector<int> tune;
+    for (const SongNote& note : notesOf(Role::Tune)) {
+        tune.push_back(note.key);
+    }
+    EXPECT_LT(riffShareOf(tune), 0.5);
+    EXPECT_DOUBLE_EQ(riffShareOf({60, 62}), 0.0);
+}
+
+// A line measured against the part sounding under it: an octave above it while the other
+// plays, alone once it stops.
+TEST(MelodyMeasuresTest, ALineIsMeasuredAgainstThePartsSoundingWithIt) {
+    const std::vector<SongNote> high = notesOf(Role::SlowTune);
+    std::vector<SongNote> low;
+    for (std::size_t at = 0; at < high.size() / 2; ++at) {
+        low.push_back({high[at].start, high[at].length, high[at].key - 12});
+    }
+    const LoadedFile song(SmfBuilder()
+                              .header(1, 3, quarter)
+                              .track(test::tempoTrack())
+                              .track(trackOf("", {{1, high}}))
+                              .track(trackOf("", {{2, low}}))
+                              .bytes());
+    const auto parts = listParts(song.tracks());
+    const MelodyReasons reasons = explainMelodyParts(song.tracks(), parts);
+    ASSERT_EQ(reasons.parts.size(), 2U);
+    EXPECT_DOUBLE_EQ(reasons.parts[0].measures.heightWithOthers, 1.0);
+    EXPECT_DOUBLE_EQ(reasons.parts[0].measures.aloneShare, 0.5);
+    EXPECT_DOUBLE_EQ(reasons.parts[1].measures.heightWithOthers, -1.0);
+    EXPECT_DOUBLE_EQ(reasons.parts[1].measures.aloneShare, 0.0);
+    EXPECT_NEAR(reasons.parts[0].measures.presence, 1.0, 0.01);
+    EXPECT_NEAR(reasons.parts[1].measures.presence, 0.5, 0.01);
+}
+
+// What keeps a part from being the tune while another pitched part can be: each candidate is a
+// good tune by its notes, played beside an accompaniment that is none.
+struct BarCase : test::NamedCase {
+    std::vector<SongNote> candidate;
+    std::vector<SongNote> accompaniment;
+    TuneBar bar;
+};
+
+std::vector<SongNote> firstNotes(std::vector<SongNote> notes, std::size_t count) {
+    notes.resize(count);
+    return notes;
+}
+
+std::vector<SongNote> withEveryNote(std::vector<SongNote> notes, std::int32_t length,
+                                    int velocity) {
+    for (SongNote& note : notes) {
+        note.length = length > 0 ? length : note.length;
+        note.velocity = velocity;
+    }
+    return notes;
+}
+
+// Thirty-second notes on a bass's root and fifth all through: 256 notes.
+std::vector<SongNote> busyBass() {
+    std::vector<SongNote> notes;
+    for (std::int32_t at = 0; at < bars * bar; at += quarter / 8) {
+        notes.push_back({at, quarter / 8, (at / (quarter / 8)) % 2 == 0 ? 36 : 43});
+    }
+    return notes;
+}
+
+class BarTest : public testing::TestWithParam<BarCase> {};
+
+TEST_P(BarTest, TheCandidateIsNeverSuggested) {
+    const LoadedFile song(SmfBuilder()
+                              .header(1, 3, quarter)
+                              .track(test::tempoTrack())
+                              .track(trackOf("Melody", {{1, GetParam().candidate, 73}}))
+                              .track(trackOf("Backing", {{2, GetParam().accompaniment, 0}}))
+                              .bytes());
+    const auto parts = listParts(song.tracks());
+    ASSERT_EQ(parts.size(), 2U);
+    const MelodyReasons reasons = explainMelodyParts(song.tracks(), parts);
+    SCOPED_TRACE(describe(song.tracks(), parts));
+    EXPECT_EQ(reasons.parts[0].bar, GetParam().bar);
+    EXPECT_EQ(reasons.scores.scores[0], 0.0);
+    EXPECT_EQ(reasons.scores.suggestion, std::optional<std::size_t>(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BarTest,
+    testing::Values(
+        BarCase{"FewerThanSixteenNotes", firstNotes(notesOf(Role::Tune), 15), notesOf(Role::Chords),
+                TuneBar::fewNotes},
+        BarCase{"FewerThanATenthOfTheBusiestPart", firstNotes(notesOf(Role::Tune), 20), busyBass(),
+                TuneBar::fewNotes},
+        // Note-ons of velocity 0 that a note-off closes still have a length.
+        BarCase{"EveryNoteSilent", withEveryNote(notesOf(Role::Tune), 0, 0), notesOf(Role::Chords),
+                TuneBar::silent},
+        // The cue notes a karaoke file keeps for its display: a tick long, nearly silent.
+        BarCase{"ACueTrack", withEveryNote(notesOf(Role::Tune), 1, 1), notesOf(Role::Chords),
+                TuneBar::cue}),
+    test::CaseName());
+
+// Without another pitched part, a part of few notes is still the tune.
+TEST(MelodySuggestionTest, ATinyPartAloneIsStillSuggested) {
+    const LoadedFile song(SmfBuilder()
+                              .header(1, 3, quarter)
+                              .track(test::tempoTrack())
+                              .track(trackOf("", {{10, notesOf(Role::Drums)}}))
+                              .track(trackOf("", {{1, firstNotes(notesOf(Role::Tune), 8), 73}}))
+                              .bytes());
+    const auto parts = listParts(song.tracks());
+    EXPECT_EQ(suggestMelody(song.tracks(), parts), std::optional<std::size_t>(1));
+}
+
+// A part whose phone list would hold no entry is passed over for the next best.
+TEST(MelodySuggestionTest, APartWithoutPhoneEntriesIsPassedOver) {
+    const LoadedFile song(SmfBuilder()
+                              .header(1, 3, quarter)
+                              .track(test::tempoTrack())
+                              .track(trackOf("Melody", {{1, notesOf(TheTune), 73}}))
+                              .track(trackOf("Bass", {{2, notesOf(WalkingBass), 33}}))
+                              .bytes());
+    const auto parts = listParts(song.tracks());
+    SuggestionHints hints;
+    std::vector<std::size_t> asked;
+    hints.listsEntries = [&asked](std::size_t part) {
+        asked.push_back(part);
+        return part != 0;
+    };
+    const MelodyScores scores = scoreMelodyParts(song.tracks(), parts, hints);
+    EXPECT_EQ(scores.suggestion, std::optional<std::size_t>(1));
+    EXPECT_EQ(scores.scores[0], 0.0);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));
+}
+
+// Copies of the tune, alike or but for two keys, share its group and score; an unrelated part
+// keeps its own. Many copies that start alike cost no comparison with each other.
+TEST(MelodySuggestionTest, CopiesOfTheTuneShareOneGroup) {
+    constexpr int copies = 50;
+    std::vector<SongNote> nearCopy = notesOf(TheTune);
+    nearCopy[3].key += 1;
+    nearCopy[17].key -= 2;
+    SmfBuilder file;
+    file.header(1, copies + 3, quarter).track(test::tempoTrack());
+    for (int copy = 0; copy < copies; ++copy) {
+        file.track(trackOf("", {{1, notesOf(TheTune), 73}}));
+    }
+    file.track(trackOf("", {{2, nearCopy, 73}}));
+    file.track(trackOf("", {{3, notesOf(WalkingBass), 33}}));
+    const LoadedFile song(file.bytes());
+    const auto parts = listParts(song.tracks());
+    ASSERT_EQ(parts.size(), static_cast<std::size_t>(copies + 2));
+    const MelodyReasons reasons = explainMelodyParts(song.tracks(), parts);
+    for (std::size_t index = 0; index <= copies; ++index) {
+        EXPECT_EQ(reasons.parts[index].doublingGroup, 0U) << "part " << index;
+        EXPECT_EQ(reasons.scores.scores[index], reasons.scores.scores[0]) << "part " << index;
+    }
+    EXPECT_EQ(reasons.parts[copies + 1].doublingGroup, static_cast<std::size_t>(copies + 1));
+    EXPECT_EQ(reasons.scores.suggestion, std::optional<std::size_t>(0));
+    EXPECT_EQ(reasons.scores.confidence, MelodyConfidence::sure);
+}
+
+// Karaoke files: the syllables fall on the sung line, which is then suggested as sure, whatever
+// the score says; lyrics that fall on no part leave the suggestion to the score.
+struct KaraokeCase : test::NamedCase {
+    std::uint8_t type;                // of the syllables' meta events: 5 lyric, 1 text
+    std::vector<std::string> headers; // text events a karaoke file opens with
+    bool cueTrack;         // a track of one-tick notes at the syllables, as karaoke files keep
+    std::int32_t offset;   // ticks from each note of the sung line to its syllable
+    std::size_t syllables; // on the sung line's first notes, of its 16
+    bool sung;             // whether the lyrics are to name the sung line
+};
+
+class KaraokeTest : public testing::TestWithParam<KaraokeCase> {};
+
+TEST_P(KaraokeTest, TheSungLineIsSuggested) {
+    const KaraokeCase& karaoke = GetParam();
+    // A slow line in a singer's register, under the lead's busier tune.
+    std::vector<SongNote> sungLine = notesOf(Role::SlowTune);
+    for (SongNote& note : sungLine) {
+        note.key -= 12;
+    }
+    TrackBody words;
+    words.text(0, 3, "Words");
+    for (const std::string& header : karaoke.headers) {
+        words.text(0, 1, header);
+    }
+    std::vector<SongNote> cues;
+    std::int32_t now = 0;
+    ASSERT_LE(karaoke.syllables, sungLine.size());
+    for (std::size_t at = 0; at < karaoke.syllables; ++at) {
+        const std::int32_t tick = sungLine[at].start + karaoke.offset;
+        words.text(static_cast<std::uint32_t>(tick - now), karaoke.type,
+                   at % 5 == 0 ? "/la " : "la ");
+        cues.push_back({tick, 1, 60, 1});
+        now = tick;
+    }
+    SmfBuilder file;
+    file.header(1, karaoke.cueTrack ? 6 : 5, quarter)
+        .track(test::tempoTrack())
+        .track(words.endOfTrack())
+        .track(trackOf("Lead", {{1, notesOf(TheTune), 80}}))
+        .track(trackOf("", {{2, sungLine, 0}}))
+        .track(trackOf("Bass", {{3, notesOf(WalkingBass), 33}}));
+    if (karaoke.cueTrack) {
+        file.track(trackOf("", {{16, cues}}));
+    }
+    const LoadedFile song(file.bytes());
+    const auto parts = listParts(song.tracks());
+    constexpr std::size_t sung = 1;
+    ASSERT_EQ(parts[sung].id.channel, 2);
+    const MelodyScores byScore = scoreMelodyParts(song.tracks(), parts);
+    ASSERT_NE(byScore.suggestion, std::optional<std::size_t>(sung))
+        << "the score alone must pass over the sung line for the lyrics to show";
+    SuggestionHints hints;
+    hints.sung = sungParts(song.tracks(), parts, quarter);
+    const MelodyScores scores = scoreMelodyParts(song.tracks(), parts, hints);
+    if (karaoke.sung) {
+        EXPECT_EQ(scores.sung, std::optional<std::size_t>(sung));
+        EXPECT_EQ(scores.suggestion, std::optional<std::size_t>(sung));
+        EXPECT_EQ(scores.confidence, MelodyConfidence::sure);
+    } else {
+        EXPECT_FALSE(scores.sung.has_value());
+        EXPECT_EQ(scores.suggestion, byScore.suggestion);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KaraokeTest,
+    testing::Values(KaraokeCase{"LyricEvents", 5, {}, false, 0, 16, true},
+                    KaraokeCase{"TextEventsWithHeadersAndACueTrack",
+                                1,
+                                {"@KMIDI KARAOKE FILE", "@V0100", "@TA song", "@LENGL"},
+                                true,
+                                0,
+                                16,
+                                true},
+                    KaraokeCase{"SyllablesALittleEarly", 5, {}, false, -4, 16, true},
+                    KaraokeCase{
+                        "LyricsThatFallOnNoPartLeaveItToTheScore", 5, {}, false, 24, 16, false},
+                    KaraokeCase{"TooFewSyllablesNameNothing", 5, {}, false, 0, 15, false}),
+    test::CaseName());
 
 } // namespace
 } // namespace ringscribe

@@ -41,7 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"WordsOfBothKinds", "Lead over bass", 0.0},
                     NameCase{"BothKindsThenMore", "Bass, lead, then melody", 0.0},
                     NameCase{"TuneWordAfterAMegabyte", repeated("Strings ", 131072) + "Solo", 1.0},
-                    NameCase{"MegabyteOfOneWord", repeated("x", 1 << 20) + " Pad", -1.0}),
+                    NameCase{"MegabyteOfOneWord", repeated("x", 1 << 20) + " Pad", -1.0},
+                    // An instrument's name says nothing of the part's role, whatever its words.
+                    NameCase{"InstrumentNamedBass", "Bassoon", 0.0},
+                    NameCase{"InstrumentNamedPad", "Pad 2 (warm)", 0.0},
+                    NameCase{"InstrumentNamedLead", "Lead 1 (square)", 0.0},
+                    NameCase{"InstrumentNameWithMore", "Pad 2 (warm) chords", -1.0}),
     test::CaseName());
 
 } // namespace

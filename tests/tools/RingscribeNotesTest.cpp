@@ -14,6 +14,7 @@
 #include "tests/support/NamedCase.h"
 #include "tests/tools/ConverterRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -497,6 +498,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"MelodyWithChannel", {"--melody", "--channel", "2", "a.mid"}},
                     UsageCase{"ListWithRtttl", {"--list", "--rtttl", "a.mid"}},
                     UsageCase{"ListWithBars", {"--list", "--bars", "1-2", "a.mid"}},
+                    UsageCase{"WhyWithList", {"--why", "--list", "a.mid"}},
+                    UsageCase{"WhyWithMelody", {"--why", "--melody", "a.mid"}},
                     UsageCase{"BarsWithoutValue", {"a.mid", "--bars"}},
                     UsageCase{"BarsNotARange", {"--bars=3", "a.mid"}}),
     test::CaseName());
@@ -627,8 +630,9 @@ SmfBuilder fourTrackSong() {
         .track(drums.endOfTrack());
 }
 
-// The last field, the score, is split off: the suggestion's tests weigh it; here it must be a
-// whole number from 0 to 100, highest on the marked part and 0 on percussion.
+// The last two fields, the score and the sung mark, are split off: the suggestion's tests weigh
+// the score; here it must be a whole number from 0 to 100, highest on the marked part and 0 on
+// percussion, and the mark empty in a file without lyrics.
 TEST_F(RingscribeNotesTest, ListOptionWritesOneLinePerPartTheSuggestionMarked) {
     const std::string path = write("four.mid", fourTrackSong());
     const Outcome outcome = run({"--list", path});
@@ -638,6 +642,8 @@ TEST_F(RingscribeNotesTest, ListOptionWritesOneLinePerPartTheSuggestionMarked) {
     std::vector<std::string> rows;
     std::vector<int> scores;
     for (std::string line; std::getline(lines, line);) {
+        ASSERT_TRUE(line.ends_with('\t')) << line;
+        line.pop_back();
         const auto tab = line.rfind('\t');
         ASSERT_NE(tab, std::string::npos) << line;
         rows.push_back(line.substr(0, tab));
@@ -668,6 +674,93 @@ TEST_F(RingscribeNotesTest, ListAndMelodyOptionsRefuseAFileWithoutNotes) {
         EXPECT_EQ(outcome.status, 1) << option;
         EXPECT_EQ(outcome.out, "") << option;
         EXPECT_EQ(outcome.err, "ringscribe-notes: The MIDI file holds no notes.\n") << option;
+    }
+}
+
+// A song of two parts at 960 ticks a quarter: a lead's busy line of 32 notes, each lasting
+// `leadLength` ticks of its 480, and a slow line of 16 in a singer's register, or `lower`
+// semitones lower. With `lyrics` the slow line is sung: lyric events in its track fall on it.
+SmfBuilder twoPartSong(bool lyrics, std::uint32_t leadLength, int lower = 0) {
+    TrackBody lead;
+    lead.text(0, 3, "Lead").delta(0).raw({0xC0, 80});
+    const int leadKeys[] = {76, 77, 79, 81, 79, 77, 76, 74, 72, 74, 76, 79, 77, 76, 74, 72};
+    for (int i = 0; i < 32; ++i) {
+        lead.noteOn(i == 0 ? 0 : 480 - leadLength, 0, leadKeys[i % 16])
+            .noteOff(leadLength, 0, leadKeys[i % 16]);
+    }
+    TrackBody slow;
+    slow.delta(0).raw({0xC1, 0});
+    const int slowKeys[] = {60, 62, 64, 65, 64, 62, 60, 59, 57, 59, 60, 64, 62, 60, 59, 60};
+    for (int i = 0; i < 16; ++i) {
+        if (lyrics) {
+            slow.text(0, 5, i % 4 == 0 ? "/la" : "la");
+        }
+        slow.noteOn(0, 1, slowKeys[i] - lower).noteOff(960, 1, slowKeys[i] - lower);
+    }
+    return SmfBuilder()
+        .header(1, 3, 960)
+        .track(TrackBody().tempo(0, 500000).endOfTrack())
+        .track(lead.endOfTrack())
+        .track(slow.endOfTrack());
+}
+
+// The part the lyrics fall on is marked and converted, in a last field that leaves the others
+// where they were.
+TEST_F(RingscribeNotesTest, ListMarksThePartTheLyricsFallOn) {
+    const std::string path = write("karaoke.mid", twoPartSong(true, 480));
+    const Outcome outcome = run({"--list", path});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::istringstream lines(outcome.out);
+    std::vector<std::string> marks;
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find('\t');
+        const auto last = line.rfind('\t');
+        ASSERT_EQ(std::count(line.begin(), line.end(), '\t'), 9) << line;
+        marks.push_back(line.substr(0, first) + "|" + line.substr(last + 1));
+    }
+    EXPECT_EQ(marks, (std::vector<std::string>{"|", "*|sung"}));
+}
+
+// A part whose notes are too short for the phone list is not suggested: the other part, a bass
+// line under it here, is.
+TEST_F(RingscribeNotesTest, APartWithoutPhoneEntriesIsNotSuggested) {
+    const std::string path = write("clipped.mid", twoPartSong(false, 10, 24));
+    const Outcome listed = run({"--list", path});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\n*\t2\t2\t16\t"), std::string::npos) << listed.out;
+    const Outcome why = run({"--why", path});
+    EXPECT_EQ(why.status, 0) << why.err;
+    EXPECT_NE(why.out.find("not the tune: its phone list would hold no entry"), std::string::npos)
+        << why.out;
+}
+
+// --why gives, for every part, its measures and the points each adds to its score's sum, and
+// what keeps a part from being the tune.
+TEST_F(RingscribeNotesTest, WhyExplainsEveryPartsScore) {
+    const std::string path = write("four.mid", fourTrackSong());
+    const Outcome outcome = run({"--why", path});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::string& out = outcome.out;
+    EXPECT_NE(out.find("track 2, channel 4 (Lead, Flute): score "), std::string::npos) << out;
+    EXPECT_NE(out.find(", suggested"), std::string::npos) << out;
+    EXPECT_NE(out.find("track 1, channel 2 (Piano, Electric Bass (finger)): score 0\n"
+                       "  not the tune: too few notes\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("track 3, channel 10 (, Percussion): score 0\n"
+                       "  not the tune: percussion\n"),
+              std::string::npos)
+        << out;
+    for (std::size_t term = 0; term < tuneTermCount; ++term) {
+        const std::string name(tuneTermName(static_cast<TuneTerm>(term)));
+        // One line per pitched part: three.
+        std::size_t lines = 0;
+        for (auto at = out.find("\n  " + name + " "); at != std::string::npos;
+             at = out.find("\n  " + name + " ", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, 3U) << name;
     }
 }
 
