@@ -64,10 +64,10 @@ TEST_P(PartConversionTest, WithoutAChannelTheWholeTrackIsListed) {
     const Listing whole = convert(mixed.file(), GetParam(), std::nullopt);
     EXPECT_NE(whole, convert(mixed.file(), GetParam(), melody.channel));
     // The whole track starts with the chords and the bass at tick 0, which the melody's part
-    // leaves out: the standard list opens with the chord's C, the phone list (one voice, the
-    // highest note of each start) with the chord's G.
+    // leaves out: the standard list opens with the chord's C; the phone list follows the tune
+    // through the chords held under it and opens with the melody's E.
     EXPECT_EQ(whole.rows.front(),
-              GetParam() == ListLengths::standard ? "001:  C2(1/0)" : "001:  G2(1/4)");
+              GetParam() == ListLengths::standard ? "001:  C2(1/0)" : "001:  E3(1/4)");
 }
 
 TEST_P(PartConversionTest, AChannelWithoutNotesListsNothing) {
