@@ -28,6 +28,8 @@ struct GridNote {
 
 std::vector<PartNote> notesOfPart(const TMidiTrack& track, ChannelFilter channel) {
     std::vector<PartNote> notes;
+    // Every note takes a note-on and its note-off.
+    notes.reserve(static_cast<std::size_t>(track.EventCount()) / 2);
     ListedNotes walk(track, channel);
     while (const std::optional<ListedNote> note = walk.next()) {
         // 64-bit: a note may last past the largest tick count, which its 32-bit length wraps.
