@@ -3,20 +3,15 @@
 as the converter pairs them, the grid of 1/32 notes, the tune's answers and the measure."""
 
 import struct
+import sys
 from pathlib import Path
+
+# MIDI's variable-length numbers, read and written as the melody evaluation does.
+sys.path.append(str(Path(__file__).resolve().parents[1] / "melody"))
+from evaluate import read_varlen, varlen  # noqa: E402,F401
 
 DATA = Path(__file__).resolve().parents[3] / "shared" / "data" / "pop909-half" / "mixed"
 NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
-
-
-def read_varlen(data, at):
-    value = 0
-    while True:
-        byte = data[at]
-        at += 1
-        value = (value << 7) | (byte & 0x7F)
-        if not byte & 0x80:
-            return value, at
 
 
 def listed_tracks(path):

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # Times the phone list of large piano parts with two converters.
 """Writes a large dense piano part: the notes of a piano reduction (all on one channel) repeated
-one after the other COPIES times in one track, and times `ringscribe-notes --phone` of each
-converter on it and on the files given, alternately, RUNS times each, printing each one's
-median wall time and their ratio.
+one after the other COPIES times in one track, and times `ringscribe-notes --melody --phone` (the
+phone list of the suggested part, the only one of a piano reduction) of each converter on it and
+on the files given, alternately, RUNS times each, printing each one's median wall time and
+their ratio.
 
     bench/tune-line/speed.py BEFORE AFTER [--copies 200] [--runs 7] [--song 458] [FILE.mid...]
 """
@@ -21,15 +22,6 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import songs as S  # noqa: E402
 
 
-def varlen(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.append(0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(reversed(out))
-
-
 def dense_part(song, copies):
     """A format 0 file of the song's notes on channel 1, all at one velocity, repeated `copies`
     times one after the other, and how many notes it holds."""
@@ -43,16 +35,17 @@ def dense_part(song, copies):
     events.sort()
     body, now = bytearray(), 0
     for tick, on, key in events:
-        body += varlen(tick - now) + bytes([0x90 if on else 0x80, key, 100 if on else 64])
+        body += S.varlen(tick - now) + bytes([0x90 if on else 0x80, key, 100 if on else 64])
         now = tick
-    body += varlen(0) + b"\xff\x2f\x00"
+    body += S.varlen(0) + b"\xff\x2f\x00"
     return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, division) + b"MTrk"
             + struct.pack(">I", len(body)) + bytes(body)), len(notes) * copies
 
 
 def timed(converter, midi):
     begin = time.perf_counter()
-    subprocess.run([converter, "--phone", str(midi)], capture_output=True, check=False)
+    subprocess.run([converter, "--melody", "--phone", str(midi)], capture_output=True,
+                   check=False)
     return time.perf_counter() - begin
 
 
