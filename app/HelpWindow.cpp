@@ -2,7 +2,9 @@
 #include "app/HelpWindow.h"
 
 #include "app/Authors.h"
-#include "platform/vcl/Application.h"
+#include "platform/vcl/Clicks.h"
+#include "platform/vcl/Fonts.h"
+#include "platform/vcl/WindowForms.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

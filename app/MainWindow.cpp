@@ -6,21 +6,22 @@
 #include "app/PartChooser.h"
 #include "app/SectionDialog.h"
 #include "midi/MidiOut.h"
-#include "midi/PartAudition.h"
-#include "midi/Player.h"
+#include "midi/Playback.h"
 #include "notelist/FileNames.h"
 #include "notelist/NoteGrid.h"
-#include "notelist/PartLists.h"
 #include "notelist/PrintedListing.h"
 #include "notelist/SaveNoteList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Clicks.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExceptionHandler.h"
+#include "platform/vcl/Fonts.h"
 #include "platform/vcl/ModalUi.h"
 #include "platform/vcl/QtPrinter.h"
 #include "platform/vcl/SaveFile.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringGridView.h"
+#include "platform/vcl/WindowForms.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -50,35 +51,22 @@ void reportMovedNotes(const RtttlTune& tune) {
 
 // The status bar's text: the file's name and, for one channel of a track, the part, and the
 // section listed: "song.mid - track 3, channel 2, bars 17-32".
-std::string statusText(const std::string& path, const std::optional<PartId>& part,
-                       const std::optional<Section>& section) {
-    std::string text = fileNameOf(path);
-    const bool namesPart = part && part->channel;
+std::string statusText(const ListedPart& listed) {
+    std::string text = fileNameOf(listed.song().path());
+    const PartId& part = listed.part();
+    const bool namesPart = part.channel.has_value();
     if (namesPart) {
-        text += " - track " + std::to_string(part->track) + ", channel " +
-                std::to_string(*part->channel);
+        text +=
+            " - track " + std::to_string(part.track) + ", channel " + std::to_string(*part.channel);
     }
-    if (section) {
-        text += (namesPart ? ", " : " - ") + sectionText(*section);
+    if (listed.section()) {
+        text += (namesPart ? ", " : " - ") + sectionText(*listed.section());
     }
     return text;
 }
 
-// The part a file opens with without asking: its melody track, whole, where that track holds
-// the file's only part, or where the file has no part at all (its list is then empty, as it
-// always was). Every other file asks, so that no instrument is listed mixed with another and
-// no tune is passed over for an empty track.
-std::optional<PartId> directPart(const SmfContents& contents, const SongParts& song) {
-    const std::optional<PartId> melodyTrack = melodyTrackPart(contents);
-    if (!melodyTrack) {
-        return std::nullopt;
-    }
-    const bool onlyPartInIt =
-        song.parts.size() == 1 && song.parts.front().id.track == melodyTrack->track;
-    if (song.parts.empty() || onlyPartInIt) {
-        return melodyTrack;
-    }
-    return std::nullopt;
+ListLengths lengthsOf(bool phoneLengths) {
+    return phoneLengths ? ListLengths::phone : ListLengths::standard;
 }
 
 } // namespace
@@ -123,23 +111,40 @@ void TForm1::connectHandlers() {
 }
 
 TForm1::State TForm1::state() const {
-    if (MidiFile1->isPlaying() || ListFile1->isPlaying()) {
+    if (playback_->state() != Playback::State::idle) {
         return State::playing;
     }
-    return FileLoaded ? State::loaded : State::empty;
+    return listed_ ? State::loaded : State::empty;
 }
 
-// Save, Print, Play and the RTTTL commands stay enabled while nothing is loaded: they say
-// "Load a File first".
+// Every action of the window, enabled in each state as its row says. Save, Print, Play and the
+// RTTTL commands stay enabled while nothing is loaded: they say "Load a File first". What
+// changes the list on view (the part, the section, the lengths) waits while it plays, as
+// Open does, so that the list, its selection and the sound agree.
 void TForm1::applyState() {
+    struct Row {
+        QAction* action;
+        bool empty;
+        bool loaded;
+        bool playing;
+    };
+    const Row rows[] = {
+        {TlBttnOpen, true, true, false},     {Open1, true, true, false},
+        {TlBttnSave, true, true, true},      {Save1, true, true, true},
+        {TlBttnPrint, true, true, true},     {Print1, true, true, true},
+        {TlBttnPlay, true, true, false},     {TlBttnStop, false, false, true},
+        {ChooseMelody1, false, true, false}, {Section1, false, true, false},
+        {PhoneLengths1, true, true, false},  {SaveRtttl1, true, true, true},
+        {CopyRtttl1, true, true, true},      {PlayMelody1, true, true, true},
+        {TlBttnHelp, true, true, true},      {Help2, true, true, true},
+        {About1, true, true, true},
+    };
     const State now = state();
-    const bool playing = now == State::playing;
-    for (QAction* opening : {TlBttnOpen, Open1, TlBttnPlay}) {
-        opening->setEnabled(!playing);
+    for (const Row& row : rows) {
+        row.action->setEnabled(now == State::empty    ? row.empty
+                               : now == State::loaded ? row.loaded
+                                                      : row.playing);
     }
-    TlBttnStop->setEnabled(playing);
-    ChooseMelody1->setEnabled(now == State::loaded);
-    Section1->setEnabled(now == State::loaded);
 }
 
 bool TForm1::loadedOrSay() const {
@@ -150,51 +155,43 @@ bool TForm1::loadedOrSay() const {
     return true;
 }
 
-void TForm1::ConvertTrack(std::int32_t trackIndex, ChannelFilter channel) {
-    const PartId part{trackIndex, channel};
-    const ListLengths lengths =
-        PhoneLengths1->isChecked() ? ListLengths::phone : ListLengths::standard;
-    NoteList list = partNoteList(MidiFile1->Contents(), part, lengths, section_);
-    sectionStart_ = section_ ? BarLines(MidiFile1->Contents()).startOf(section_->fromBar) : 0;
-    // Phone lengths, RTTTL and melody-only playback take the same part.
-    chosenPart_ = part;
-    StringGrid1->Cells().update([this, &list, lengths] {
+void TForm1::ConvertTrack(const PartId& part, ListLengths lengths,
+                          const std::optional<Section>& section) {
+    ListedPart listed = listPart(*song_, part, lengths, section);
+    StringGrid1->Cells().update([this, &listed, lengths] {
         ClearGrid();
-        noteList_ = std::move(list);
-        writeNoteRows(StringGrid1->Cells(), noteList_);
+        writeNoteRows(StringGrid1->Cells(), listed.list());
         writeLengthTitle(StringGrid1->Cells(), lengths);
     });
-    if (noteList_.lastNoteTime) {
-        LastNoteTime = static_cast<std::int32_t>(sectionStart_ + *noteList_.lastNoteTime);
+    listed_ = std::move(listed);
+    FileLoaded = true;
+    if (listed_->list().lastNoteTime) {
+        LastNoteTime = *listed_->list().lastNoteTime;
     }
-    if (noteList_.cut) {
+    PhoneLengths1->setChecked(lengths == ListLengths::phone);
+    StatusBar1->setSimpleText(statusText(*listed_));
+    applyState();
+    if (listed_->list().cut) {
         vcl::modalUi().showInformation(noteListLimitText());
     }
 }
 
 void TForm1::ClearGrid() {
     ringscribe::ClearGrid(StringGrid1->Cells());
-    noteList_ = {};
 }
 
-void TForm1::convertChosenPart(const PartId& part) {
-    ConvertTrack(part.track, part.channel);
-    StatusBar1->setSimpleText(statusText(openedPath_, part, section_));
-}
-
-std::optional<PartId> TForm1::askForPart(const SongParts& song) {
-    if (song.parts.empty()) {
+std::optional<PartChoice> TForm1::askForPart() {
+    const SongParts& parts = song_->parts();
+    if (parts.parts.empty()) {
         vcl::modalUi().showInformation(noNotesText);
         return std::nullopt;
     }
-    bool phoneLengths = chooserPhoneLengths_;
-    const std::optional<PartId> part =
-        choosePart(song, this, {&MidiFile1->Contents(), audition_.get(), &phoneLengths});
-    if (part) {
-        chooserPhoneLengths_ = phoneLengths;
-        PhoneLengths1->setChecked(phoneLengths);
+    std::optional<PartChoice> choice =
+        choosePart(parts, this, {&song_->contents(), &playback_->audition(), chooserPhoneLengths_});
+    if (choice) {
+        chooserPhoneLengths_ = choice->phoneLengths;
     }
-    return part;
+    return choice;
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
@@ -230,43 +227,39 @@ void TForm1::Open1Click(QObject* /*Sender*/) {
     if (OpenDialog1->Execute()) {
         loadMidiFile(OpenDialog1->FileName());
     } else {
-        // Names the file last opened again; nothing before the first.
-        StatusBar1->setSimpleText(fileNameOf(openedPath_));
+        // Names the file last opened again, whether its load succeeded or not; nothing before
+        // the first.
+        StatusBar1->setSimpleText(fileNameOf(MidiFile1->Filename()));
     }
 }
 
+// Counts as loaded only once a part is listed: after a failed load, Save would otherwise write
+// the previous list under this file's name. The listed part and the song belong to the previous
+// file's contents, which the load replaces.
 void TForm1::loadMidiFile(const std::string& path) {
-    openedPath_ = path;
     MidiFile1->setFilename(path);
-    // Counts as loaded only once the load has succeeded: after a failed load, Save would
-    // otherwise write the previous list under this file's name.
-    // The part belongs to the previous file's list: no command may convert it from this one.
+    listed_.reset();
+    song_.reset();
     FileLoaded = false;
-    chosenPart_.reset();
-    section_.reset();
     applyState();
     MidiFile1->LoadFile();
-    const SongParts song = songParts(MidiFile1->Contents());
-    std::optional<PartId> part = directPart(MidiFile1->Contents(), song);
-    if (!part) {
-        part = askForPart(song);
+    song_.emplace(path, MidiFile1->Contents());
+    const std::optional<PartId> opening = openingPart(*song_);
+    if (opening && leavesNoChoice(*song_, *opening)) {
+        ConvertTrack(*opening, lengthsOf(PhoneLengths1->isChecked()));
+    } else if (const std::optional<PartChoice> choice = askForPart()) {
+        ConvertTrack(choice->part, lengthsOf(choice->phoneLengths));
     }
-    if (!part) {
-        return;
-    }
-    convertChosenPart(*part);
-    FileLoaded = true;
-    applyState();
 }
 
 // The list changes only once a part is taken; cancelling leaves list, file and status as they
-// are.
+// are. The section stays.
 void TForm1::ChooseMelody1Click(QObject* /*Sender*/) {
     if (state() != State::loaded) {
         return;
     }
-    if (const std::optional<PartId> part = askForPart(songParts(MidiFile1->Contents()))) {
-        convertChosenPart(*part);
+    if (const std::optional<PartChoice> choice = askForPart()) {
+        ConvertTrack(choice->part, lengthsOf(choice->phoneLengths), listed_->section());
     }
 }
 
@@ -277,17 +270,16 @@ void TForm1::Section1Click(QObject* /*Sender*/) {
         return;
     }
     const std::optional<SectionChoice> choice =
-        chooseSection(BarLines(MidiFile1->Contents()).barCount(), section_, this);
+        chooseSection(song_->barLines().barCount(), listed_->section(), this);
     if (!choice) {
         return;
     }
-    const std::optional<Section> before = section_;
     try {
-        section_ = choice->wholeSong ? std::nullopt
-                                     : std::optional(makeSection(choice->fromBar, choice->toBar));
-        convertChosenPart(*chosenPart_);
+        const std::optional<Section> section =
+            choice->wholeSong ? std::nullopt
+                              : std::optional(makeSection(choice->fromBar, choice->toBar));
+        ConvertTrack(listed_->part(), listed_->lengths(), section);
     } catch (const ESectionError& error) {
-        section_ = before;
         vcl::modalUi().showMessage(error.message());
     }
 }
@@ -296,25 +288,26 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    SaveDialog1->setFileName(proposedTextFileName(openedPath_));
+    SaveDialog1->setFileName(proposedTextFileName(listed_->song().path()));
     if (!SaveDialog1->Execute()) {
         return;
     }
-    saveNoteList(SaveDialog1->FileName(), openedPath_, noteList_);
+    saveNoteList(SaveDialog1->FileName(), *listed_);
 }
 
 void TForm1::Print1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    printNoteList(vcl::Printer(), openedPath_, noteList_);
+    printNoteList(vcl::Printer(), *listed_);
 }
 
-// Only the list and its Length title change: the file, LastNoteTime and so playback stay as
-// they are. The title names the list on view, so without a file it waits for the next list.
+// Only the list and its Length title change: the file, LastNoteTime and so playback stay as they
+// are. Without a file the check waits for the next list; while playing the command is
+// disabled.
 void TForm1::PhoneLengths1Click(QObject* /*Sender*/) {
-    if (state() != State::empty) {
-        ConvertTrack(chosenPart_->track, chosenPart_->channel);
+    if (state() == State::loaded) {
+        ConvertTrack(listed_->part(), lengthsOf(PhoneLengths1->isChecked()), listed_->section());
     }
 }
 
@@ -325,9 +318,8 @@ void TForm1::SaveRtttl1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    const RtttlTune tune =
-        partRtttl(MidiFile1->Contents(), *chosenPart_, MidiFile1->Filename(), section_);
-    SaveDialog1->setFileName(proposedTextFileName(MidiFile1->Filename()));
+    const RtttlTune tune = partRtttl(*listed_);
+    SaveDialog1->setFileName(proposedTextFileName(listed_->song().path()));
     if (!SaveDialog1->Execute()) {
         return;
     }
@@ -340,50 +332,40 @@ void TForm1::CopyRtttl1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    const RtttlTune tune =
-        partRtttl(MidiFile1->Contents(), *chosenPart_, MidiFile1->Filename(), section_);
+    const RtttlTune tune = partRtttl(*listed_);
     QGuiApplication::clipboard()->setText(QString::fromStdString(tune.text));
     reportMovedNotes(tune);
 }
 
-// Under PhoneLengths1 the list plays as the phone will play it; a song without a grid gives
-// its list no lengths in time, and the file plays instead.
+// Under phone lengths the list plays as the phone will play it; a song without a grid gives its
+// list no lengths in time, and the file plays instead. A whole track has no channel of its own:
+// the whole file plays then under PlayMelody1.
 void TForm1::Playtune1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    if (PhoneLengths1->isChecked()) {
-        if (std::optional<ListSong> song =
-                partListSong(MidiFile1->Contents(), noteList_, section_)) {
-            ListFile1->LoadContents(std::move(song->contents));
-            listPlayer_->play(song->lastNoteTime, song->firstTime);
-            applyState();
+    if (listed_->lengths() == ListLengths::phone) {
+        if (std::optional<ListSong> song = listSong(*listed_)) {
+            playback_->playList(std::move(song->contents), song->firstTime, song->lastNoteTime);
             return;
         }
     }
-    // A whole track has no channel of its own: the whole file plays then.
-    player_->setChannel(PlayMelody1->isChecked() ? chosenPart_->channel : std::nullopt);
-    player_->play(LastNoteTime, static_cast<std::int32_t>(sectionStart_));
-    applyState();
+    playback_->playFile(LastNoteTime, static_cast<std::int32_t>(listed_->start()),
+                        PlayMelody1->isChecked() ? listed_->part().channel : std::nullopt);
 }
 
 void TForm1::TlBttnStopClick(QObject* /*Sender*/) {
-    if (ListFile1->isPlaying()) {
-        listPlayer_->stop();
-    } else {
-        player_->stop();
-    }
+    playback_->stop();
 }
 
-// Runs inside a playback timer firing for each event due; the player stops playback by its
-// rules and the window hears of it.
+// Runs inside a playback timer firing for each event due.
 void TForm1::MidiFile1MidiEvent(PMidiEvent event) {
-    player_->deliver(event);
+    playback_->deliver(event);
 }
 
 // Only a change of entry touches the grid, so a firing redraws at most one selection.
 void TForm1::followPlayback(std::int64_t position) {
-    const int row = soundingEntry(noteList_, static_cast<std::int32_t>(position));
+    const int row = soundingEntry(listed_->list(), position);
     if (row > 0 && row != StringGrid1->Row()) {
         StringGrid1->setRow(row);
     }

@@ -3,6 +3,8 @@
 
 #include "midi/MidiFile.h"
 #include "midi/PartId.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/NoteList.h"
 #include "notelist/Sections.h"
 #include "platform/vcl/Component.h"
@@ -32,14 +34,15 @@ class TStringGridView;
 
 namespace ringscribe {
 
-class MidiPlayer;
-class PartAudition;
+class Playback;
 class TMidiOutput;
-struct SongParts;
+struct PartChoice;
 
 // A MIDI file has been opened for the note list: Save, Print and Play work only while it is true.
+// It mirrors whether the window holds a listed part.
 extern bool FileLoaded;
-// Start, in ticks, of the last note written to the note list; 0 at start, never reset.
+// Start, in ticks, of the last note written to the note list; 0 at start, never reset: it
+// mirrors the listed part's last note, and keeps the one before when a list has no note.
 extern std::int32_t LastNoteTime;
 
 // The main window: menu, toolbar, the note-list grid and the status bar, the dialogs and the
@@ -77,7 +80,7 @@ public:
     QAction* Print1;
     // Checked: the note list gives only the lengths a phone's composer offers, and the grid's
     // Length column says so once the list is converted. Off at start; the melody chooser's box
-    // sets it on OK.
+    // sets it on OK. Disabled while playing, so that the list on view is the one playing.
     QAction* PhoneLengths1;
     // The converted track's phone-lengths list as RTTTL text: into a file, or onto the clipboard.
     QAction* SaveRtttl1;
@@ -88,29 +91,34 @@ public:
     QAction* Help2;
     QAction* About1;
     TMidiFile* MidiFile1;
-    // The note list made into a song (see ListSong.h): what Play plays under PhoneLengths1.
-    TMidiFile* ListFile1;
     TMidiOutput* MidiOutput1;
     vcl::TOpenDialog* OpenDialog1;
     vcl::TSaveDialog* SaveDialog1;
     vcl::TImageList* ImageList1;
 
-    // The note list: a conversion of one track of MidiFile1, or of its part on one channel, in
-    // the lengths PhoneLengths1 chooses, of section_'s bars, into StringGrid1 as one change;
-    // LastNoteTime set to the start of the last note listed (left as it was without notes). A list
-    // cut at its limit says so in a message box. ClearGrid empties it.
-    void ConvertTrack(std::int32_t trackIndex, ChannelFilter channel = std::nullopt);
+    // The note list: lists a part of the loaded song (one track, or its part on one channel) in
+    // `lengths`, of the bars of `section` (the whole song without one), into StringGrid1 as one
+    // change; PhoneLengths1 checked as `lengths` says, the file and the part named in the status
+    // bar, LastNoteTime set to the start of the last note listed (left as it was without notes).
+    // A list cut at its limit says so in a message box. A section without notes throws
+    // ESectionError and leaves the list as it was. ClearGrid empties the grid.
+    void ConvertTrack(const PartId& part, ListLengths lengths,
+                      const std::optional<Section>& section = std::nullopt);
     void ClearGrid();
 
     // Loads the MIDI file at path into MidiFile1 and lists a part of it, the file's name in
     // the status bar; Save and Print then work on it. What the Open command does once its dialog
     // is confirmed. An error of the load is thrown (the Open command leaves it to the default
-    // error display). A one- or two-track file whose melody track holds the file's only part
-    // (or that has no part) lists that track whole; every other file asks for the part to
-    // convert in the melody chooser, the suggestion selected; cancelling it, or a file without
-    // notes (said in a message box), leaves FileLoaded false and the previous list in the grid,
-    // as does an error. A new file is listed whole, without a section.
+    // error display). A file opens with its melody track whole where that leaves no choice (see
+    // openingPart); every other file asks for the part to convert in the melody chooser, the
+    // suggestion selected; cancelling it, or a file without notes (said in a message box),
+    // leaves FileLoaded false and the previous list in the grid, as does an error. A new file is
+    // listed whole, without a section.
     void loadMidiFile(const std::string& path);
+
+    // Plays the song, its list, or a part for the chooser, one at a time; tests and benchmarks
+    // reach it here.
+    Playback& playback() const noexcept { return *playback_; }
 
     // Handlers; Sender is the control clicked and is not used.
     void FormCreate(QObject* Sender);
@@ -139,17 +147,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The file last opened, whether its load succeeded or not: the status bar names it again
-    // after a cancelled open; Save and Print, which work only while FileLoaded, take its path.
-    std::string openedPath_;
-
     // The controls, menu and toolbar (MainWindowControls.cpp), and the handlers wired to them.
     void createComponents();
     void createMenu();
     void createToolBar();
     void connectHandlers();
 
-    // What the window is doing; every control that depends on it is set by applyState.
+    // What the window is doing: no list, a list of a loaded song, or playing. Every action's
+    // enabled state follows from it (applyState, by one table).
     enum class State { empty, loaded, playing };
     State state() const;
     void applyState();
@@ -157,34 +162,26 @@ private:
     // one.
     bool loadedOrSay() const;
 
-    // After each playback timer firing: selects the entry sounding at the list's position
-    // (ticks from its start) and keeps it in view.
+    // After each playback timer firing: selects the entry sounding at the song's tick `position`
+    // and keeps it in view.
     void followPlayback(std::int64_t position);
 
-    // The part the user takes in the melody chooser among the parts of MidiFile1, PhoneLengths1
-    // set as its box says; nothing when the file has no notes (said in a message box) or the
-    // user cancels.
-    std::optional<PartId> askForPart(const SongParts& song);
-    // Converts the part and names the file and the part in the status bar.
-    void convertChosenPart(const PartId& part);
+    // The part the user takes in the melody chooser among the parts of the loaded song, and the
+    // lengths the chooser's box gives it; nothing when the file has no notes (said in a message
+    // box) or the user cancels.
+    std::optional<PartChoice> askForPart();
     // The path of the first local file of a drop, if any; its load says whether it is MIDI.
     static std::optional<std::string> droppedFile(const QMimeData* data);
 
-    // Converted again when PhoneLengths1 is toggled; played alone under PlayMelody1.
-    std::optional<PartId> chosenPart_;
-    // The bars of chosenPart_ that are listed and given as RTTTL; the whole song without one.
-    // Kept when another part of the same file is chosen.
-    std::optional<Section> section_;
-    // Where section_ begins in the file: the list's times count from it, playback's from 0.
-    // Play starts the file there.
-    std::int64_t sectionStart_ = 0;
-    // The list StringGrid1 shows; playback follows its entries' start ticks.
-    NoteList noteList_;
-    // Play MidiFile1 and ListFile1 on MidiOutput1 and tell the window when playback has ended.
-    std::unique_ptr<MidiPlayer> player_;
-    std::unique_ptr<MidiPlayer> listPlayer_;
-    // Plays a part of MidiFile1 alone while the user chooses in the melody chooser.
-    std::unique_ptr<PartAudition> audition_;
+    // The song MidiFile1 holds once it has loaded; nothing while a load runs or after it failed.
+    std::optional<LoadedSong> song_;
+    // The part listed in StringGrid1, of song_: what Save, Print, RTTTL and Play take, the list
+    // playback follows, the part converted again when PhoneLengths1 is toggled. Nothing until a
+    // part of the song is listed.
+    std::optional<ListedPart> listed_;
+    // Plays MidiFile1, the list as the phone plays it, or a part for the melody chooser on
+    // MidiOutput1, and tells the window when playback starts, moves and ends.
+    std::unique_ptr<Playback> playback_;
     // The melody chooser's "Phone lengths only" box: checked the first time it shows, then as
     // the user last took it with OK, for the rest of the run.
     bool chooserPhoneLengths_ = true;

@@ -1,9 +1,8 @@
 // The main window's controls: its frames, grid and status bar, the menu and the toolbar, and the
-// two MIDI components, built as the window is created.
+// two MIDI components with the playback on them, built as the window is created.
 #include "app/MainWindow.h"
-#include "midi/FileAudition.h"
 #include "midi/MidiOut.h"
-#include "midi/Player.h"
+#include "midi/Playback.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/StatusBar.h"
@@ -79,21 +78,11 @@ void TForm1::createComponents() {
     MidiFile1->setName("MidiFile1");
     MidiFile1->setBpm(0);
     MidiFile1->setOnMidiEvent([this](PMidiEvent event) { MidiFile1MidiEvent(event); });
-    MidiFile1->setOnUpdateEvent(
-        [this](vcl::TComponent*) { followPlayback(MidiFile1->playPosition() - sectionStart_); });
-    ListFile1 = new TMidiFile(this);
-    ListFile1->setName("ListFile1");
-    ListFile1->setOnMidiEvent([this](PMidiEvent event) { listPlayer_->deliver(event); });
-    ListFile1->setOnUpdateEvent(
-        [this](vcl::TComponent*) { followPlayback(ListFile1->playPosition()); });
     MidiOutput1 = new TMidiOutput(this);
     MidiOutput1->setName("MidiOutput1");
-    player_ = std::make_unique<MidiPlayer>(*MidiFile1, *MidiOutput1);
-    player_->setOnStopped([this](StopReason) { applyState(); });
-    listPlayer_ = std::make_unique<MidiPlayer>(*ListFile1, *MidiOutput1);
-    listPlayer_->setOnStopped([this](StopReason) { applyState(); });
-    // Plays a part alone while the user chooses in the melody chooser.
-    audition_ = std::make_unique<FileAudition>(*MidiFile1, *MidiOutput1);
+    playback_ = std::make_unique<Playback>(*MidiFile1, *MidiOutput1);
+    playback_->setOnStateChanged([this](Playback::State) { applyState(); });
+    playback_->setOnPosition([this](std::int64_t position) { followPlayback(position); });
 
     OpenDialog1 = new vcl::TOpenDialog(this);
     OpenDialog1->setName("OpenDialog1");

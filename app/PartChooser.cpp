@@ -6,9 +6,11 @@
 #include "app/PartStripDelegate.h"
 #include "app/PartTableModel.h"
 #include "notelist/NoteName.h"
-#include "platform/vcl/Application.h"
+#include "platform/vcl/Clicks.h"
 #include "platform/vcl/ExceptionHandler.h"
+#include "platform/vcl/Fonts.h"
 #include "platform/vcl/ModalUi.h"
+#include "platform/vcl/WindowForms.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -89,7 +91,7 @@ PartChooser::PartChooser(const SongParts& song, const ChooserSetup& setup, QWidg
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(partTable);
-    if (setup.phoneLengths != nullptr) {
+    if (setup.phoneLengths) {
         phoneLengthsBox = new QCheckBox("P&hone lengths only", this);
         phoneLengthsBox->setChecked(*setup.phoneLengths);
         layout->addWidget(phoneLengthsBox);
@@ -273,8 +275,8 @@ std::optional<std::size_t> PartChooser::selectedPart() const {
     return static_cast<std::size_t>(rows.constFirst().row());
 }
 
-std::optional<PartId> choosePart(const SongParts& song, QWidget* parent,
-                                 const ChooserSetup& setup) {
+std::optional<PartChoice> choosePart(const SongParts& song, QWidget* parent,
+                                     const ChooserSetup& setup) {
     PartChooser chooser(song, setup, parent);
     if (vcl::modalUi().showModal(chooser) != QDialog::Accepted) {
         return std::nullopt;
@@ -283,10 +285,8 @@ std::optional<PartId> choosePart(const SongParts& song, QWidget* parent,
     if (!row) {
         return std::nullopt;
     }
-    if (setup.phoneLengths != nullptr) {
-        *setup.phoneLengths = chooser.phoneLengthsBox->isChecked();
-    }
-    return song.parts[*row].id;
+    return PartChoice{song.parts[*row].id,
+                      chooser.phoneLengthsBox != nullptr && chooser.phoneLengthsBox->isChecked()};
 }
 
 } // namespace ringscribe

@@ -25,9 +25,15 @@ struct ChooserSetup {
     const SmfContents* contents = nullptr;
     // Plays the selected part on Play or Space; without one there is no Play button.
     PartAudition* audition = nullptr;
-    // The "Phone lengths only" box, checked as this says; on OK it takes the box's state. No box
-    // without one.
-    bool* phoneLengths = nullptr;
+    // The "Phone lengths only" box, checked as this says; no box without one.
+    std::optional<bool> phoneLengths = std::nullopt;
+};
+
+// What the user took: the part, and whether the "Phone lengths only" box was checked (false
+// without a box).
+struct PartChoice {
+    PartId part;
+    bool phoneLengths = false;
 };
 
 class PartChooser : public QDialog {
@@ -82,7 +88,7 @@ private:
 
 // Shows the chooser modally through the modal seam. Returns the part the user took with OK,
 // Return or a double click on its row; nothing on Cancel, Escape or when the window was closed.
-std::optional<PartId> choosePart(const SongParts& song, QWidget* parent = nullptr,
-                                 const ChooserSetup& setup = {});
+std::optional<PartChoice> choosePart(const SongParts& song, QWidget* parent = nullptr,
+                                     const ChooserSetup& setup = {});
 
 } // namespace ringscribe

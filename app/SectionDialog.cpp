@@ -1,7 +1,7 @@
 // The "Section" dialog: the song's bar count, whole song or first and last bar, OK and Cancel.
 #include "app/SectionDialog.h"
 
-#include "platform/vcl/Application.h"
+#include "platform/vcl/Fonts.h"
 #include "platform/vcl/ModalUi.h"
 
 #include <QCheckBox>

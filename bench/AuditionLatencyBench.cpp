@@ -1,9 +1,9 @@
 // Benchmark of the chooser's audition on the real playback timer: the time from play(), the key
 // press, to the part's first note-on reaching the device.
 #include "bench/PlaybackBench.h"
-#include "midi/FileAudition.h"
 #include "midi/MidiFile.h"
 #include "midi/MidiOut.h"
+#include "midi/Playback.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/support/RecordingDriver.h"
 
@@ -76,7 +76,9 @@ void BM_AuditionKeyToFirstNote(benchmark::State& state) {
     }
     auto* midiFile = new TMidiFile(&owner);
     midiFile->LoadFromBytes(band(static_cast<int>(state.range(0))));
-    FileAudition audition(*midiFile, *output);
+    Playback playback(*midiFile, *output);
+    midiFile->setOnMidiEvent([&playback](PMidiEvent event) { playback.deliver(event); });
+    PartAudition& audition = playback.audition();
 
     std::vector<double> millis;
     int track = 0;

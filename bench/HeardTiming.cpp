@@ -9,7 +9,11 @@
 // microseconds (146875 by default, STROKES 24) on an absolute monotonic timer, each with its
 // note-off 40 ms later. Prints how late the strokes were handed over, the heard spacing, its
 // deviation (median and maximum) from SPACING_US and from the spacing at which the strokes were
-// actually handed over, and the latency from hand-over to the monitor (median, least, most).
+// actually handed over, and the latency from hand-over to the monitor (median, least, most, and
+// of each stroke). A last line, "summary:", gives for bench/heard-timing.sh the largest deviation
+// of the spacing, the same in the first second after the output opened, how far a stroke of that
+// second strayed from the run's median latency, the latency's spread, its drift (the last
+// second's median less the first's) and its median.
 //
 // The recording's samples are put on the steady clock by watching the file grow while the tune
 // plays: each look gives the clock's time and the samples written by then, and the earliest
@@ -234,5 +238,39 @@ int main(int argc, char** argv) {
     std::printf("latency to the monitor: median %.1f ms, least %.1f ms, most %.1f ms\n",
                 median(latency), *std::min_element(latency.begin(), latency.end()),
                 *std::max_element(latency.begin(), latency.end()));
+    std::printf("latency of each stroke (ms):");
+    for (const double each : latency) {
+        std::printf(" %.1f", each);
+    }
+    std::printf("\n");
+
+    // The strokes of the first second after the output opened, and how far they strayed.
+    const auto firstSecond = static_cast<std::size_t>(std::min<std::int64_t>(
+        strokes,
+        1 + std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::seconds(1)).count() /
+                spacing.count()));
+    const double usual = median(latency);
+    double firstSecondStray = 0;
+    double firstSecondSpacing = 0;
+    for (std::size_t i = 0; i < firstSecond; ++i) {
+        firstSecondStray = std::max(firstSecondStray, std::abs(latency[i] - usual));
+        if (i > 0) {
+            firstSecondSpacing = std::max(firstSecondSpacing, fromHanded[i - 1]);
+        }
+    }
+    // The latency's change over the run: the median of the last second's strokes less that of
+    // the first second's.
+    const std::vector<double> first(latency.begin(),
+                                    latency.begin() + static_cast<std::ptrdiff_t>(firstSecond));
+    const std::vector<double> last(latency.end() - static_cast<std::ptrdiff_t>(firstSecond),
+                                   latency.end());
+    // One line for bench/heard-timing.sh to gather the runs by.
+    std::printf("summary: spacing_max %.2f first_second_spacing_max %.2f first_second_stray %.1f "
+                "latency_spread %.1f drift %.1f latency_median %.1f\n",
+                *std::max_element(fromHanded.begin(), fromHanded.end()), firstSecondSpacing,
+                firstSecondStray,
+                *std::max_element(latency.begin(), latency.end()) -
+                    *std::min_element(latency.begin(), latency.end()),
+                median(last) - median(first), usual);
     return 0;
 }

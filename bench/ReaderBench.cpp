@@ -85,8 +85,8 @@ void BM_LoadAndConvertOneMegabyte(benchmark::State& state) {
     prepareNoteGrid(grid);
     for (auto _ : state) {
         midiFile.LoadFile();
-        const NoteList list =
-            listNotes(midiFile.TrackAt(1), midiFile.TicksPerQuarter(), ListLengths::standard);
+        const NoteList list = listNotes(midiFile.TrackAt(1), SongTiming(midiFile.TicksPerQuarter()),
+                                        ListLengths::standard);
         ClearGrid(grid);
         writeNoteRows(grid, list);
     }

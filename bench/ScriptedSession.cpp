@@ -19,7 +19,7 @@
 // so parec's own latency is part of it. Message boxes are printed as "message TEXT" instead of
 // being shown.
 #include "app/ProgramWindows.h"
-#include "midi/FileAudition.h"
+#include "midi/Playback.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ModalUi.h"
 #include "tests/midi/SmfBuilder.h"
@@ -175,20 +175,15 @@ private:
             Form1->TlBttnStop->trigger();
             std::cout << "stopped" << std::endl;
         } else if (command == "audition-and-listen") {
-            if (!audition_) {
-                audition_.emplace(*Form1->MidiFile1, *Form1->MidiOutput1);
-            }
             playFrom_ = fileSize(recording_);
             pressedAt_ = std::chrono::steady_clock::now();
-            audition_->play({0, 1});
+            Form1->playback().audition().play({0, 1});
             waiting_ = true;
             soundPoll_.start();
         } else if (command == "audition-stop") {
-            audition_->stop();
+            Form1->playback().audition().stop();
             std::cout << "stopped" << std::endl;
         } else if (command == "quit") {
-            // The audition goes before the window whose file it plays.
-            audition_.reset();
             Form1->close();
             QApplication::quit();
         } else {
@@ -220,8 +215,6 @@ private:
     QTimer soundPoll_;
     std::int64_t playFrom_ = 0;
     std::chrono::steady_clock::time_point pressedAt_;
-    // The chooser's audition, on the window's file and device.
-    std::optional<FileAudition> audition_;
 };
 
 } // namespace

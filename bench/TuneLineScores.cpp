@@ -71,7 +71,7 @@ Song load(const std::string& file) {
     readSmfFile(file, contents);
     Song song{file,
               notesOfPart(*contents.tracks.at(0)),
-              std::make_unique<SongTiming>(contents.ticksPerQuarter, contents.tempoChanges),
+              std::make_unique<SongTiming>(contents.ticksPerQuarter, playbackTempo(contents)),
               {}};
     std::ifstream answers(file.substr(0, file.size() - 4) + ".tune");
     std::int64_t tick = 0;

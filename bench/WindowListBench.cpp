@@ -56,7 +56,7 @@ void BM_OpenFullList(benchmark::State& state) {
         const ProgramWindows windows;
         Form1->loadMidiFile(path);
         for (auto _ : state) {
-            Form1->ConvertTrack(1);
+            Form1->ConvertTrack({1, std::nullopt}, ListLengths::standard);
             QApplication::processEvents();
         }
     }

@@ -6,6 +6,8 @@
 #include "midi/StatusBytes.h"
 #include "notelist/GeneralMidi.h"
 #include "notelist/ListedNotes.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/MelodySuggestion.h"
 #include "notelist/NoteGrid.h"
 #include "notelist/NoteList.h"
@@ -47,7 +49,8 @@ const std::set<std::string>& phoneLengthTexts() {
             TMidiTrack track;
             track.AddEvent(0x90, 60, 100, static_cast<std::int32_t>(units));
             track.AddEvent(0x80, 60, 64, static_cast<std::int32_t>(units));
-            for (const ListEntry& entry : listNotes(track, 8, ListLengths::phone).entries) {
+            for (const ListEntry& entry :
+                 listNotes(track, SongTiming(8), ListLengths::phone).entries) {
                 found.insert(lengthText(entry));
             }
         }
@@ -71,7 +74,7 @@ bool timesNeverFall(const TMidiTrack& track) {
 // export, a line of CR LF for each row and the heading. Returns the tones of its entries.
 std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPerQuarter,
                                    ListLengths lengths, ChannelFilter channel) {
-    const NoteList list = listNotes(track, ticksPerQuarter, lengths, channel);
+    const NoteList list = listNotes(track, SongTiming(ticksPerQuarter), lengths, channel);
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
     writeNoteRows(grid, list);
@@ -123,10 +126,10 @@ std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPe
 }
 
 // RTTTL, when the part has it, is one line of the format's grammar.
-void checkRtttl(const SmfContents& contents, const PartId& part) {
+void checkRtttl(const LoadedSong& song, const PartId& part) {
     RtttlTune tune;
     try {
-        tune = partRtttl(contents, part, "fuzz.mid");
+        tune = partRtttl(listPart(song, part, ListLengths::phone));
     } catch (const ERtttlError&) {
         return;
     }
@@ -174,17 +177,18 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
 } // namespace
 
 void checkLists(const SmfContents& contents) {
+    const LoadedSong loaded("fuzz.mid", contents);
     const std::vector<const TMidiTrack*> tracks = tracksOf(contents);
     for (std::size_t index = 0; index < std::min(tracks.size(), checkedTracks); ++index) {
         for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
             checkList(*tracks[index], contents.ticksPerQuarter, lengths, std::nullopt);
         }
         if (index < rtttlChecked) {
-            checkRtttl(contents, {static_cast<std::int32_t>(index), std::nullopt});
+            checkRtttl(loaded, {static_cast<std::int32_t>(index), std::nullopt});
         }
     }
 
-    const SongParts song = songParts(contents);
+    const SongParts& song = loaded.parts();
     const std::vector<Part>& parts = song.parts;
     for (std::size_t index = 0; index < std::min(parts.size(), checkedParts); ++index) {
         const Part& part = parts[index];
@@ -193,7 +197,7 @@ void checkLists(const SmfContents& contents) {
         const TMidiTrack& track = *tracks[static_cast<std::size_t>(part.id.track)];
         checkPart(part, track, contents);
         if (index < rtttlChecked) {
-            checkRtttl(contents, part.id);
+            checkRtttl(loaded, part.id);
         }
     }
     require(song.scores.size() == parts.size(), "every part has a score");

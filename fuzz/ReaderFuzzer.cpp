@@ -8,6 +8,7 @@
 #include "fuzz/ListChecks.h"
 #include "midi/ChunkSource.h"
 #include "midi/SmfReader.h"
+#include "midi/StatusBytes.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <cstdint>
@@ -23,7 +24,8 @@ using ringscribe::fuzz::require;
 
 // Times add up the delta times (wrapping at 32 bits, so a note-on's length can be anything,
 // -1 included); a note-off is never closed itself, so it carries -1 or 0; other events carry 0.
-// No event is kept that carries nothing.
+// No event is kept that carries nothing: every one has a status byte, and a system message's
+// data bytes are as many as MIDI gives it.
 void checkTrack(const TMidiTrack& track) {
     std::uint32_t time = 0;
     for (std::int32_t i = 0; i < track.EventCount(); ++i) {
@@ -33,14 +35,17 @@ void checkTrack(const TMidiTrack& track) {
         require(event->time == static_cast<std::int32_t>(time), "time is the sum of the deltas");
         require(event->status == 0xFF || track.textOf(*event).empty(),
                 "only a meta event has a text");
-        require((event->status >= 0x80 && event->status <= 0xEF) || event->status == 0xF0 ||
-                    event->status == 0xF7 || event->status == 0xFF,
-                "every event kept carries something");
+        require(event->status >= 0x80, "every event kept carries something");
+        if (event->status > 0xF0 && event->status < 0xFF && event->status != 0xF7) {
+            const int count = ringscribe::status::systemDataBytesOf(event->status);
+            require((count > 0 || event->data1 == 0) && (count > 1 || event->data2 == 0),
+                    "a system message keeps only the data bytes MIDI gives it");
+        }
         const int kind = event->status & 0xF0;
         if (kind == 0x80) {
-            require(event->duration == 0 || event->duration == -1, "a note-off has no length");
+            require(!event->hasNoteLength(), "a note-off has no length");
         } else if (kind != 0x90) {
-            require(event->duration == 0, "only note events are paired");
+            require(!event->hasNoteLength() && !event->closesNote(), "only note events are paired");
         }
     }
     require(track.totalTicks() == static_cast<std::int32_t>(time), "totalTicks is the last time");

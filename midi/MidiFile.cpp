@@ -1,6 +1,7 @@
 // TMidiFile: loading through the reader, and timed playback of the tracks.
 #include "midi/MidiFile.h"
 
+#include "midi/PartTrack.h"
 #include "midi/StatusBytes.h"
 #include "midi/Tempo.h"
 #include "platform/vcl/Exceptions.h"
@@ -103,7 +104,7 @@ void TMidiFile::startPlaybackState() {
 }
 
 TMidiTrack& TMidiFile::TrackAt(std::int32_t index) const {
-    if (index < 0 || index >= static_cast<std::int32_t>(contents_.tracks.size())) {
+    if (trackOf(contents_, {index, std::nullopt}) == nullptr) {
         throw vcl::EListError(index);
     }
     return *contents_.tracks[static_cast<std::size_t>(index)];

@@ -17,14 +17,31 @@ namespace ringscribe {
 // One event of a track. Times are in ticks; `time` counts from the start of the track. A meta
 // event's text lies in its track (TMidiTrack::textOf), so that an event takes 20 bytes.
 struct TMidiEvent {
-    std::uint8_t status = 0; // 0x80..0xEF channel messages, 0xFF meta, 0xF0/0xF7 system exclusive
+    std::uint8_t status = 0; // 0x80..0xEF channel, 0xFF meta, 0xF0/0xF7 sysex, 0xF1.. system
     std::uint8_t data1 = 0;  // key of a note event, type of a meta event
     std::uint8_t data2 = 0;  // velocity of a note event
     std::int32_t deltaTicks = 0;
     std::int32_t time = 0;
-    // On an event a later closing event matched: the ticks up to that closing event.
-    // -1 on a closing event that matched; 0 otherwise.
+    // The note link that pairing (TMidiTrack::AddEvent) leaves: on an event a later closing
+    // event matched, the ticks up to that closing event; -1 on a closing event that matched; 0
+    // otherwise. Read it through the functions below, which alone know these values.
     std::int32_t duration = 0;
+
+    // Whether pairing matched this event as the close of an earlier note.
+    bool closesNote() const noexcept { return duration == -1; }
+    // Whether this event starts a note that has a length: a closing event matched it at a later
+    // tick. A note closed at its own tick, or never, has none.
+    bool hasNoteLength() const noexcept { return duration != 0 && !closesNote(); }
+    // The ticks of the note this event starts: 0 without a length. Below 0 for a note held past
+    // the largest tick count, whose 32-bit length wrapped.
+    std::int32_t noteLength() const noexcept { return hasNoteLength() ? duration : 0; }
+    // The tick at which the note this event starts ends, the time of its closing event: its
+    // start for a note without a length, or one whose length wrapped. Wraps at 32 bits as the
+    // times do.
+    std::int32_t noteEnd() const noexcept {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(time) +
+                                         static_cast<std::uint32_t>(std::max(noteLength(), 0)));
+    }
 
 private:
     friend class TMidiTrack;

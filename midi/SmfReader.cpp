@@ -155,11 +155,12 @@ void SmfDecoder::DecodeTrack(std::span<const std::uint8_t> body) {
 }
 
 // Track body: events, each a delta time and the event's bytes. An event that would run past
-// the end of the chunk is dropped with the rest of the chunk; the load goes on. An event that
-// carries nothing (no status byte yet in the chunk, or a status that takes no data bytes) gets
-// no record: no list, text or playback takes anything from it, the device drops a status of 0
-// and the synthesizer the others, and a few bytes of such events would otherwise take twenty
-// times their size. Its delta time carries to the next event, so every time stays.
+// the end of the chunk is dropped with the rest of the chunk; the load goes on. A system
+// message (F1 to FE) is kept with its data bytes, as MIDI counts them, for an external port
+// to receive. An event that carries nothing (no status byte yet in the chunk, or data bytes
+// under the running status of a system message, which MIDI gives none) gets no record: a byte
+// of such events would otherwise take twenty. Its delta time carries to the next event, so
+// every time stays.
 void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fillTrack) {
     ChunkCursor cursor(body);
     // Running status: the last status byte read, meta and system exclusive included, so a
@@ -174,7 +175,8 @@ void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fi
         if (!cursor.varQuantity(delta) || cursor.remaining() == 0) {
             return;
         }
-        if (status::isStatus(cursor.peek())) {
+        const bool statusRead = status::isStatus(cursor.peek());
+        if (statusRead) {
             cursor.byte(runningStatus);
         }
         std::uint8_t data1 = 0;
@@ -204,6 +206,13 @@ void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fi
             if (!cursor.varQuantity(count) || !cursor.take(count, taken)) {
                 return;
             }
+        } else if (statusRead && status::isSystemMessage(runningStatus)) {
+            const int count = status::systemDataBytesOf(runningStatus);
+            if (!cursor.take(static_cast<std::uint32_t>(count), taken)) {
+                return;
+            }
+            data1 = count > 0 ? taken[0] : 0;
+            data2 = count > 1 ? taken[1] : 0;
         } else {
             carried += delta;
             continue;

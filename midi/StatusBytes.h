@@ -51,6 +51,19 @@ constexpr bool isSystemExclusive(std::uint8_t status) {
     return status == systemExclusive || status == systemExclusiveEscape;
 }
 
+// A system common or real-time message (F1 to FE): a MIDI time code quarter frame, a song
+// position or select, a tune request, a clock, start, stop, active sensing. F0 and F7 frame
+// system exclusive; FF, a system reset on a cable, starts a meta event in a file.
+constexpr bool isSystemMessage(std::uint8_t status) {
+    return status > systemExclusive && status != systemExclusiveEscape && status != meta;
+}
+
+// The data bytes that follow a system message's status: one for a time code quarter frame (F1)
+// and a song select (F3), two for a song position (F2), none for the others.
+constexpr int systemDataBytesOf(std::uint8_t status) {
+    return status == 0xF2 ? 2 : status == 0xF1 || status == 0xF3 ? 1 : 0;
+}
+
 // The data bytes that follow a channel message's status: one for a program change and for
 // channel pressure, two for the others.
 constexpr int dataBytesOf(std::uint8_t status) {

@@ -8,6 +8,9 @@ namespace ringscribe {
 
 TempoMap::TempoMap(double initial, std::vector<TempoChange> changes)
     : initial_(initial), changes_(std::move(changes)) {
+    std::erase_if(changes_, [](const TempoChange& change) {
+        return change.tick < 0 || !(change.microsPerTick > 0.0);
+    });
     std::stable_sort(changes_.begin(), changes_.end(),
                      [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
 }
@@ -59,6 +62,45 @@ double TempoMap::microsBetween(double from, double to) const noexcept {
         position = end;
     }
     return micros;
+}
+
+double TempoMap::microsPerTickAt(double tick) const noexcept {
+    return lengthBefore(nextChangeAfter(tick));
+}
+
+TempoMap TempoMap::from(std::int64_t start) const {
+    std::vector<TempoChange> later;
+    for (std::size_t next = nextChangeAfter(static_cast<double>(start)); next < changes_.size();
+         ++next) {
+        later.push_back(
+            {static_cast<std::int32_t>(changes_[next].tick - start), changes_[next].microsPerTick});
+    }
+    return TempoMap(microsPerTickAt(static_cast<double>(start)), std::move(later));
+}
+
+std::vector<TempoMap::Stretch> TempoMap::stretches() const {
+    std::vector<Stretch> all{{0, initial_}};
+    for (const TempoChange& change : changes_) {
+        all.push_back({change.tick, change.microsPerTick});
+    }
+    return all;
+}
+
+std::optional<double> TempoMap::dominantMicrosPerTick(std::int64_t from, std::int64_t to,
+                                                      const Measure& measure) const {
+    std::optional<double> best;
+    std::int64_t bestShare = 0;
+    for (std::size_t index = 0; index <= changes_.size(); ++index) {
+        const std::int64_t stretchStart = index == 0 ? 0 : changes_[index - 1].tick;
+        const std::int64_t begin = std::max(from, measure(stretchStart));
+        const std::int64_t end =
+            index < changes_.size() ? std::min(to, measure(changes_[index].tick)) : to;
+        if (end - begin > bestShare) {
+            best = lengthBefore(index);
+            bestShare = end - begin;
+        }
+    }
+    return best;
 }
 
 } // namespace ringscribe

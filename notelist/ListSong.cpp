@@ -33,7 +33,8 @@ private:
 } // namespace
 
 std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
-                                 std::int32_t ticksPerQuarter) {
+                                 std::int64_t origin) {
+    const std::int32_t ticksPerQuarter = timing.division();
     const bool hasNote = std::any_of(list.entries.begin(), list.entries.end(),
                                      [](const ListEntry& entry) { return entry.key.has_value(); });
     if (!timing.hasGrid() || ticksPerQuarter <= 0 || !hasNote) {
@@ -45,15 +46,18 @@ std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
     writer.add(0, status::controlChange, resetAllControllers);
     writer.add(0, status::programChange, squareLeadProgram);
     // Each entry begins where the one before ended: the phone plays them one after another.
-    const std::int64_t firstUnit = timing.unitAt(list.entries.front().startTick);
+    const auto songTick = [&timing, origin](std::int64_t unit) {
+        return origin + timing.tickAt(unit);
+    };
+    const std::int64_t firstUnit = timing.unitAt(list.entries.front().startTick - origin);
     std::int64_t unit = firstUnit;
-    song.firstTime = static_cast<std::int32_t>(timing.tickAt(firstUnit));
+    song.firstTime = static_cast<std::int32_t>(songTick(firstUnit));
     for (const ListEntry& entry : list.entries) {
         const std::int64_t end = unit + phoneWholeNoteUnits * entry.numerator / entry.denominator;
         if (entry.key) {
-            const std::int64_t start = timing.tickAt(unit);
+            const std::int64_t start = songTick(unit);
             writer.add(start, status::noteOn, *entry.key, velocity);
-            writer.add(timing.tickAt(end), status::noteOff, *entry.key);
+            writer.add(songTick(end), status::noteOff, *entry.key);
             song.lastNoteTime = static_cast<std::int32_t>(start);
         }
         unit = end;

@@ -24,11 +24,12 @@ struct ListSong {
 // The entries of `list` as one track on channel 1, the square lead from its start (its
 // controllers reset first, so that nothing a tune left on the channel bends or mutes it): each
 // note entry a note of its key for its length, each pause silence, one after the other from the
-// first entry's start. Times are ticks of `timing`'s grid, at `ticksPerQuarter` ticks a quarter
-// note, so that a note starts at its entry's start tick. The whole song plays at one tempo: the
-// one that holds for the largest share of the list's span in `timing`, as RTTTL takes it.
-// Nothing when `timing` has no grid or the list no note.
+// first entry's start. `timing` counts its ticks from the song's tick `origin` (a section's first
+// bar), the entries' start ticks and the song's ticks from the song's start, so that a note
+// starts at its entry's start tick; its division is the song's ticks a quarter note. The whole
+// song plays at one tempo: the one that holds for the largest share of the list's span in
+// `timing`, as RTTTL takes it. Nothing when `timing` has no grid or the list no note.
 std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
-                                 std::int32_t ticksPerQuarter);
+                                 std::int64_t origin = 0);
 
 } // namespace ringscribe

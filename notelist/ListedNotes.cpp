@@ -9,17 +9,17 @@ std::optional<ListedNote> ListedNotes::next() {
     while (index_ < track_.EventCount()) {
         const TMidiEvent& event = *track_.EventAt(index_++);
         if (lists(event, channel_)) {
-            return ListedNote{event.time, event.duration, event.data1, event.data2};
+            return ListedNote{event.time, event.noteLength(), event.data1, event.data2};
         }
     }
     return std::nullopt;
 }
 
 bool ListedNotes::lists(const TMidiEvent& event, ChannelFilter channel) {
-    if (event.duration == -1 || event.duration == 0 || event.status == status::meta) {
+    if (!event.hasNoteLength() || event.status == status::meta) {
         return false;
     }
-    // Only note-ons receive a duration, so a listed note always has a channel.
+    // Only note-ons receive a length, so a listed note always has a channel.
     return !channel || status::channelNumberOf(event.status) == *channel;
 }
 

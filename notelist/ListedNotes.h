@@ -14,13 +14,13 @@ namespace ringscribe {
 // A note of a track as the lists see it. Times in ticks.
 struct ListedNote {
     std::int32_t time = 0;     // start, counted from the start of the track
-    std::int32_t duration = 0; // up to the event that closed it
+    std::int32_t duration = 0; // up to the event that closed it (see TMidiEvent::noteLength)
     std::uint8_t key = 0;
     std::uint8_t velocity = 0; // of the note-on
 };
 
 // Walks the notes of a track that every note list is made of, in track order: the events that
-// pairing gave a length, that is neither 0 (nothing closed them) nor -1 (they closed a note).
+// pairing gave a length (see TMidiEvent::hasNoteLength).
 // Meta events are never notes. With a channel, the notes of other channels are passed over:
 // pairing only ever matches a note-off with a note-on of its own channel and key, so the part
 // lists as if the other channels were absent. Every listing rule, and the parts' counts, take

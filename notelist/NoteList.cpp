@@ -27,10 +27,10 @@ AddEntry collectInto(NoteList& list) {
 
 } // namespace
 
-NoteList listNotes(const TMidiTrack& track, std::int32_t ticksPerQuarter, ListLengths lengths,
-                   ChannelFilter channel, const std::vector<TempoChange>& tempoChanges) {
+NoteList listNotes(const TMidiTrack& track, const SongTiming& timing, ListLengths lengths,
+                   ChannelFilter channel) {
     NoteList list;
-    const SongTiming timing(ticksPerQuarter, tempoChanges);
+    const std::int32_t ticksPerQuarter = timing.division();
     if (lengths == ListLengths::standard || !timing.hasGrid()) {
         list.lastNoteTime = standardEntries(track, ticksPerQuarter, collectInto(list), channel);
         return list;
@@ -63,14 +63,14 @@ std::string lengthText(const ListEntry& entry) {
     return "(" + std::to_string(entry.numerator) + "/" + std::to_string(entry.denominator) + ")";
 }
 
-int soundingEntry(const NoteList& list, std::int32_t position) {
+int soundingEntry(const NoteList& list, std::int64_t position) {
     if (list.entries.empty()) {
         return 0;
     }
     // Start ticks never fall from one entry to the next.
     const auto begun = std::lower_bound(
         list.entries.begin(), list.entries.end(), position,
-        [](const ListEntry& entry, std::int32_t tick) { return entry.startTick < tick; });
+        [](const ListEntry& entry, std::int64_t tick) { return entry.startTick < tick; });
     return std::max(static_cast<int>(begun - list.entries.begin()), 1);
 }
 

@@ -3,8 +3,8 @@
 
 #include "midi/MidiTrack.h"
 #include "midi/PartId.h"
-#include "midi/TempoMap.h"
 #include "notelist/ListedNotes.h"
+#include "notelist/SongTiming.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,14 +34,13 @@ struct NoteList {
     bool cut = false;
 };
 
-// The note list of `track`, whose times count `ticksPerQuarter` ticks a quarter note, the
-// header's division (see SongTiming.h: an SMPTE division gives the phone list its lengths
-// through the tempo changes `tempoChanges`). Without a grid (a division of 0) the phone list is
-// the standard list. With a channel, only the track's part on that channel is listed, by the
-// same rules: the events of other channels are as if absent.
-NoteList listNotes(const TMidiTrack& track, std::int32_t ticksPerQuarter, ListLengths lengths,
-                   ChannelFilter channel = std::nullopt,
-                   const std::vector<TempoChange>& tempoChanges = {});
+// The note list of `track`, whose times are those of `timing` (see SongTiming.h: the standard
+// list counts the header's division as ticks a quarter note, whatever its top bit says; an
+// SMPTE division gives the phone list its lengths through the song's tempo). Without a grid (a
+// division of 0) the phone list is the standard list. With a channel, only the track's part on
+// that channel is listed, by the same rules: the events of other channels are as if absent.
+NoteList listNotes(const TMidiTrack& track, const SongTiming& timing, ListLengths lengths,
+                   ChannelFilter channel = std::nullopt);
 
 // "Size of MIDI file exceeds limit of 999 notes": shown when a list was cut.
 std::string noteListLimitText();
@@ -56,6 +55,6 @@ std::string lengthText(const ListEntry& entry);
 // tick lies before it, as the events before the position have been played; a chord's entries
 // share a start, and the last of them is the one. The first entry while none has begun; 0 for
 // an empty list.
-int soundingEntry(const NoteList& list, std::int32_t position);
+int soundingEntry(const NoteList& list, std::int64_t position);
 
 } // namespace ringscribe

@@ -1,6 +1,7 @@
 // Where a part plays: its notes gathered into columns over the song, and its first note's time.
 #include "notelist/PartPlaces.h"
 
+#include "midi/PartTrack.h"
 #include "notelist/ListedNotes.h"
 
 #include <algorithm>
@@ -17,8 +18,8 @@ SongPlaces::SongPlaces(const SmfContents& song) : song_(song), tempo_(playbackTe
 PartPlace SongPlaces::placeOf(const PartId& part, int columnCount) const {
     PartPlace place;
     place.columns.resize(static_cast<std::size_t>(std::max(columnCount, 0)));
-    if (part.track < 0 || static_cast<std::size_t>(part.track) >= song_.tracks.size() ||
-        place.columns.empty()) {
+    const TMidiTrack* track = trackOf(song_, part);
+    if (track == nullptr || place.columns.empty()) {
         return place;
     }
     const auto columns = static_cast<std::int64_t>(place.columns.size());
@@ -27,7 +28,7 @@ PartPlace SongPlaces::placeOf(const PartId& part, int columnCount) const {
     const auto columnOf = [&](std::int64_t tick) {
         return std::clamp<std::int64_t>(tick * columns / length, 0, columns - 1);
     };
-    ListedNotes notes(*song_.tracks[static_cast<std::size_t>(part.track)], part.channel);
+    ListedNotes notes(*track, part.channel);
     while (const std::optional<ListedNote> note = notes.next()) {
         if (!place.firstTick || note->time < *place.firstTick) {
             place.firstTick = note->time;

@@ -78,4 +78,8 @@ void printNoteList(vcl::TPrinter& printer, const std::string& title, const NoteL
     printer.endDoc();
 }
 
+void printNoteList(vcl::TPrinter& printer, const ListedPart& listed) {
+    printNoteList(printer, listed.song().path(), listed.list());
+}
+
 } // namespace ringscribe

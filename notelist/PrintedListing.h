@@ -1,6 +1,7 @@
 // The printed listing of the note list: its face, layout and pages.
 #pragma once
 
+#include "notelist/ListedPart.h"
 #include "notelist/NoteList.h"
 #include "platform/vcl/Printer.h"
 
@@ -22,5 +23,7 @@ inline constexpr int listingFontHeight = 28;
 // next column would cross the right edge, the listing goes on on a new page under the title again.
 // The document is ended in every case; an error of the printer is rethrown after that.
 void printNoteList(vcl::TPrinter& printer, const std::string& title, const NoteList& list);
+// The same for a listed part: its list under its song's path.
+void printNoteList(vcl::TPrinter& printer, const ListedPart& listed);
 
 } // namespace ringscribe

@@ -11,4 +11,8 @@ void saveNoteList(const std::string& textPath, const std::string& midiPath, cons
         textPath, [&](std::ostream& out) { writeNoteListText(out, midiPath, list); }, wrap);
 }
 
+void saveNoteList(const std::string& textPath, const ListedPart& listed) {
+    saveNoteList(textPath, listed.song().path(), listed.list());
+}
+
 } // namespace ringscribe

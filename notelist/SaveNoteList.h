@@ -1,6 +1,7 @@
 // Saving the note list's text export as a file, written as a whole or not at all.
 #pragma once
 
+#include "notelist/ListedPart.h"
 #include "notelist/NoteList.h"
 #include "platform/vcl/SaveFile.h"
 
@@ -14,5 +15,7 @@ namespace ringscribe {
 // with the reason. wrap is for tests (see SaveFile.h).
 void saveNoteList(const std::string& textPath, const std::string& midiPath, const NoteList& list,
                   const vcl::StreamBufferWrap& wrap = {});
+// The same for a listed part: its list under its song's path.
+void saveNoteList(const std::string& textPath, const ListedPart& listed);
 
 } // namespace ringscribe

@@ -168,7 +168,7 @@ std::unique_ptr<TMidiTrack> sectionOfTrack(const TMidiTrack& track, ChannelFilte
                           static_cast<std::int32_t>(time - previousTime));
         previousTime = time;
         durations.push_back(static_cast<std::int32_t>(
-            std::min<std::int64_t>(event.duration, range.end - event.time)));
+            std::min<std::int64_t>(event.noteLength(), range.end - event.time)));
     }
     if (durations.empty()) {
         throw ESectionError(sectionWithoutNotesText);

@@ -27,7 +27,8 @@ std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter) {
                        std::int64_t{2} * ticksPerQuarter);
 }
 
-SongTiming::SongTiming(std::int32_t division, std::vector<TempoChange> changes) {
+SongTiming::SongTiming(std::int32_t division, const TempoMap& tempo)
+    : division_(division), tempo_(tempo) {
     if ((division & smpteBit) != 0 && (division & 0xFF) != 0) {
         // The high byte is the frame rate negated, in two's complement: 0xE8 is 24 frames.
         const std::int64_t framesPerSecond = 256 - (division >> 8);
@@ -35,20 +36,27 @@ SongTiming::SongTiming(std::int32_t division, std::vector<TempoChange> changes) 
     } else {
         ticksPerQuarter_ = division;
     }
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-    stretches_.push_back({0, 0.0, tempo::defaultMicrosPerQuarter});
-    for (const TempoChange& change : changes) {
-        const std::int64_t microsPerQuarter =
-            std::llround(change.microsPerTick * std::max<std::int32_t>(division, 1));
-        if (microsPerQuarter <= 0 || change.tick < 0) {
+    for (const TempoMap::Stretch& stretch : tempo_.stretches()) {
+        const std::int64_t quarter = microsPerQuarter(stretch.microsPerTick);
+        if (stretches_.empty()) {
+            stretches_.push_back({0, 0.0, quarter});
             continue;
         }
         const Stretch& before = stretches_.back();
-        const double unit = before.unit + static_cast<double>(change.tick - before.tick) *
+        const double unit = before.unit + static_cast<double>(stretch.tick - before.tick) *
                                               (ticksPerSecond_ > 0 ? unitsPerTick(before) : 0.0);
-        stretches_.push_back({change.tick, unit, microsPerQuarter});
+        stretches_.push_back({stretch.tick, unit, quarter});
     }
+}
+
+SongTiming::SongTiming(std::int32_t division)
+    : SongTiming(division, TempoMap(static_cast<double>(tempo::defaultMicrosPerQuarter) /
+                                        std::max<std::int32_t>(division, 1),
+                                    {})) {}
+
+// The map's tick lengths were made from whole microseconds a quarter: rounding gives them back.
+std::int64_t SongTiming::microsPerQuarter(double microsPerTick) const {
+    return std::llround(microsPerTick * std::max<std::int32_t>(division_, 1));
 }
 
 double SongTiming::unitsPerTick(const Stretch& stretch) const {
@@ -87,18 +95,12 @@ std::int64_t SongTiming::tickAt(std::int64_t unit) const {
 }
 
 std::int64_t SongTiming::dominantMicrosPerQuarter(std::int64_t from, std::int64_t to) const {
-    std::int64_t best = stretchAtTick(tickAt(from)).microsPerQuarter;
-    std::int64_t bestShare = 0;
-    for (std::size_t i = 0; i < stretches_.size(); ++i) {
-        const std::int64_t begin = std::max(from, unitAt(stretches_[i].tick));
-        const std::int64_t end =
-            i + 1 < stretches_.size() ? std::min(to, unitAt(stretches_[i + 1].tick)) : to;
-        if (end - begin > bestShare) {
-            best = stretches_[i].microsPerQuarter;
-            bestShare = end - begin;
-        }
+    const std::optional<double> dominant =
+        tempo_.dominantMicrosPerTick(from, to, [this](std::int64_t tick) { return unitAt(tick); });
+    if (dominant) {
+        return microsPerQuarter(*dominant);
     }
-    return best;
+    return stretchAtTick(tickAt(from)).microsPerQuarter;
 }
 
 } // namespace ringscribe

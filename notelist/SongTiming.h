@@ -1,5 +1,6 @@
 // A song's times on the grid of 1/32 notes: ticks to grid units and back, for metrical and
-// SMPTE divisions, and the tempo that holds for the largest share of a stretch.
+// SMPTE divisions, over the song's tempo map, and the tempo that holds for the largest share of
+// a stretch of the grid.
 #pragma once
 
 #include "midi/TempoMap.h"
@@ -25,10 +26,14 @@ std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter);
 // standard list takes every division.
 class SongTiming {
 public:
-    // `division` is the header's, as the reader keeps it (0 to 65535); `changes` the Set Tempo
-    // events with their ticks, as the reader keeps them (tick length = microseconds a quarter
-    // divided by `division`). Without a change the song plays at 120 beats a minute.
-    explicit SongTiming(std::int32_t division, std::vector<TempoChange> changes = {});
+    // `division` is the header's, as the reader keeps it (0 to 65535); `tempo` the song's tempo
+    // map (see playbackTempo), its tick lengths the microseconds a quarter divided by `division`.
+    SongTiming(std::int32_t division, const TempoMap& tempo);
+    // A song at 120 beats a minute throughout.
+    explicit SongTiming(std::int32_t division);
+
+    // The header's division the timing was made for.
+    std::int32_t division() const { return division_; }
 
     // Whether the song's ticks have a place on the grid: not for a division of 0.
     bool hasGrid() const { return ticksPerQuarter_ > 0 || ticksPerSecond_ > 0; }
@@ -43,6 +48,9 @@ public:
     std::int64_t dominantMicrosPerQuarter(std::int64_t from, std::int64_t to) const;
 
 private:
+    // The microseconds a quarter note of a tick length of the map.
+    std::int64_t microsPerQuarter(double microsPerTick) const;
+
     // A tempo from its tick on: where it begins on the grid (in units, unrounded for SMPTE).
     struct Stretch {
         std::int64_t tick = 0;
@@ -54,9 +62,11 @@ private:
     // Grid units a tick of `stretch` lasts, for an SMPTE division.
     double unitsPerTick(const Stretch& stretch) const;
 
+    std::int32_t division_ = 0;
     std::int32_t ticksPerQuarter_ = 0; // metrical divisions
     std::int64_t ticksPerSecond_ = 0;  // SMPTE divisions
-    std::vector<Stretch> stretches_;   // in tick order, the first from tick 0
+    TempoMap tempo_;
+    std::vector<Stretch> stretches_; // tempo_'s, in tick order, the first from tick 0
 };
 
 } // namespace ringscribe

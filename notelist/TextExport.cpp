@@ -36,4 +36,8 @@ void writeNoteListText(std::ostream& out, const std::string& midiPath, const Not
     }
 }
 
+void writeNoteListText(std::ostream& out, const ListedPart& listed) {
+    writeNoteListText(out, listed.song().path(), listed.list());
+}
+
 } // namespace ringscribe

@@ -1,6 +1,7 @@
 // The text export of the note list: heading lines and one line per entry.
 #pragma once
 
+#include "notelist/ListedPart.h"
 #include "notelist/NoteList.h"
 
 #include <ostream>
@@ -17,5 +18,7 @@ std::string noteListRowLine(const std::string& number, const std::string& tone,
 // one line per row the grid shows for it (see noteListRows). Every line ends with CR LF. Once the
 // stream has failed it takes nothing more; the caller tests it.
 void writeNoteListText(std::ostream& out, const std::string& midiPath, const NoteList& list);
+// The same for a listed part: its list under its song's path.
+void writeNoteListText(std::ostream& out, const ListedPart& listed);
 
 } // namespace ringscribe

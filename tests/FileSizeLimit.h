@@ -6,13 +6,15 @@
 
 namespace ringscribe::test {
 
-// Caps the size of files written while it lives, as a full medium would; the kernel then fails
-// the write that goes past it with EFBIG instead of stopping the process. Programs started
-// meanwhile inherit the cap and the ignored signal.
+// Caps the size of files written while it lives, as a full medium would. The kernel meets the
+// write that goes past it with SIGXFSZ, whose action is `action`: ignored, the write fails with
+// EFBIG instead of stopping the process; SIG_DFL, as a shell's "ulimit -f" leaves it, the
+// signal ends a process that does not see to it. Programs started meanwhile inherit the cap
+// and the action.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    explicit FileSizeLimit(rlim_t bytes, void (*action)(int) = SIG_IGN) {
+        oldHandler_ = std::signal(SIGXFSZ, action);
         getrlimit(RLIMIT_FSIZE, &old_);
         rlimit limit = old_;
         limit.rlim_cur = bytes;

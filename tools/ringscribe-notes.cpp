@@ -1,17 +1,19 @@
 // ringscribe-notes: converts the melody track of a Standard MIDI File into the note list and
 // writes its text export, for scripts and batch work.
 
+#include "midi/PartTrack.h"
 #include "midi/SmfReader.h"
 #include "midi/StatusBytes.h"
 #include "notelist/ListedNotes.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/NoteName.h"
-#include "notelist/PartLists.h"
 #include "notelist/Sections.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
+#include "tools/OneField.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -50,9 +52,12 @@ two-track file; other files need --track or --melody.
 Options:
   -o OUT, --output OUT   write the text to OUT instead of standard output, as a whole or
                          not at all: a failed write leaves an existing OUT as it was. "-o -"
-                         is standard output. Refused, with nothing written: OUT that is the
-                         input file (also through a link), a file the user may not write or
-                         that grants writing to no one, a pipe that no program reads from
+                         is standard output. OUT is replaced by a new file: a symbolic link
+                         stays and its file gets the text, but a hard link is broken, the
+                         file's other names keeping the old text. Refused, with nothing
+                         written: OUT that is the input file (also through a link), a file
+                         the user may not write or that grants writing to no one, a pipe
+                         that no program reads from, a link into a folder that does not exist
   --track N              convert track N (counted from 0)
   --channel C            convert only channel C (1 to 16) of the track: the notes of the
                          other channels are left out as if absent
@@ -271,15 +276,6 @@ bool listsNothing(const TMidiTrack& track, ChannelFilter channel) {
     return false;
 }
 
-// A name as one field of a line: a tab or a line break in it would split the part's line.
-std::string oneField(std::string_view field) {
-    std::string text(field);
-    std::replace_if(
-        text.begin(), text.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }, ' ');
-    return text;
-}
-
 // One line per part, the suggested one marked.
 int writePartList(const Options& options, const SongParts& song) {
     if (song.parts.empty()) {
@@ -298,20 +294,21 @@ int writePartList(const Options& options, const SongParts& song) {
 }
 
 // A section without notes, and how many bars the song has, to choose another.
-int reportEmptySection(const Options& options, const SmfContents& song,
-                       const ESectionError& error) {
+int reportEmptySection(const Options& options, const LoadedSong& song, const ESectionError& error) {
     report(error.message());
-    const std::int64_t bars = BarLines(song).barCount();
+    const std::int64_t bars = song.barLines().barCount();
     std::cerr << programName << ": " << options.input << " has " << bars
               << (bars == 1 ? " bar" : " bars") << '\n';
     return cannotConvert;
 }
 
 // The part's one-voice line as one line of RTTTL text.
-int writeRtttlText(const Options& options, const SmfContents& song, const PartId& part) {
+int writeRtttlText(const Options& options, const LoadedSong& song, const PartId& part) {
     RtttlTune tune;
     try {
-        tune = partRtttl(song, part, options.input, options.section);
+        // The text is the same whichever lengths the list gives; the standard list stops at its
+        // limit, where the phone list would walk the whole line a second time.
+        tune = partRtttl(listPart(song, part, ListLengths::standard, options.section));
     } catch (const ERtttlError& error) {
         report(error.message());
         return cannotConvert;
@@ -325,11 +322,11 @@ int writeRtttlText(const Options& options, const SmfContents& song, const PartId
 }
 
 // The part the options name: the suggestion under --melody, else the track --track names (or
-// the one- and two-track rule does) and the channel of --channel. Nothing, said, when there is
+// the part the file opens with) and the channel of --channel. Nothing, said, when there is
 // none.
-std::optional<PartId> chosenPart(const Options& options, const SmfContents& song) {
+std::optional<PartId> chosenPart(const Options& options, const LoadedSong& song) {
     if (options.melody) {
-        const SongParts parts = songParts(song);
+        const SongParts& parts = song.parts();
         if (!parts.suggestion) {
             report(parts.parts.empty() ? noNotesText : "The MIDI file holds only percussion.");
             return std::nullopt;
@@ -337,14 +334,14 @@ std::optional<PartId> chosenPart(const Options& options, const SmfContents& song
         return parts.parts[*parts.suggestion].id;
     }
     std::optional<PartId> part =
-        options.track ? PartId{*options.track, std::nullopt} : melodyTrackPart(song);
+        options.track ? PartId{*options.track, std::nullopt} : openingPart(song);
     if (!part) {
         report(multipleChannelsText);
         report("use --list and --track, or --melody");
         return std::nullopt;
     }
-    if (static_cast<std::size_t>(part->track) >= song.tracks.size()) {
-        const auto count = song.tracks.size();
+    if (trackOf(song.contents(), *part) == nullptr) {
+        const auto count = song.contents().tracks.size();
         std::cerr << programName << ": " << options.input << " has " << count
                   << (count == 1 ? " track" : " tracks") << "; there is no track " << part->track
                   << '\n';
@@ -355,15 +352,16 @@ std::optional<PartId> chosenPart(const Options& options, const SmfContents& song
 }
 
 int run(const Options& options) {
-    SmfContents song;
+    SmfContents contents;
     try {
-        readSmfFile(options.input, song);
+        readSmfFile(options.input, contents);
     } catch (const vcl::EInOutError& error) {
         std::cerr << programName << ": " << options.input << ": " << error.message() << '\n';
         return failure;
     }
+    const LoadedSong song(options.input, contents);
     if (options.list) {
-        return writePartList(options, songParts(song));
+        return writePartList(options, song.parts());
     }
     const std::optional<PartId> part = chosenPart(options, song);
     if (!part) {
@@ -372,21 +370,20 @@ int run(const Options& options) {
     if (options.rtttl) {
         return writeRtttlText(options, song, *part);
     }
-    if (listsNothing(*song.tracks[static_cast<std::size_t>(part->track)], part->channel)) {
+    if (listsNothing(*trackOf(contents, *part), part->channel)) {
         report(emptyPartText);
         return cannotConvert;
     }
-    NoteList list;
+    std::optional<ListedPart> listed;
     try {
-        list = partNoteList(song, *part, options.lengths, options.section);
+        listed.emplace(listPart(song, *part, options.lengths, options.section));
     } catch (const ESectionError& error) {
         return reportEmptySection(options, song, error);
     }
-    if (list.cut) {
+    if (listed->list().cut) {
         report(noteListLimitText());
     }
-    return writeOutput(options,
-                       [&](std::ostream& out) { writeNoteListText(out, options.input, list); });
+    return writeOutput(options, [&listed](std::ostream& out) { writeNoteListText(out, *listed); });
 }
 
 } // namespace

@@ -1,16 +1,11 @@
-// The application object: title, hints, message loop, the default error display, and the
-// faces and placing of windows.
+// The application object: title, hints, message loop and the default error display.
 #include "platform/vcl/Application.h"
 
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/ModalUi.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFont>
-#include <QPoint>
 #include <QWidget>
 
 namespace vcl {
@@ -75,47 +70,6 @@ std::string errorDisplayText(const std::string& message) {
 
 void setClosesWithMainForm(QWidget& window) {
     window.setAttribute(Qt::WA_QuitOnClose, false);
-}
-
-void onClick(QAction& action, std::function<void()> handler) {
-    QObject::connect(&action, &QAction::triggered, &action,
-                     [handler = std::move(handler)] { runGuarded(handler); });
-}
-
-void onClick(QAbstractButton& button, std::function<void()> handler) {
-    QObject::connect(&button, &QAbstractButton::clicked, &button,
-                     [handler = std::move(handler)] { runGuarded(handler); });
-}
-
-QFont sansSerifFont(int pixelHeight, bool bold) {
-    // A narrow face: the window sizes are laid out for its widths. The program carries it among
-    // its resources; plain DejaVu Sans stands in where it is missing.
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
-
-void placeWindow(QWidget& window, const QPoint& frameTopLeft) {
-    // Qt takes the position given to a window not yet shown as that of its frame, but forgets
-    // that when it resizes the window as it shows it, which it does to a window never given a
-    // size: the window is given its size first.
-    if (!window.testAttribute(Qt::WA_Resized)) {
-        window.adjustSize();
-    }
-    window.move(frameTopLeft);
-}
-
-void setUpDialogForm(QWidget& window, const QString& caption, QSize clientSize) {
-    window.setWindowTitle(caption);
-    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    window.setFont(sansSerifFont(11));
-    window.setBackgroundRole(QPalette::Button);
-    window.setFixedSize(clientSize);
-    setClosesWithMainForm(window);
 }
 
 } // namespace vcl

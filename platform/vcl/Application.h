@@ -2,17 +2,9 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 
-class QAbstractButton;
-class QAction;
-class QFont;
-class QObject;
-class QPoint;
-class QSize;
-class QString;
 class QWidget;
 
 namespace vcl {
@@ -65,23 +57,5 @@ std::string errorDisplayText(const std::string& message);
 
 // Lets the program end when the main window closes although this window is still open.
 void setClosesWithMainForm(QWidget& window);
-
-// Connects a click to a command handler; an error the handler raises goes to the default
-// error display.
-void onClick(QAction& action, std::function<void()> handler);
-void onClick(QAbstractButton& button, std::function<void()> handler);
-
-// The face our windows are drawn in: a sans-serif face with a character height in pixels.
-QFont sansSerifFont(int pixelHeight, bool bold = false);
-
-// Places a window that has not been shown yet with the top-left corner of its frame (the
-// window manager's border and title bar) at a screen position: the designed positions of our
-// windows are those of their frames.
-void placeWindow(QWidget& window, const QPoint& frameTopLeft);
-
-// Gives a secondary window the dialog border (fixed size, a close box, no minimise or maximise
-// box), its caption and client size, the button-face colour and our 11-pixel face, and lets it
-// close with the main window.
-void setUpDialogForm(QWidget& window, const QString& caption, QSize clientSize);
 
 } // namespace vcl

@@ -1,16 +1,34 @@
-// Removing a save's temporary file when SIGINT or SIGTERM ends the program: the handler, the
-// file it removes, and holding the signals back while the file is created.
+// Removing a save's temporary file when a signal ends the program: the handler, the file it
+// removes, the signals it takes, and holding them back while the file is created.
 #include "platform/vcl/InterruptedSave.h"
 
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <iterator>
 #include <pthread.h>
 #include <unistd.h>
 
 namespace vcl {
 
 namespace {
+
+// The signals whose default action ends the program and that reach it from outside its own
+// work: a terminal, another process, a timer, a limit, a pipe. The real-time signals from
+// SIGRTMIN to SIGRTMAX, whose numbers are known only at run time, belong here too.
+constexpr int sentSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM,
+                               SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR};
+// Those a thread raises at its own fault, or by abort(): they cannot be held back.
+constexpr int faultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+template <typename Visit> void forEachSentSignal(Visit visit) {
+    for (const int signal : sentSignals) {
+        visit(signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        visit(signal);
+    }
+}
 
 // The file a signal removes, where the handler can read it: the folder's descriptor is set after
 // the name and cleared before it changes, so the handler never reads a name being written.
@@ -19,8 +37,9 @@ char removedName[256];
 
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
-// Uses only calls that are safe in a signal handler. The signal is blocked while the handler
-// runs, so the one raised again is delivered, with its default action, once it returns.
+// Uses only calls that are safe in a signal handler. Every signal is blocked while the handler
+// runs, so the one raised again is delivered, with its default action, once it returns, and
+// a second signal waits for the first one to end the program.
 extern "C" void removeAndEnd(int signal) {
     const int folder = removedFolder.load();
     if (folder >= 0) {
@@ -32,43 +51,39 @@ extern "C" void removeAndEnd(int signal) {
     ::raise(signal);
 }
 
-// Puts the handler in place of the default action of `signal`; false where the program ignores
-// the signal or handles it itself, which is then left alone.
-bool install(int signal, struct sigaction& previous) {
-    if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
-        previous.sa_handler != SIG_DFL) {
-        return false;
-    }
-    struct sigaction handler {};
-    handler.sa_handler = removeAndEnd;
-    // The other signal waits for the first handler, which ends the program.
-    sigemptyset(&handler.sa_mask);
-    sigaddset(&handler.sa_mask, SIGINT);
-    sigaddset(&handler.sa_mask, SIGTERM);
-    return ::sigaction(signal, &handler, nullptr) == 0;
-}
-
-sigset_t interruptions() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
 } // namespace
 
-RemovalOnInterruption::RemovalOnInterruption()
-    : installedInterrupt_(install(SIGINT, previousInterrupt_)),
-      installedTerminate_(install(SIGTERM, previousTerminate_)) {}
+// Replaces the default action of `signal` by `action`; where the program ignores the signal or
+// handles it itself, that is left alone.
+void RemovalOnInterruption::replace(int signal, void (*action)(int)) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) != 0 ||
+        previous.sa_handler != SIG_DFL) {
+        return;
+    }
+    struct sigaction replacement {};
+    replacement.sa_handler = action;
+    sigfillset(&replacement.sa_mask);
+    if (::sigaction(signal, &replacement, nullptr) == 0) {
+        replaced_.push_back({signal, previous});
+    }
+}
+
+RemovalOnInterruption::RemovalOnInterruption() {
+    // Room for every signal first, so that no signal is replaced unless it can be put back.
+    replaced_.reserve(std::size(sentSignals) + std::size(faultSignals) + 1 +
+                      static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1));
+    forEachSentSignal([this](int signal) { replace(signal, removeAndEnd); });
+    for (const int signal : faultSignals) {
+        replace(signal, removeAndEnd);
+    }
+    replace(SIGXFSZ, SIG_IGN);
+}
 
 RemovalOnInterruption::~RemovalOnInterruption() {
     forget();
-    if (installedInterrupt_) {
-        ::sigaction(SIGINT, &previousInterrupt_, nullptr);
-    }
-    if (installedTerminate_) {
-        ::sigaction(SIGTERM, &previousTerminate_, nullptr);
+    for (const Replaced& replaced : replaced_) {
+        ::sigaction(replaced.signal, &replaced.previous, nullptr);
     }
 }
 
@@ -85,7 +100,9 @@ void RemovalOnInterruption::forget() noexcept {
 }
 
 InterruptionsHeld::InterruptionsHeld() noexcept {
-    const sigset_t held = interruptions();
+    sigset_t held;
+    sigemptyset(&held);
+    forEachSentSignal([&held](int signal) { sigaddset(&held, signal); });
     ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 

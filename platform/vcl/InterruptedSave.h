@@ -1,15 +1,20 @@
-// Removing a save's temporary file when SIGINT or SIGTERM ends the program during the save.
+// Removing a save's temporary file when a signal ends the program during the save.
 #pragma once
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace vcl {
 
-// While it lives, SIGINT and SIGTERM, where they would end the program (their default action),
-// first remove the file it was given to remove and then end the program as they would have.
-// A signal the program ignores or handles itself is left as it is. One at a time in a process:
-// it records the file where a signal handler can reach it.
+// While it lives, every signal whose default action ends the program (SIGHUP, SIGINT, SIGQUIT,
+// SIGTERM, SIGUSR1, SIGALRM, a fault's SIGSEGV and the others, the real-time signals) first
+// removes the file it was given to remove and then ends the program as it would have. SIGKILL
+// cannot be caught. SIGXFSZ, which the system sends when a write goes past the file size limit
+// (ulimit -f), is ignored instead, so that the write fails with EFBIG and the save fails as on
+// a full disk rather than ending the program. A signal the program ignores or handles itself
+// is left as it is. One at a time in a process: it records the file where a signal handler can
+// reach it.
 class RemovalOnInterruption {
 public:
     RemovalOnInterruption();
@@ -25,15 +30,22 @@ public:
     void forget() noexcept;
 
 private:
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousTerminate_ {};
-    bool installedInterrupt_ = false;
-    bool installedTerminate_ = false;
+    struct Replaced {
+        int signal;
+        struct sigaction previous;
+    };
+
+    void replace(int signal, void (*action)(int));
+
+    // The actions it replaced, put back when it goes.
+    std::vector<Replaced> replaced_;
 };
 
-// Holds SIGINT and SIGTERM back from the calling thread while it lives; one that comes meanwhile
-// is delivered when it goes. A file created under it and handed to RemovalOnInterruption before
-// it goes can therefore never be left behind by a signal that came in between.
+// Holds back from the calling thread, while it lives, the signals that RemovalOnInterruption
+// turns into a removal and that come from outside the thread's own work (all but the faults,
+// which cannot wait); one that comes meanwhile is delivered when it goes. A file created under
+// it and handed to RemovalOnInterruption before it goes can therefore never be left behind by
+// a signal that came in between.
 class InterruptionsHeld {
 public:
     InterruptionsHeld() noexcept;

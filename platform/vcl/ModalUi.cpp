@@ -2,6 +2,7 @@
 #include "platform/vcl/ModalUi.h"
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Fonts.h"
 
 #include <QApplication>
 #include <QDialog>

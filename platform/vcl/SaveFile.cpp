@@ -6,7 +6,6 @@
 #include "platform/vcl/InterruptedSave.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -124,8 +123,8 @@ private:
 };
 
 // A new file in the target's folder, of a short name no other file has, until it is renamed
-// into the target's place; removed when left before that, also when SIGINT or SIGTERM ends the
-// program meanwhile.
+// into the target's place; removed when left before that, also when a signal ends the program
+// meanwhile.
 class TemporaryFile {
 public:
     // permissions: those of the file to be replaced, or none for a new file, which gets what
@@ -215,13 +214,44 @@ private:
     RemovalOnInterruption removal_;
 };
 
-// The file a save replaces: path with its symbolic links followed, or path itself when it does
-// not exist yet (or cannot be resolved: opening its folder or creating the temporary file then
-// gives the reason).
+// How many symbolic links a save follows before it takes them for a loop, as the system does.
+constexpr int linksFollowed = 40;
+
+// What the symbolic link at `link` names, as a path from where the link's folder is reached.
+std::string linkTarget(const std::string& link, std::size_t linkSize) {
+    std::string target(linkSize + 1, '\0');
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length < 0) {
+        fail(errno);
+    }
+    // A link changed meanwhile is read again.
+    if (static_cast<std::size_t>(length) == target.size()) {
+        return linkTarget(link, target.size() * 2);
+    }
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = link.rfind('/');
+    if (target.starts_with('/') || slash == std::string::npos) {
+        return target;
+    }
+    return link.substr(0, slash + 1) + target;
+}
+
+// The file a save replaces: path with the symbolic links of its last part followed, so that the
+// rename puts the file where the link points and the link stays, also when that file does not
+// exist yet (the folders on the way are the system's to follow). A link into a folder that does
+// not exist fails when that folder is opened.
 std::string resolvedTarget(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                           &std::free);
-    return real ? std::string(real.get()) : path;
+    std::string target = path;
+    for (int followed = 0;; ++followed) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return target;
+        }
+        if (followed == linksFollowed) {
+            fail(ELOOP);
+        }
+        target = linkTarget(target, static_cast<std::size_t>(info.st_size));
+    }
 }
 
 // A file the user may not write is not replaced, though the folder would let the rename
@@ -267,16 +297,17 @@ void writeInPlace(const std::string& target, const struct stat& existing,
 
 void saveFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write,
                         const StreamBufferWrap& wrap) {
-    const std::string target = resolvedTarget(path);
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         fail(EISDIR);
     }
+    // Opened through its own name: a link such as /dev/stdout may name a pipe by no path at all.
     if (exists && !S_ISREG(existing.st_mode)) {
-        writeInPlace(target, existing, write, wrap);
+        writeInPlace(path, existing, write, wrap);
         return;
     }
+    const std::string target = resolvedTarget(path);
     if (exists) {
         requireWritable(target, existing);
     }

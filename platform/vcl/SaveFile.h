@@ -22,11 +22,15 @@ inline constexpr const char* pipeWithoutReaderText = "The pipe has no reader";
 // file of that name is replaced without a question, unless the user may not write it or it
 // grants writing to no one (refused to root too, who may write any file): that fails with
 // "File access denied".
-// A symbolic link is followed: the file it names is replaced.
-// On any failure (the file cannot be created, a write fails, the disk is full, write throws)
-// an existing file stays as it was and no temporary file is left behind; neither is one when
-// SIGINT or SIGTERM ends the program during the save. Failures of the file are thrown as
-// EInOutError with the system's reason; an exception of write itself passes on.
+// A symbolic link is followed and stays: the file it names is replaced, or created when it does
+// not exist yet; a link into a folder that does not exist fails as any path into a missing
+// folder does ("File not found"). A hard link is not followed: the name saved to gets the new
+// file, and the other names of the old one keep the old content.
+// On any failure (the file cannot be created, a write fails, the disk is full, the file size
+// limit is reached, write throws) an existing file stays as it was and no temporary file is left
+// behind; neither is one when a signal ends the program during the save (see
+// RemovalOnInterruption). Failures of the file are thrown as EInOutError with the system's
+// reason; an exception of write itself passes on.
 // A target that exists and is neither a regular file nor a folder (a device, a pipe) cannot be
 // replaced: it is written into directly. A pipe that no program reads from is not waited for:
 // that fails with pipeWithoutReaderText.

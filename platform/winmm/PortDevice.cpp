@@ -55,16 +55,27 @@ std::unique_ptr<QuietOutput> makeOutput() {
     }
 }
 
+// The status bytes MIDI leaves undefined: the sequencer has no event for them, and RtMidi
+// reports an error where one is sent.
+bool undefinedStatus(unsigned char status) {
+    return status == 0xF4 || status == 0xF5 || status == 0xF9 || status == 0xFD;
+}
+
 class PortConnection : public MidiOutConnection {
 public:
     PortConnection(DriverNotices& notices, std::unique_ptr<QuietOutput> output)
         : notices_(notices), output_(std::move(output)) {}
 
+    // An undefined status is passed over, as a port that carries it would drop it too: it is
+    // no reason to stop playback.
     MMRESULT shortMsg(DWORD message) override {
         const std::array<unsigned char, 3> bytes = {
             static_cast<unsigned char>(message & 0xFF),
             static_cast<unsigned char>((message >> 8) & 0xFF),
             static_cast<unsigned char>((message >> 16) & 0xFF)};
+        if (undefinedStatus(bytes[0])) {
+            return MMSYSERR_NOERROR;
+        }
         const int length = shortMessageLength(bytes[0]);
         output_->out().sendMessage(bytes.data(), static_cast<std::size_t>(length));
         return output_->failed() ? MMSYSERR_ERROR : MMSYSERR_NOERROR;

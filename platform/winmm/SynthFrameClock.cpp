@@ -8,10 +8,10 @@ namespace winmm {
 
 namespace {
 
-// How much later the origin may move for each second rendered: far beyond the difference
-// between an audio device's clock and the steady clock, far below what a listener hears as a
-// change of tempo.
-constexpr double originCreep = 0.001;
+// How much later the origin may move for each second rendered: beyond the difference between
+// an audio device's clock and the steady clock, far below a change of latency that a listener
+// hears. A tenfold creep made a start's latency shrink by 11.6 ms over its first 12 s.
+constexpr double originCreep = 0.0001;
 
 } // namespace
 

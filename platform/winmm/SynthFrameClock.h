@@ -14,11 +14,13 @@ namespace winmm {
 // comes before its frames' time, so an event given a frame its latency later is never given one
 // already rendered, provided the latency is longer than a block. The first block puts it
 // `startAhead` frames earlier still, so that the message that opened the output, handed over
-// while the output was opening, does not fall in the first block, ahead of the burst. The
-// origin creeps later by a thousandth of the time rendered, down to the blocks' moments again:
-// it follows an output whose clock runs slower than the steady clock, and after a start less
-// far ahead than that, the latency shrinks back to its own within seconds (0.1 % slower
-// meanwhile, which nobody hears).
+// while the output was opening, does not fall in the first block, ahead of the burst. How long
+// after the first block the next ones come varies from one start to the next (by 10 ms on a
+// sound server), and so does the latency the start sets; but every note must follow the first
+// at that same latency, also in the first seconds. So the origin creeps later by no more than a
+// ten-thousandth of the time rendered, down to the blocks' moments again: enough to follow an
+// output whose clock runs slower than the steady clock (audio devices keep far closer), yet
+// the latency changes by at most 1.2 ms in 12 s.
 class SynthFrameClock {
 public:
     using Clock = std::chrono::steady_clock;

@@ -175,14 +175,6 @@ TrackBody tuneTrack() {
     return body;
 }
 
-Bytes twoTracks(TrackBody first, TrackBody second) {
-    return SmfBuilder()
-        .header(1, 2, 480)
-        .track(first.endOfTrack())
-        .track(second.endOfTrack())
-        .bytes();
-}
-
 // A bass line on channel 2: G1 halves.
 TrackBody bassTrack() {
     TrackBody body;
@@ -200,17 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, std::nullopt}},
         OpeningCase{"OneTrackOnTwoChannels", formatZeroFile(), {0, 1}},
         OpeningCase{"TempoTrackThenTheTune",
-                    twoTracks(TrackBody().tempo(0, 500000), tuneTrack()),
+                    twoTrackFile(tempoAlone(), tuneTrack().endOfTrack()),
                     {1, std::nullopt}},
-        OpeningCase{"TheTuneInTheFirstOfTwoTracks", twoTracks(tuneTrack(), TrackBody()), {0, 1}},
-        OpeningCase{"NotesInBothOfTwoTracks", twoTracks(bassTrack(), tuneTrack()), {1, 1}},
+        OpeningCase{"TheTuneInTheFirstOfTwoTracks",
+                    twoTrackFile(tuneTrack().endOfTrack(), TrackBody().endOfTrack()),
+                    {0, 1}},
+        OpeningCase{"NotesInBothOfTwoTracks",
+                    twoTrackFile(bassTrack().endOfTrack(), tuneTrack().endOfTrack()),
+                    {1, 1}},
         OpeningCase{"TwoChannelsInTheSecondOfTwoTracks",
-                    twoTracks(TrackBody().tempo(0, 500000),
-                              [] {
-                                  TrackBody both = tuneTrack();
-                                  both.noteOn(0, 1, 43).noteOff(960, 1, 43);
-                                  return both;
-                              }()),
+                    twoTrackFile(tempoAlone(),
+                                 [] {
+                                     TrackBody both = tuneTrack();
+                                     both.noteOn(0, 1, 43).noteOff(960, 1, 43);
+                                     return both.endOfTrack();
+                                 }()),
                     {1, 1}}),
     CaseName());
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace ringscribe::test {
@@ -30,6 +31,11 @@ inline int rowOf(const PartChooser& chooser, int track, int channel) {
         }
     }
     throw std::logic_error("no such part in the chooser");
+}
+
+// The part an answer took, its lengths aside; nothing when the user took none.
+inline std::optional<PartId> partOf(const std::optional<PartChoice>& choice) {
+    return choice ? std::optional(choice->part) : std::nullopt;
 }
 
 // Answers the chooser by taking the part on `track` and `channel` with OK.

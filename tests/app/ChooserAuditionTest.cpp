@@ -72,7 +72,7 @@ TEST(ChooserAudition, SpacePlaysTheSelectedPartAndANewSelectionSwitchesAtOnce) {
         EXPECT_FALSE(audition.isPlaying());
         chooser.okButton->click();
     });
-    EXPECT_EQ(choosePart(band, nullptr, {nullptr, &audition}), band.parts[tune].id);
+    EXPECT_EQ(partOf(choosePart(band, nullptr, {nullptr, &audition})), band.parts[tune].id);
 }
 
 TEST(ChooserAudition, ThePlayButtonPlaysAndStopsAndLeavesTheKeysWithTheTable) {
@@ -91,7 +91,7 @@ TEST(ChooserAudition, ThePlayButtonPlaysAndStopsAndLeavesTheKeysWithTheTable) {
         EXPECT_EQ(chooser.playButton->text(), "&Play");
         chooser.cancelButton->click();
     });
-    EXPECT_EQ(choosePart(band, nullptr, {nullptr, &audition}), std::nullopt);
+    EXPECT_EQ(partOf(choosePart(band, nullptr, {nullptr, &audition})), std::nullopt);
 }
 
 TEST(ChooserAudition, APartThatPlayedToItsEndPlaysAgainOnSpace) {
@@ -108,7 +108,7 @@ TEST(ChooserAudition, APartThatPlayedToItsEndPlaysAgainOnSpace) {
         EXPECT_FALSE(audition.isPlaying());
         chooser.cancelButton->click();
     });
-    EXPECT_EQ(choosePart(band, nullptr, {nullptr, &audition}), std::nullopt);
+    EXPECT_EQ(partOf(choosePart(band, nullptr, {nullptr, &audition})), std::nullopt);
 }
 
 TEST(ChooserAudition, WithoutAnAuditionThereIsNoPlayButton) {
@@ -124,7 +124,7 @@ TEST(ChooserAudition, WithoutAnAuditionThereIsNoPlayButton) {
         EXPECT_EQ(chooser.selectedPart(), std::optional<std::size_t>(tune));
         chooser.okButton->click();
     });
-    EXPECT_EQ(choosePart(band), band.parts[tune].id);
+    EXPECT_EQ(partOf(choosePart(band)), band.parts[tune].id);
 }
 
 // How the user ends the dialog while a part plays, and the part that comes back.
@@ -144,7 +144,7 @@ TEST_P(EndingWhilePlaying, SilencesThePart) {
         ASSERT_TRUE(audition.isPlaying());
         GetParam().end(chooser);
     });
-    EXPECT_EQ(choosePart(band, nullptr, {nullptr, &audition}), GetParam().chosen);
+    EXPECT_EQ(partOf(choosePart(band, nullptr, {nullptr, &audition})), GetParam().chosen);
     EXPECT_FALSE(audition.isPlaying());
     EXPECT_EQ(audition.calls.back(), "stop");
 }

@@ -94,7 +94,7 @@ TEST(ChooserPlaces, EachRowShowsItsFirstNoteAndWhereItPlays) {
         EXPECT_TRUE(highInTheMiddle);
         chooser.cancelButton->click();
     });
-    EXPECT_EQ(choosePart(song, nullptr, {&contents}), std::nullopt);
+    EXPECT_EQ(partOf(choosePart(song, nullptr, {&contents})), std::nullopt);
 }
 
 struct BesideCase : NamedCase {
@@ -150,7 +150,7 @@ TEST(ChooserPlaces, TheDialogOpensBesideItsWindow) {
         EXPECT_TRUE(window.screen()->availableGeometry().contains(dialog));
         window.reject();
     });
-    EXPECT_EQ(choosePart(song, &mainWindow), std::nullopt);
+    EXPECT_EQ(partOf(choosePart(song, &mainWindow)), std::nullopt);
 }
 
 } // namespace

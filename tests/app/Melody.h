@@ -1,6 +1,6 @@
 // The small melody files the open and playback tests load: one track of notes one after another
 // on channel 1, 480 ticks a quarter, at the default 120 beats a minute (1.0417 ms a tick); and
-// the three-track files that open the chooser or load nothing.
+// the two- and three-track files that open at once, open the chooser or load nothing.
 #pragma once
 
 #include "tests/midi/ShortMelody.h"
@@ -52,6 +52,17 @@ inline TrackBody earlyEndingQuarters() {
         .noteOn(1, 0, 62)
         .noteOff(479, 0, 62)
         .endOfTrack();
+}
+
+// The first track of a format 1 file: the tempo alone.
+inline TrackBody tempoAlone(std::uint32_t microsPerQuarter = 500000) {
+    return TrackBody().tempo(0, microsPerQuarter).endOfTrack();
+}
+
+// Two tracks of format 1 at 480 ticks a quarter. With notes in the second only, it opens at once
+// with that track.
+inline Bytes twoTrackFile(const TrackBody& first, const TrackBody& second) {
+    return SmfBuilder().header(1, 2, 480).track(first).track(second).bytes();
 }
 
 // Three tracks of one quarter note each, C2, E2 and G2 from the start: opening it asks for the

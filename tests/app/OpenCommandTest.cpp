@@ -24,12 +24,9 @@ namespace {
 
 // Two tracks, the notes in the second: the first the tempo, the second an eighth rest and E2
 // for a half. (With notes in both, the file asks for its part: see ChooseMelodyCommandTest.)
-Bytes twoTrackFile() {
-    return SmfBuilder()
-        .header(1, 2, 480)
-        .track(TrackBody().tempo(0, 500000).endOfTrack())
-        .track(TrackBody().noteOn(240, 1, 64).noteOff(960, 1, 64).endOfTrack())
-        .bytes();
+Bytes restAndAHalf() {
+    return twoTrackFile(tempoAlone(),
+                        TrackBody().noteOn(240, 1, 64).noteOff(960, 1, 64).endOfTrack());
 }
 
 using OpenCommand = App;
@@ -49,7 +46,7 @@ TEST_F(OpenCommand, AOneTrackFileBecomesTheNoteList) {
 }
 
 TEST_F(OpenCommand, ATwoTrackFileListsItsSecondTrack) {
-    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    openThroughDialog(writeFile("two.mid", restAndAHalf()));
     EXPECT_EQ(row(1), "001:  |p|(1/8)");
     EXPECT_EQ(row(2), "002:  |E2|(1/2)");
     EXPECT_EQ(row(3), "||");
@@ -222,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Loading by name is the Open command without its dialog: no dialog may show.
 TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {
-    Form1->loadMidiFile(writeFile("two.mid", twoTrackFile()));
+    Form1->loadMidiFile(writeFile("two.mid", restAndAHalf()));
     EXPECT_TRUE(ui.fileDialogs().empty());
     EXPECT_EQ(row(2), "002:  |E2|(1/2)");
     EXPECT_TRUE(FileLoaded);

@@ -8,6 +8,7 @@
 #include "tests/support/NamedCase.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -106,8 +107,37 @@ TEST(PartChooserTest, ListsThePartsWithTheSuggestionSelected) {
                   table.fontMetrics().horizontalAdvance("65535"));
         chooser.okButton->click();
     });
-    EXPECT_EQ(choosePart(band), partOfRow(tune));
+    EXPECT_EQ(partOf(choosePart(band)), partOfRow(tune));
     EXPECT_TRUE(wasModal);
+}
+
+// The "Phone lengths only" box comes back with the part, as the user left it; without a box,
+// the part comes back without phone lengths.
+TEST(PartChooserTest, ThePhoneLengthsBoxComesBackWithThePart) {
+    for (const bool taken : {false, true}) {
+        vcl::testing::ScriptedUi ui;
+        ui.expectModal("Choose the melody", [taken](QDialog& window) {
+            PartChooser& chooser = chooserOf(window);
+            ASSERT_NE(chooser.phoneLengthsBox, nullptr);
+            EXPECT_EQ(chooser.phoneLengthsBox->isChecked(), !taken);
+            chooser.phoneLengthsBox->setChecked(taken);
+            chooser.okButton->click();
+        });
+        const std::optional<PartChoice> choice =
+            choosePart(band, nullptr, {nullptr, nullptr, !taken});
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->part, partOfRow(tune));
+        EXPECT_EQ(choice->phoneLengths, taken);
+    }
+    vcl::testing::ScriptedUi ui;
+    ui.expectModal("Choose the melody", [](QDialog& window) {
+        PartChooser& chooser = chooserOf(window);
+        EXPECT_EQ(chooser.phoneLengthsBox, nullptr);
+        chooser.okButton->click();
+    });
+    const std::optional<PartChoice> choice = choosePart(band);
+    ASSERT_TRUE(choice);
+    EXPECT_FALSE(choice->phoneLengths);
 }
 
 // A suggestion that another part comes close to is offered as "perhaps"; without one, no row
@@ -154,7 +184,7 @@ TEST(PartChooserTest, ALongNameIsShortenedAndTheDialogFitsTheScreen) {
         }
         chooser.cancelButton->click();
     });
-    EXPECT_EQ(choosePart(song), std::nullopt);
+    EXPECT_EQ(partOf(choosePart(song)), std::nullopt);
 }
 
 // What the user does while the chooser is shown, and the part that comes back.
@@ -169,7 +199,7 @@ TEST_P(ChoiceTest, GivesThePartChosen) {
     vcl::testing::ScriptedUi ui;
     ui.expectModal("Choose the melody",
                    [&](QDialog& window) { GetParam().act(chooserOf(window)); });
-    EXPECT_EQ(choosePart(band), partOfRow(GetParam().chosen));
+    EXPECT_EQ(partOf(choosePart(band)), partOfRow(GetParam().chosen));
     EXPECT_TRUE(ui.done());
 }
 
@@ -228,7 +258,7 @@ TEST(PartChooserTest, WithoutASuggestionOkWaitsForARow) {
         chooser.okButton->click();
     });
     const SongParts unsuggested = bandSuggesting(std::nullopt, MelodyConfidence::perhaps);
-    EXPECT_EQ(choosePart(unsuggested), partOfRow(1));
+    EXPECT_EQ(partOf(choosePart(unsuggested)), partOfRow(1));
 }
 
 } // namespace

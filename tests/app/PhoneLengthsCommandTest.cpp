@@ -20,15 +20,11 @@ namespace {
 
 // The first track without notes; the second (the melody) C2 and D2, quarters that end a tick
 // early, as common tools write them (480 ticks a quarter).
-Bytes twoTrackFile() {
-    return SmfBuilder()
-        .header(1, 2, 480)
-        .track(TrackBody().tempo(0, 500000).endOfTrack())
-        .track(earlyEndingQuarters())
-        .bytes();
+Bytes twoTrackMelody() {
+    return twoTrackFile(tempoAlone(), earlyEndingQuarters());
 }
 
-// Three tracks: the tempo, the melody of twoTrackFile on channel 1, a bass note on channel 2.
+// Three tracks: the tempo, the melody of twoTrackMelody on channel 1, a bass note on channel 2.
 Bytes chooserFile() {
     return SmfBuilder()
         .header(1, 3, 480)
@@ -79,7 +75,7 @@ TEST_F(PhoneLengthsCommand, IsACheckableFileMenuItemAfterPrintAndOffAtStart) {
 }
 
 TEST_F(PhoneLengthsCommand, TogglingConvertsTheLoadedTrackAgain) {
-    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    openThroughDialog(writeFile("two.mid", twoTrackMelody()));
     expectStandardList();
     ASSERT_EQ(LastNoteTime, 480);
 
@@ -98,7 +94,7 @@ TEST_F(PhoneLengthsCommand, TogglingConvertsTheLoadedTrackAgain) {
 }
 
 TEST_F(PhoneLengthsCommand, ConvertsFromTheLoadedTracksNotFromTheFile) {
-    const std::string path = writeFile("two.mid", twoTrackFile());
+    const std::string path = writeFile("two.mid", twoTrackMelody());
     openThroughDialog(path);
     ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
     Form1->PhoneLengths1->trigger();
@@ -113,13 +109,13 @@ TEST_F(PhoneLengthsCommand, CheckedBeforeOpeningListsTheNextFileInPhoneLengths) 
     EXPECT_FALSE(FileLoaded);
     EXPECT_TRUE(ui.done());
 
-    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    openThroughDialog(writeFile("two.mid", twoTrackMelody()));
     expectPhoneList();
     EXPECT_EQ(LastNoteTime, 480);
 }
 
 TEST_F(PhoneLengthsCommand, AfterACancelledChoiceTogglingConvertsNothing) {
-    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    openThroughDialog(writeFile("two.mid", twoTrackMelody()));
     ui.expectOpenDialog(writeFile("three.mid", threeTrackFile()));
     ui.expectModal("Choose the melody", [](QDialog& chooser) { chooser.reject(); });
     Form1->TlBttnOpen->trigger();
@@ -161,7 +157,7 @@ TEST_F(PhoneLengthsCommand, TheChoosersBoxIsCheckedAtFirstKeptForTheRunAndTakenO
 }
 
 TEST_F(PhoneLengthsCommand, AFileThatOpensDirectlyKeepsTheStandardListUntilTurnedOn) {
-    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    openThroughDialog(writeFile("two.mid", twoTrackMelody()));
     expectStandardList();
     EXPECT_EQ(lengthTitle(), "Length");
     Form1->PhoneLengths1->trigger();
@@ -171,7 +167,7 @@ TEST_F(PhoneLengthsCommand, AFileThatOpensDirectlyKeepsTheStandardListUntilTurne
 }
 
 TEST_F(PhoneLengthsCommand, SaveAndPrintWriteTheListShown) {
-    openThroughDialog(writeFile("two.mid", twoTrackFile()));
+    openThroughDialog(writeFile("two.mid", twoTrackMelody()));
     Form1->PhoneLengths1->trigger();
 
     const std::string textPath = folder.filePath("two.txt");

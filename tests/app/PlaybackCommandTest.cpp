@@ -1,5 +1,6 @@
 // Tests of Play and Stop through the window, on a recording device and the synthesizer.
 #include "midi/MidiOut.h"
+#include "midi/Playback.h"
 #include "platform/vcl/Timer.h"
 #include "platform/winmm/SynthDevice.h"
 #include "tests/app/AppFixture.h"
@@ -40,7 +41,7 @@ protected:
         driver->clearRecords();
         now = started + elapsed;
         Form1->MidiFile1->playTimer().fire();
-        Form1->ListFile1->playTimer().fire();
+        Form1->playback().listFile().playTimer().fire();
         return driver->shortMessages();
     }
 
@@ -50,7 +51,7 @@ protected:
         EXPECT_EQ(Form1->Open1->isEnabled(), !playing);
         EXPECT_EQ(Form1->TlBttnPlay->isEnabled(), !playing);
         EXPECT_EQ(Form1->TlBttnStop->isEnabled(), playing);
-        EXPECT_EQ(Form1->MidiFile1->isPlaying() || Form1->ListFile1->isPlaying(), playing);
+        EXPECT_EQ(Form1->playback().state() != Playback::State::idle, playing);
     }
 
     winapi::DWORD started = 0;
@@ -281,6 +282,39 @@ TEST_F(PlayCommand, UnderPhoneLengthsPlaysTheListOnTheSquareLeadAndFollowsIt) {
     // It ended by itself after its last note; the file itself never played.
     expectControls(false);
     EXPECT_TRUE(fireAt(5000).empty());
+}
+
+// What changes the list on view waits while anything plays, as Open does: the lengths, the part
+// and the section stay as they are, so that the sound, the list and the entry selected agree.
+TEST_F(PlayCommand, TheListOnViewCannotChangeWhilePlaying) {
+    open(followedTune());
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "the list playing" : "the file playing");
+        ASSERT_EQ(Form1->PhoneLengths1->isChecked(), phone);
+        const std::string first = row(1);
+        const std::string title = Form1->StringGrid1->Cells().cell(2, 0);
+        play();
+        fireAt(1001);
+        const int sounding = Form1->StringGrid1->Row();
+        for (QAction* action : {Form1->PhoneLengths1, Form1->ChooseMelody1, Form1->Section1}) {
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+        Form1->PhoneLengths1->trigger();
+        EXPECT_EQ(Form1->PhoneLengths1->isChecked(), phone);
+        EXPECT_EQ(row(1), first);
+        EXPECT_EQ(Form1->StringGrid1->Cells().cell(2, 0), title);
+        expectControls(true);
+        fireAt(1002);
+        EXPECT_EQ(Form1->StringGrid1->Row(), sounding);
+
+        Form1->TlBttnStop->trigger();
+        for (QAction* action : {Form1->PhoneLengths1, Form1->ChooseMelody1, Form1->Section1}) {
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        }
+        Form1->PhoneLengths1->trigger();
+        EXPECT_EQ(Form1->PhoneLengths1->isChecked(), !phone);
+    }
+    EXPECT_TRUE(ui.done());
 }
 
 TEST_F(PlayCommand, StopEndsTheListsNoteAtOnce) {

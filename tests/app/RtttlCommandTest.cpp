@@ -14,16 +14,6 @@
 namespace ringscribe::test {
 namespace {
 
-// The first track the tempo, 100 beats a minute, without notes; the second (the melody)
-// C4 and D4, quarters that end a tick early (480 ticks a quarter).
-Bytes twoTrackFile() {
-    return SmfBuilder()
-        .header(1, 2, 480)
-        .track(TrackBody().tempo(0, 600000).endOfTrack())
-        .track(earlyEndingQuarters())
-        .bytes();
-}
-
 const std::string twoTrackText = "TwoTunes:d=4,o=4,b=100:c,d";
 
 // C2, C4 and C9 as eighths at 90 beats a minute: the whole tune moves up two octaves, and C9
@@ -56,8 +46,11 @@ protected:
         QGuiApplication::clipboard()->setText("before");
     }
 
+    // The first track the tempo, 100 beats a minute, without notes; the second (the melody)
+    // C4 and D4, quarters that end a tick early.
     std::string openTwoTrackFile() {
-        const std::string path = writeFile("Two Tunes!.mid", twoTrackFile());
+        const std::string path =
+            writeFile("Two Tunes!.mid", twoTrackFile(tempoAlone(600000), earlyEndingQuarters()));
         openThroughDialog(path);
         return path;
     }

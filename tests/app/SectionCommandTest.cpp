@@ -3,6 +3,7 @@
 #include "app/PartChooser.h"
 #include "app/PartTableModel.h"
 #include "app/SectionDialog.h"
+#include "midi/Playback.h"
 #include "platform/vcl/Timer.h"
 #include "tests/app/AppFixture.h"
 #include "tests/platform/winapi/HandSetCounter.h"
@@ -199,7 +200,7 @@ TEST_F(SectionCommand, UnderPhoneLengthsPlayPlaysTheSectionsList) {
     const auto fireAt = [&](winapi::DWORD elapsed) {
         driver->clearRecords();
         now = started + elapsed;
-        Form1->ListFile1->playTimer().fire();
+        Form1->playback().listFile().playTimer().fire();
         return driver->shortMessages();
     };
     Form1->TlBttnPlay->trigger();
@@ -211,8 +212,7 @@ TEST_F(SectionCommand, UnderPhoneLengthsPlayPlaysTheSectionsList) {
                            winmm::packed(0x80, 66, 0), winmm::packed(0x90, 67, 100)}));
     EXPECT_EQ(Form1->StringGrid1->Row(), 4);
     EXPECT_EQ(fireAt(2100), (std::vector{winmm::packed(0x80, 67, 0)}));
-    EXPECT_FALSE(Form1->ListFile1->isPlaying());
-    EXPECT_FALSE(Form1->MidiFile1->isPlaying());
+    EXPECT_EQ(Form1->playback().state(), Playback::State::idle);
 }
 
 } // namespace

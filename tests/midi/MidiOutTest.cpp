@@ -98,23 +98,26 @@ TEST_F(MidiOutput, SelectingByNumberTakesNameAndCapabilities) {
     EXPECT_EQ(output_->deviceKind(), winmm::MOD_MIDIPORT);
 }
 
-class InvalidDeviceId : public MidiOutput, public testing::WithParamInterface<int> {};
+struct DeviceIdCase : test::NamedCase {
+    int id;
+};
+
+class InvalidDeviceId : public MidiOutput, public testing::WithParamInterface<DeviceIdCase> {};
 
 TEST_P(InvalidDeviceId, IsRefusedAndChangesNothing) {
     output_->setDeviceID(1);
     driver_->clearRecords();
-    EXPECT_MIDI_ERROR(output_->setDeviceID(GetParam()), "Invalid device ID");
+    EXPECT_MIDI_ERROR(output_->setDeviceID(GetParam().id), "Invalid device ID");
     EXPECT_EQ(output_->DeviceID(), 1);
     EXPECT_EQ(output_->ProductName(), "Port B");
     EXPECT_EQ(driver_->callCount(Call::Caps), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, InvalidDeviceId, testing::Values(3, -2, 1000000),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 3    ? std::string("DeviceCount")
-                                    : info.param == -2 ? std::string("MinusTwo")
-                                                       : std::string("FarBeyond");
-                         });
+INSTANTIATE_TEST_SUITE_P(Numbers, InvalidDeviceId,
+                         testing::Values(DeviceIdCase{"DeviceCount", 3},
+                                         DeviceIdCase{"MinusTwo", -2},
+                                         DeviceIdCase{"FarBeyond", 1000000}),
+                         test::CaseName());
 
 TEST_F(MidiOutput, FailedCapsKeepTheNewNumberAndTheOldName) {
     output_->setDeviceID(1);

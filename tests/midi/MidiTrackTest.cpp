@@ -181,6 +181,47 @@ INSTANTIATE_TEST_SUITE_P(
                     {7, 0, -1}}),
     test::CaseName());
 
+// What the note links say of one event of a track once it is paired.
+struct LinkCase : test::NamedCase {
+    std::vector<Ev> events;
+    std::int32_t index;
+    bool closes;
+    std::int32_t length;
+    std::int32_t end;
+};
+
+class NoteLinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(NoteLinkTest, SayWhetherAnEventClosesANoteAndWhereANoteEnds) {
+    TMidiTrack track;
+    fill(track, GetParam().events);
+    const TMidiEvent& event = *track.EventAt(GetParam().index);
+    EXPECT_EQ(event.closesNote(), GetParam().closes);
+    EXPECT_EQ(event.hasNoteLength(), GetParam().length != 0);
+    EXPECT_EQ(event.noteLength(), GetParam().length);
+    EXPECT_EQ(event.noteEnd(), GetParam().end);
+}
+
+// Eight deltas of 0x0FFFFFFF and one of 200 take a note past the largest tick count.
+std::vector<Ev> heldPastTheLargestTick() {
+    std::vector<Ev> events{{0, 0x90, 60, 100}};
+    events.insert(events.end(), 8, Ev{0x0FFFFFFF, 0xB0, 7, 100});
+    events.push_back({200, 0x80, 60, 64});
+    return events;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoteLinkTest,
+    testing::Values(
+        LinkCase{"AClosedNote", {{5, 0x90, 60, 100}, {96, 0x80, 60, 64}}, 0, false, 96, 101},
+        LinkCase{"TheCloseOfANote", {{5, 0x90, 60, 100}, {96, 0x80, 60, 64}}, 1, true, 0, 101},
+        LinkCase{"ANoteNeverClosed", {{5, 0x90, 60, 100}}, 0, false, 0, 5},
+        LinkCase{"ANoteClosedAtItsOwnTick", {{5, 0x90, 60, 100}, {0, 0x80, 60, 0}}, 0, false, 0, 5},
+        LinkCase{"ACloseThatFoundNoNote", {{5, 0x80, 60, 0}}, 0, false, 0, 5},
+        LinkCase{"ANoteHeldPastTheLargestTickEndsAtItsStart", heldPastTheLargestTick(), 0, false,
+                 -2147483456, 0}),
+    test::CaseName());
+
 // The rule as written: scan backward from the event before the closing one for the first
 // event with the note-on status of its channel and its key.
 std::vector<std::int32_t> backwardScanDurations(const std::vector<Ev>& events) {

@@ -1,8 +1,10 @@
 // Tests of the output device's pinned memory: blocks and long-message headers.
+#include "midi/PinnedMemory.h"
+
 #include "midi/OutputError.h"
 #include "midi/OutputMessage.h"
-#include "midi/PinnedMemory.h"
 #include "platform/winapi/Kernel.h"
+#include "tests/support/NamedCase.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -93,10 +95,16 @@ TEST_F(PinnedMemory, HeaderPointsAtItsZeroedBufferAndFreesBothBlocks) {
     EXPECT_EQ(liveGlobalBlocks(), liveAtStart_);
 }
 
-class HeaderAllocationFailure : public PinnedMemory, public testing::WithParamInterface<int> {};
+// The blocks allocated before the one that fails.
+struct FailureCase : test::NamedCase {
+    int allowed;
+};
+
+class HeaderAllocationFailure : public PinnedMemory,
+                                public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(HeaderAllocationFailure, RaisesAndKeepsNothing) {
-    allowAllocations(GetParam());
+    allowAllocations(GetParam().allowed);
     try {
         TMyMidiHdr header(10);
         FAIL() << "no exception";
@@ -105,9 +113,9 @@ TEST_P(HeaderAllocationFailure, RaisesAndKeepsNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, HeaderAllocationFailure, testing::Values(0, 1),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 0 ? "HeaderBlock" : "DataBlock";
-                         });
+INSTANTIATE_TEST_SUITE_P(Blocks, HeaderAllocationFailure,
+                         testing::Values(FailureCase{"HeaderBlock", 0},
+                                         FailureCase{"DataBlock", 1}),
+                         test::CaseName());
 
 } // namespace

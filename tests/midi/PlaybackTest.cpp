@@ -3,19 +3,17 @@
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/Timer.h"
+#include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/winapi/HandSetCounter.h"
 #include "tests/support/NamedCase.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <new>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -612,14 +610,7 @@ struct LoadingHandlerCase : test::NamedCase {
 
 class LoadingHandler : public Playback, public testing::WithParamInterface<LoadingHandlerCase> {
 protected:
-    void TearDown() override {
-        if (!dir.empty()) {
-            std::filesystem::remove_all(dir);
-        }
-        Playback::TearDown();
-    }
-
-    std::filesystem::path dir;
+    test::TempFolder folder;
 };
 
 TEST_P(LoadingHandler, EndsTheFiringAndTheNextFiringPlaysTheNewTracks) {
@@ -634,14 +625,7 @@ TEST_P(LoadingHandler, EndsTheFiringAndTheNextFiringPlaysTheNewTracks) {
                            .track(TrackBody().noteOn(1, 3, 72))
                            .bytes();
     if (GetParam().fromDisk) {
-        char pattern[] = "/tmp/ringscribe-playback-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        const std::string path = (dir / "next.mid").string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(next.data()),
-                   static_cast<std::streamsize>(next.size()));
-        midiFile.setFilename(path);
+        midiFile.setFilename(folder.writeFile("next.mid", next));
     }
     bool loaded = false;
     onDelivery = [&](const TMidiEvent&) {

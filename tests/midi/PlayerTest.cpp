@@ -146,6 +146,48 @@ TEST_F(Player, SystemExclusiveEventsAreNotSentAndOneAfterTheLastNoteStopsPlaybac
     EXPECT_EQ(stops, (std::vector{StopReason::finished}));
 }
 
+// A file's system messages (a song position, a song select, start and stop, a time code
+// quarter frame, the clock, a tune request, active sensing) reach an external port in their
+// place, each with the data bytes MIDI gives it.
+TEST_F(Player, SystemMessagesReachAnExternalPortWithTheirDataBytes) {
+    output.CloseDevice();
+    driver = winmm::RecordingDriver::install("Recorder Mapper", {"Sound Module"});
+    output.setDeviceID(0);
+    ASSERT_TRUE(output.OpenDevice());
+    load(SmfBuilder().header(0, 1, 480).track(TrackBody()
+                                                  .tempo(0, 500000)
+                                                  .delta(0)
+                                                  .raw({0xF2, 0x10, 0x02})
+                                                  .delta(0)
+                                                  .raw({0xF3, 0x07})
+                                                  .delta(0)
+                                                  .raw({0xFA})
+                                                  .delta(0)
+                                                  .raw({0xF1, 0x35})
+                                                  .noteOn(0, 0, 60)
+                                                  .delta(20)
+                                                  .raw({0xF8})
+                                                  .delta(0)
+                                                  .raw({0xF6})
+                                                  .delta(0)
+                                                  .raw({0xFE})
+                                                  .noteOff(460, 0, 60)
+                                                  .delta(0)
+                                                  .raw({0xFC})
+                                                  .endOfTrack()));
+    play(480);
+    EXPECT_EQ(fireAt(2000),
+              (std::vector{winmm::packed(0xF2, 0x10, 0x02), winmm::packed(0xF3, 0x07, 0),
+                           winmm::packed(0xFA, 0, 0), winmm::packed(0xF1, 0x35, 0),
+                           winmm::packed(0x90, 60, 0x64), winmm::packed(0xF8, 0, 0),
+                           winmm::packed(0xF6, 0, 0), winmm::packed(0xFE, 0, 0),
+                           winmm::packed(0x80, 60, 0x40), winmm::packed(0xFC, 0, 0)}));
+    for (const auto& record : driver->records()) {
+        EXPECT_EQ(record.device, 0);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
 // Melody only: channel 2's messages are not sent, channel 1's are, the tempo not either; a
 // channel 2 controller after the last listed note (tick 720) still ends playback, unsent, and
 // the melody's note sounding is ended. Without a channel, all is played again.

@@ -5,17 +5,18 @@
 
 #include "midi/ChunkSource.h"
 #include "platform/vcl/Exceptions.h"
+#include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/support/NamedCase.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace ringscribe {
 namespace {
@@ -99,52 +100,52 @@ Bytes fileBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class TempFolder : public testing::Test {
+// A folder of the test's own that files are written into.
+class InFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ringscribe-reader-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string write(const std::string& name, const Bytes& bytes) {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return folder.writeFile(name, bytes);
     }
 
-    fs::path dir;
+    test::TempFolder folder;
+    const fs::path dir = folder.path();
+};
+
+// A seed file of the fuzz harness, named as gtest names allow.
+struct CorpusFile : test::NamedCase {
+    fs::path path;
 };
 
 // The seed files of the fuzz harness: valid files and one or more of each defect.
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
+std::vector<CorpusFile> corpusFiles() {
+    // The names the rows point to live as long as the program, each where it was put.
+    static std::deque<std::string> names;
+    std::vector<fs::path> paths;
     for (const auto& entry : fs::directory_iterator(RINGSCRIBE_FUZZ_CORPUS)) {
-        files.push_back(entry.path());
+        paths.push_back(entry.path());
     }
-    std::sort(files.begin(), files.end());
+    std::sort(paths.begin(), paths.end());
+    std::vector<CorpusFile> files;
+    for (const fs::path& path : paths) {
+        std::string name = path.stem().string();
+        std::replace(name.begin(), name.end(), '-', '_');
+        names.push_back(std::move(name));
+        files.push_back({{names.back().c_str()}, path});
+    }
     return files;
 }
 
-class FileAndBytes : public testing::TestWithParam<fs::path> {};
+class FileAndBytes : public testing::TestWithParam<CorpusFile> {};
 
 TEST_P(FileAndBytes, GiveTheSameContentsAndErrors) {
-    const Outcome fromFile = readFile(GetParam().string());
-    const Outcome fromBytes = decodeBytes(fileBytes(GetParam()));
+    const Outcome fromFile = readFile(GetParam().path.string());
+    const Outcome fromBytes = decodeBytes(fileBytes(GetParam().path));
     EXPECT_EQ(firstDifference(fromFile, fromBytes), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, FileAndBytes, testing::ValuesIn(corpusFiles()),
-                         [](const testing::TestParamInfo<fs::path>& info) {
-                             std::string name = info.param.stem().string();
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, FileAndBytes, testing::ValuesIn(corpusFiles()), test::CaseName());
 
-using SmfReaderTest = TempFolder;
+using SmfReaderTest = InFolder;
 
 // The file is read through a window of 64 KB: chunks of every size, small ones by the thousand,
 // bodies and skipped chunks larger than the window, and prefixes split by its edge must give
@@ -197,7 +198,7 @@ struct RefusalCase : test::NamedCase {
     const char* message;
 };
 
-class Refusal : public TempFolder, public testing::WithParamInterface<RefusalCase> {
+class Refusal : public InFolder, public testing::WithParamInterface<RefusalCase> {
 protected:
     std::string path() {
         const std::string kind = GetParam().name;
@@ -260,7 +261,7 @@ struct ContentCase : test::NamedCase {
     const char* error;
 };
 
-class FileContent : public TempFolder, public testing::WithParamInterface<ContentCase> {};
+class FileContent : public InFolder, public testing::WithParamInterface<ContentCase> {};
 
 // Bytes that hold neither a header chunk nor a track chunk are no MIDI file, whether they end
 // at a chunk's end or inside one; a header alone holds no track. Once a chunk has a MIDI ID,
@@ -327,7 +328,7 @@ TEST_F(SmfReaderTest, ALoadBeyondItsMemoryBudgetFailsAndKeepsNoTrack) {
 // and the next event gets their delta times.
 TEST(SmfContentsTest, EventsThatCarryNothingLeaveNoRecord) {
     Bytes body(100000, 0);
-    body.insert(body.end(), {0x05, 0x90, 0x3C, 0x64, 0x00, 0xF8, 0x07, 0x80, 0x3C, 0x00});
+    body.insert(body.end(), {0x05, 0x90, 0x3C, 0x64, 0x07, 0x80, 0x3C, 0x00});
     SmfContents contents;
     decodeSmfBytes(SmfBuilder().header(0, 1, 96).chunk("MTrk", body).bytes(), contents);
     ASSERT_EQ(contents.tracks.size(), 1u);
@@ -370,6 +371,175 @@ TEST(SmfContentsTest, ValuesTheFileDoesNotSetStayAsGiven) {
     EXPECT_EQ(cut.microsPerTick, 3.0);
     EXPECT_EQ(cut.tracks.size(), 1u);
 }
+
+// The decoder: the header's fields, and the events of a track chunk byte by byte.
+struct HeaderCase : test::NamedCase {
+    Bytes body;
+    TFileFormat format;
+    std::int32_t tracksAnnounced;
+    std::int32_t ticksPerQuarter;
+};
+
+class HeaderTest : public testing::TestWithParam<HeaderCase> {};
+
+// The header is followed by a cut chunk, so the file fails and numberOfTracks shows the
+// announced count.
+TEST_P(HeaderTest, DecodesFormatCountAndDivision) {
+    SmfContents contents;
+    // A format other than 0 to 2 must leave the one before it in place.
+    decodeSmfBytes(SmfBuilder().header(2, 0, 1).track(TrackBody()).bytes(), contents);
+    const Bytes cut = SmfBuilder().chunk("MThd", GetParam().body).raw({'M'}).bytes();
+    EXPECT_THROW(decodeSmfBytes(cut, contents), vcl::EInOutError);
+    EXPECT_EQ(contents.format, GetParam().format);
+    EXPECT_EQ(contents.numberOfTracks, GetParam().tracksAnnounced);
+    EXPECT_EQ(contents.ticksPerQuarter, GetParam().ticksPerQuarter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderTest,
+    testing::Values(
+        HeaderCase{"Format1", {0, 1, 0, 3, 0, 96}, TFileFormat::multi_synch, 3, 96},
+        HeaderCase{"HighByteIgnored", {1, 1, 0, 1, 0, 96}, TFileFormat::multi_synch, 1, 96},
+        HeaderCase{"Format0", {0, 0, 0, 1, 1, 0xE0}, TFileFormat::single, 1, 480},
+        HeaderCase{
+            "UnknownFormatKeepsPrevious", {0, 3, 0, 1, 0, 96}, TFileFormat::multi_asynch, 1, 96},
+        HeaderCase{
+            "DivisionTopBitIgnored", {0, 1, 0, 2, 0xE7, 0x28}, TFileFormat::multi_synch, 2, 59176},
+        HeaderCase{"LargeTrackCount", {0, 1, 0xFF, 0xFF, 0, 1}, TFileFormat::multi_synch, 65535, 1},
+        HeaderCase{
+            "ExtraBytesIgnored", {0, 1, 0, 2, 0, 96, 9, 9, 9}, TFileFormat::multi_synch, 2, 96},
+        HeaderCase{"ShortHeaderReadsZeros", {0, 1, 0}, TFileFormat::multi_synch, 0, 0},
+        HeaderCase{"EmptyHeaderReadsZeros", {}, TFileFormat::single, 0, 0}),
+    test::CaseName());
+
+// What one decoded event should hold.
+struct Expected {
+    std::uint8_t status;
+    std::uint8_t data1;
+    std::uint8_t data2;
+    std::int32_t deltaTicks;
+    std::int32_t time;
+    std::string text;
+};
+
+struct TrackCase : test::NamedCase {
+    Bytes body;
+    std::vector<Expected> events;
+};
+
+class TrackDecodeTest : public testing::TestWithParam<TrackCase> {};
+
+// Each body is followed by a second track, which must always be read: a body whose last
+// event is cut loses that event only.
+TEST_P(TrackDecodeTest, DecodesEvents) {
+    SmfContents contents;
+    decodeSmfBytes(SmfBuilder()
+                       .header(1, 2, 96)
+                       .chunk("MTrk", GetParam().body)
+                       .track(TrackBody().text(0, 3, "next"))
+                       .bytes(),
+                   contents);
+    ASSERT_EQ(contents.numberOfTracks, 2);
+    EXPECT_EQ(contents.tracks.at(1)->titleText(), "next");
+    const TMidiTrack& track = *contents.tracks.at(0);
+    ASSERT_EQ(track.EventCount(), static_cast<std::int32_t>(GetParam().events.size()));
+    for (std::int32_t i = 0; i < track.EventCount(); ++i) {
+        const TMidiEvent& event = *track.EventAt(i);
+        const Expected& expected = GetParam().events[static_cast<std::size_t>(i)];
+        SCOPED_TRACE("event " + std::to_string(i));
+        EXPECT_EQ(event.status, expected.status);
+        EXPECT_EQ(event.data1, expected.data1);
+        EXPECT_EQ(event.data2, expected.data2);
+        EXPECT_EQ(event.deltaTicks, expected.deltaTicks);
+        EXPECT_EQ(event.time, expected.time);
+        EXPECT_EQ(track.textOf(event), expected.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackDecodeTest,
+    testing::Values(
+        TrackCase{"RunningStatus",
+                  {0x00, 0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00},
+                  {{0x90, 0x3C, 0x64, 0, 0, ""}, {0x90, 0x3C, 0x00, 96, 96, ""}}},
+        TrackCase{"ProgramChangeTakesOneDataByte",
+                  {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x64},
+                  {{0xC0, 0x05, 0, 0, 0, ""}, {0x90, 0x3C, 0x64, 0, 0, ""}}},
+        TrackCase{"ChannelPressureTakesOneDataByte",
+                  {0x00, 0xD3, 0x40, 0x05, 0x51},
+                  {{0xD3, 0x40, 0, 0, 0, ""}, {0xD3, 0x51, 0, 5, 5, ""}}},
+        TrackCase{"PitchBendTakesTwo",
+                  {0x00, 0xE1, 0x00, 0x40, 0x00, 0x80, 0x3C, 0x40},
+                  {{0xE1, 0x00, 0x40, 0, 0, ""}, {0x80, 0x3C, 0x40, 0, 0, ""}}},
+        TrackCase{"MetaText",
+                  {0x00, 0xFF, 0x03, 0x05, 'T', 'u', 'n', 'e', '1'},
+                  {{0xFF, 0x03, 0, 0, 0, "Tune1"}}},
+        TrackCase{"MetaTextEndsAtZeroByte",
+                  {0x00, 0xFF, 0x04, 0x04, 'a', 'b', 0x00, 'c', 0x00, 0x90, 0x3C, 0x64},
+                  {{0xFF, 0x04, 0, 0, 0, "ab"}, {0x90, 0x3C, 0x64, 0, 0, ""}}},
+        TrackCase{"KeySignatureHasEmptyText",
+                  {0x00, 0xFF, 0x59, 0x02, 0x00, 0x00, 0x10, 0x90, 0x3C, 0x64},
+                  {{0xFF, 0x59, 0, 0, 0, ""}, {0x90, 0x3C, 0x64, 16, 16, ""}}},
+        TrackCase{"RunningStatusAfterMetaIsMeta",
+                  {0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 0x03, 0x02, 'h', 'i'},
+                  {{0xFF, 0x01, 0, 0, 0, "x"}, {0xFF, 0x03, 0, 0, 0, "hi"}}},
+        TrackCase{"SystemExclusiveIsSteppedOver",
+                  {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x00, 0x90, 0x3C, 0x64},
+                  {{0xF0, 0, 0, 0, 0, ""}, {0x90, 0x3C, 0x64, 0, 0, ""}}},
+        TrackCase{"EscapedSystemExclusive",
+                  {0x05, 0xF7, 0x01, 0xF8, 0x00, 0x01, 0x41},
+                  {{0xF7, 0, 0, 5, 5, ""}, {0xF7, 0, 0, 0, 5, ""}}},
+        TrackCase{"EventsAfterEndOfTrackAreRead",
+                  {0x00, 0xFF, 0x2F, 0x00, 0x08, 0x90, 0x3C, 0x64},
+                  {{0xFF, 0x2F, 0, 0, 0, ""}, {0x90, 0x3C, 0x64, 8, 8, ""}}},
+        // System messages with the data bytes MIDI gives them, for an external port.
+        TrackCase{"SystemMessagesAreKeptWithTheirDataBytes",
+                  {0x00, 0xF8, 0x01, 0xF6, 0x02, 0xF1, 0x35, 0x00, 0xF2, 0x10, 0x02, 0x00, 0xF3,
+                   0x07, 0x04, 0xFE, 0x00, 0xC0, 0x05},
+                  {{0xF8, 0, 0, 0, 0, ""},
+                   {0xF6, 0, 0, 1, 1, ""},
+                   {0xF1, 0x35, 0, 2, 3, ""},
+                   {0xF2, 0x10, 0x02, 0, 3, ""},
+                   {0xF3, 0x07, 0, 0, 3, ""},
+                   {0xFE, 0, 0, 4, 7, ""},
+                   {0xC0, 0x05, 0, 0, 7, ""}}},
+        TrackCase{"DataBeforeAnyStatusLeavesNoRecord",
+                  {0x00, 0x3C, 0x00, 0x90, 0x3C, 0x64},
+                  {{0x90, 0x3C, 0x64, 0x3C, 0x3C, ""}}},
+        // A system message is no running status: every byte after it is a delta time.
+        TrackCase{"RunningSystemStatusCarriesEveryDelta",
+                  {0x00, 0xF8, 0x01, 0x00, 0x02, 0x00, 0x03, 0x90, 0x3C, 0x64},
+                  {{0xF8, 0, 0, 0, 0, ""}, {0x90, 0x3C, 0x64, 6, 6, ""}}},
+        TrackCase{"EmptyChunk", {}, {}}, TrackCase{"OneByteChunk", {0x00}, {}},
+        TrackCase{"OnlyEventsWithoutRecords", {0x00, 0x00, 0x00, 0x3C, 0x05, 0x00}, {}},
+        TrackCase{
+            "SingleLeftoverByteIgnored", {0x00, 0xC0, 0x05, 0x00}, {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{"VarQuantity7F", {0x7F, 0xC0, 0x05}, {{0xC0, 0x05, 0, 127, 127, ""}}},
+        TrackCase{"VarQuantity8100", {0x81, 0x00, 0xC0, 0x05}, {{0xC0, 0x05, 0, 128, 128, ""}}},
+        TrackCase{"VarQuantityFourBytes",
+                  {0xFF, 0xFF, 0xFF, 0x7F, 0xC0, 0x05},
+                  {{0xC0, 0x05, 0, 268435455, 268435455, ""}}},
+        TrackCase{"VarQuantityKeepsLow32Bits",
+                  {0x81, 0x80, 0x80, 0x80, 0x80, 0x05, 0xC0, 0x05},
+                  {{0xC0, 0x05, 0, 5, 5, ""}}},
+        TrackCase{"CutDataBytesDropEvent",
+                  {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C},
+                  {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{
+            "CutDeltaTimeDropsEvent", {0x00, 0xC0, 0x05, 0x81, 0x80}, {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{"DeltaTimeWithoutEventBytes",
+                  {0x00, 0xC0, 0x05, 0x81, 0x00},
+                  {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{"CutMetaPayloadDropsRestOfChunk",
+                  {0x00, 0xC0, 0x05, 0x00, 0xFF, 0x03, 0x09, 'a', 'b', 0x00, 0x90, 0x3C, 0x64},
+                  {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{"CutMetaCount", {0x00, 0xFF, 0x03, 0x81}, {}},
+        TrackCase{"CutMetaType", {0x00, 0xFF}, {}},
+        TrackCase{"CutSystemExclusive",
+                  {0x00, 0xC0, 0x05, 0x00, 0xF0, 0x7F, 0x01, 0x02},
+                  {{0xC0, 0x05, 0, 0, 0, ""}}},
+        TrackCase{"HugeMetaCount", {0x00, 0xFF, 0x03, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, {}}),
+    test::CaseName());
 
 } // namespace
 } // namespace ringscribe

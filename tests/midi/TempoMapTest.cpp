@@ -37,6 +37,26 @@ TEST(TempoMapTest, OfChangesAtOneTickTheLastGivenWins) {
     EXPECT_DOUBLE_EQ(map.microsBetween(0.0, 20.0), 30000.0);
 }
 
+// The changes come in file order, one track's after another's; the map takes them in tick order.
+TEST(TempoMapTest, FromAStartTheTempoInForceThereHoldsFromTickZero) {
+    const TempoMap map = threeTempos();
+    EXPECT_EQ(map.microsPerTickAt(99.0), 1000.0);
+    EXPECT_EQ(map.microsPerTickAt(100.0), 2000.0);
+    EXPECT_EQ(map.microsPerTickAt(1e9), 500.0);
+    const TempoMap section = map.from(200);
+    EXPECT_EQ(section.microsPerTickAt(0.0), 2000.0);
+    EXPECT_DOUBLE_EQ(section.microsBetween(0.0, 150.0), map.microsBetween(200.0, 350.0));
+    EXPECT_EQ(map.from(300).microsPerTickAt(0.0), 500.0);
+    EXPECT_EQ(map.from(50).microsPerTickAt(50.0), 2000.0);
+}
+
+// A change at a tick below 0 lies past the largest tick count, where no position comes.
+TEST(TempoMapTest, AChangeAtAWrappedTickIsLeftOut) {
+    const TempoMap map(1000.0, {{-20, 4000.0}, {10, 2000.0}});
+    EXPECT_EQ(map.microsPerTickAt(0.0), 1000.0);
+    EXPECT_DOUBLE_EQ(map.microsBetween(0.0, 20.0), 30000.0);
+}
+
 TEST(TempoMapTest, WithoutATickLengthThePositionStandsStill) {
     const TempoMap none;
     EXPECT_EQ(none.advance(5.0, 1e9), 5.0);

@@ -1,8 +1,9 @@
-// Songs built in code for the tests of parts and of the melody suggestion: the notes of each
-// channel gathered into tracks, and the tracks of the loaded file.
+// Songs built in code for the tests of parts, of the melody suggestion and of listing a part:
+// the notes of each channel gathered into tracks, and the song loaded from them.
 #pragma once
 
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/Parts.h"
 #include "tests/midi/SmfBuilder.h"
 
@@ -69,24 +70,28 @@ inline TrackBody tempoTrack() {
     return TrackBody().text(0, 3, "Tempo").tempo(0, 500000).endOfTrack();
 }
 
-// A file read from bytes, and its tracks in file order as listParts takes them.
+// A file read from bytes as the window and the converter load it: its contents, its tracks in
+// file order as listParts takes them, and the song made of them, named "song.mid".
 class LoadedFile {
 public:
     explicit LoadedFile(const Bytes& bytes) {
-        file_.LoadFromBytes(bytes);
-        for (std::int32_t index = 0; index < file_.NumberOfTracks(); ++index) {
-            tracks_.push_back(&file_.TrackAt(index));
+        decodeSmfBytes(bytes, contents_);
+        for (const auto& track : contents_.tracks) {
+            tracks_.push_back(track.get());
         }
+        song_.emplace("song.mid", contents_);
     }
     LoadedFile(const LoadedFile&) = delete;
     LoadedFile& operator=(const LoadedFile&) = delete;
 
-    const TMidiFile& file() const noexcept { return file_; }
+    const SmfContents& contents() const noexcept { return contents_; }
     TrackList tracks() const noexcept { return tracks_; }
+    const LoadedSong& song() const noexcept { return *song_; }
 
 private:
-    TMidiFile file_{nullptr};
+    SmfContents contents_;
     std::vector<const TMidiTrack*> tracks_;
+    std::optional<LoadedSong> song_;
 };
 
 } // namespace ringscribe::test

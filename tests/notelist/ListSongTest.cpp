@@ -13,6 +13,11 @@ constexpr double micros(double perQuarter) {
     return perQuarter / 480;
 }
 
+// 480 ticks a quarter at 120 beats a minute, then the tempo changes given.
+SongTiming timingWith(std::vector<TempoChange> changes) {
+    return SongTiming(480, TempoMap(micros(500000), std::move(changes)));
+}
+
 // An event of the song: its time and its three bytes.
 struct Played {
     std::int32_t time;
@@ -56,7 +61,7 @@ NoteList phoneList() {
 }
 
 TEST(ListSong, PlaysTheEntriesOneAfterAnotherOnTheSquareLeadAndPausesAreSilent) {
-    const std::optional<ListSong> song = listSong(phoneList(), SongTiming(480), 480);
+    const std::optional<ListSong> song = listSong(phoneList(), SongTiming(480));
     ASSERT_TRUE(song);
     EXPECT_EQ(eventsOf(song->contents), (std::vector<Played>{{0, 0xB0, 121, 0},
                                                              {0, 0xC0, 80, 0},
@@ -83,8 +88,7 @@ struct TempoCase : test::NamedCase {
 class ListTempo : public testing::TestWithParam<TempoCase> {};
 
 TEST_P(ListTempo, IsTheOneOfTheLargestShareOfTheList) {
-    const std::optional<ListSong> song =
-        listSong(phoneList(), SongTiming(480, GetParam().changes), 480);
+    const std::optional<ListSong> song = listSong(phoneList(), timingWith(GetParam().changes));
     ASSERT_TRUE(song);
     EXPECT_EQ(song->contents.bpm, GetParam().bpm);
     const double microsPerTick = 60000000.0 / GetParam().bpm / 480;
@@ -106,9 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListSong, IsNothingWithoutANoteOrAGrid) {
     NoteList pauses;
     pauses.entries = {pause(4, 0)};
-    EXPECT_FALSE(listSong({}, SongTiming(480), 480));
-    EXPECT_FALSE(listSong(pauses, SongTiming(480), 480));
-    EXPECT_FALSE(listSong(phoneList(), SongTiming(0), 0));
+    EXPECT_FALSE(listSong({}, SongTiming(480)));
+    EXPECT_FALSE(listSong(pauses, SongTiming(480)));
+    EXPECT_FALSE(listSong(phoneList(), SongTiming(0)));
 }
 
 } // namespace

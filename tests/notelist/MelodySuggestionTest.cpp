@@ -456,24 +456,29 @@ struct PlayedLine {
     bool tune = false; // an acceptable suggestion
 };
 
-struct MissCase {
-    const char* name;
+struct MissCase : test::NamedCase {
     std::vector<PlayedLine> tracks; // after a tempo track
 };
 
-struct NamedMiss {
-    MissCase miss;
-    bool withNames;
+// Each song is tried with its track names and without any.
+class MissTest : public testing::TestWithParam<MissCase> {
+protected:
+    void suggestsTheTune(bool withNames) const;
 };
 
-void PrintTo(const NamedMiss& row, std::ostream* os) {
-    *os << row.miss.name << (row.withNames ? " with names" : " without names");
+class MissWithNames : public MissTest {};
+class MissWithoutNames : public MissTest {};
+
+TEST_P(MissWithNames, SuggestsTheTune) {
+    suggestsTheTune(true);
 }
 
-class MissTest : public testing::TestWithParam<NamedMiss> {};
+TEST_P(MissWithoutNames, SuggestsTheTune) {
+    suggestsTheTune(false);
+}
 
-TEST_P(MissTest, SuggestsTheTune) {
-    const auto& [miss, withNames] = GetParam();
+void MissTest::suggestsTheTune(bool withNames) const {
+    const MissCase& miss = GetParam();
     SmfBuilder file;
     file.header(1, static_cast<std::uint16_t>(miss.tracks.size() + 1), quarter);
     file.track(test::tempoTrack());
@@ -526,20 +531,8 @@ const MissCase misses[] = {
       {WalkingBass, 3, 32, "Bass"}}},
 };
 
-std::vector<NamedMiss> withAndWithoutNames() {
-    std::vector<NamedMiss> rows;
-    for (const MissCase& miss : misses) {
-        rows.push_back({miss, true});
-        rows.push_back({miss, false});
-    }
-    return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P(Misses, MissTest, testing::ValuesIn(withAndWithoutNames()),
-                         [](const testing::TestParamInfo<NamedMiss>& info) {
-                             return std::string(info.param.miss.name) +
-                                    (info.param.withNames ? "WithNames" : "WithoutNames");
-                         });
+INSTANTIATE_TEST_SUITE_P(Misses, MissWithNames, testing::ValuesIn(misses), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Misses, MissWithoutNames, testing::ValuesIn(misses), test::CaseName());
 
 // A tune doubled an octave higher: both score alike, and the copy is no rival that would make
 // the suggestion unsure.

@@ -1,10 +1,12 @@
-// Builds the note lists the export, save and print tests start from.
+// Builds the note lists the grid, export, save and print tests start from, and reads a list's
+// entries as texts.
 #pragma once
 
 #include "notelist/NoteList.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ringscribe::test {
@@ -25,6 +27,15 @@ inline NoteList noteList(int count,
         list.entries.push_back({cells.key, cells.denominator, entry});
     }
     return list;
+}
+
+// The entries of a list as "tone (length)": "C#2 (1/16)", "p (1/8)".
+inline std::vector<std::string> entryTexts(const NoteList& list) {
+    std::vector<std::string> texts;
+    for (const ListEntry& entry : list.entries) {
+        texts.push_back(toneText(entry) + " " + lengthText(entry));
+    }
+    return texts;
 }
 
 } // namespace ringscribe::test

@@ -3,6 +3,7 @@
 
 #include "midi/SmfReader.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/notelist/NoteListOf.h"
 #include "tests/support/NamedCase.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ NoteList followedTune(ListLengths lengths) {
     body.noteOn(30, 0, 69).noteOff(500, 0, 69);
     SmfContents song;
     decodeSmfBytes(SmfBuilder().header(0, 1, 500).track(body.endOfTrack()).bytes(), song);
-    return listNotes(*song.tracks.at(0), song.ticksPerQuarter, lengths);
+    return listNotes(*song.tracks.at(0), SongTiming(song.ticksPerQuarter), lengths);
 }
 
 struct FollowCase : test::NamedCase {
@@ -77,13 +78,8 @@ TEST(NoteListTest, BothRulesGiveTheStandardListsLastNote) {
 std::vector<std::string> phoneListOf(const TrackBody& body, std::uint16_t division) {
     SmfContents song;
     decodeSmfBytes(SmfBuilder().header(0, 1, division).track(body).bytes(), song);
-    const NoteList list =
-        listNotes(*song.tracks.at(0), song.ticksPerQuarter, phone, std::nullopt, song.tempoChanges);
-    std::vector<std::string> entries;
-    for (const ListEntry& entry : list.entries) {
-        entries.push_back(toneText(entry) + " " + lengthText(entry));
-    }
-    return entries;
+    return test::entryTexts(listNotes(
+        *song.tracks.at(0), SongTiming(song.ticksPerQuarter, playbackTempo(song)), phone));
 }
 
 // 25 frames a second of 40 ticks: 1000 ticks a second, so a quarter note lasts 500 ticks at

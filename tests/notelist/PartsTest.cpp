@@ -2,10 +2,10 @@
 #include "notelist/Parts.h"
 
 #include "notelist/ListedNotes.h"
-#include "notelist/NoteGrid.h"
+#include "notelist/NoteList.h"
 #include "tests/notelist/Arrangement.h"
-#include "tests/notelist/ConvertedGrid.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <tuple>
@@ -82,19 +82,11 @@ TEST(PartsTest, CountsExactlyTheNotesTheConversionLists) {
     const auto parts = listParts(song.tracks());
     ASSERT_EQ(parts, (std::vector<Part>{{{0, 1}, 3, 60, 64, "", "Acoustic Grand Piano"}}));
 
-    struct NoMessages : vcl::MessageSink {
-        void showMessage(const std::string& text) override { ADD_FAILURE() << text; }
-        void showInformation(const std::string& text) override { ADD_FAILURE() << text; }
-    } messages;
-    vcl::TStringGrid grid;
-    prepareNoteGrid(grid);
-    std::int32_t lastNoteTime = 0;
-    test::convertIntoGrid(song.file().TrackAt(0), song.file().TicksPerQuarter(), grid, lastNoteTime,
-                          messages);
-    int listedNotes = 0;
-    for (int row = 1; row < grid.RowCount(); ++row) {
-        listedNotes += grid.cell(1, row) != "p" && !grid.cell(1, row).empty() ? 1 : 0;
-    }
+    const NoteList list =
+        listNotes(*song.contents().tracks.at(0), SongTiming(96), ListLengths::standard);
+    const auto listedNotes =
+        std::count_if(list.entries.begin(), list.entries.end(),
+                      [](const ListEntry& entry) { return entry.key.has_value(); });
     EXPECT_EQ(listedNotes, parts[0].noteCount);
 }
 

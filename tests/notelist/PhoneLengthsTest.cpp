@@ -2,14 +2,12 @@
 // as the standard list has it.
 #include "notelist/PhoneLengths.h"
 
-#include "notelist/NoteGrid.h"
+#include "notelist/NoteList.h"
 #include "notelist/NoteName.h"
-#include "tests/notelist/ConvertedGrid.h"
+#include "tests/notelist/NoteListOf.h"
 #include "tests/support/NamedCase.h"
-#include "tests/support/RecordingSink.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -53,38 +51,29 @@ void fill(TMidiTrack& track, const std::vector<Note>& notes) {
     }
 }
 
-const std::string limitText = "Size of MIDI file exceeds limit of 999 notes";
-
 class PhoneList : public testing::Test {
 protected:
-    PhoneList() { prepareNoteGrid(grid); }
-
+    // Lists a track of `notes` at `ticksPerQuarter` ticks a quarter note into `list`.
     void convert(std::int32_t ticksPerQuarter, const std::vector<Note>& notes,
                  ListLengths lengths = ListLengths::phone) {
         track = std::make_unique<TMidiTrack>();
         fill(*track, notes);
-        test::convertIntoGrid(*track, ticksPerQuarter, grid, lastNoteTime, sink, lengths,
-                              std::nullopt, &startTicks);
+        list = listNotes(*track, SongTiming(ticksPerQuarter), lengths);
     }
 
-    // The entries as "tone (1/n)", from row 1 to the first empty row; each numbered by its row.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> out;
-        for (int row = 1; row < grid.RowCount() && !grid.cell(0, row).empty(); ++row) {
-            char number[16];
-            std::snprintf(number, sizeof number, "%03d:  ", row);
-            EXPECT_EQ(grid.cell(0, row), number);
-            out.push_back(grid.cell(1, row) + " " + grid.cell(2, row));
+    // The entries as "tone (1/n)".
+    std::vector<std::string> entries() const { return test::entryTexts(list); }
+
+    std::vector<std::int64_t> startTicks() const {
+        std::vector<std::int64_t> starts;
+        for (const ListEntry& entry : list.entries) {
+            starts.push_back(entry.startTick);
         }
-        return out;
+        return starts;
     }
 
     std::unique_ptr<TMidiTrack> track;
-    vcl::TStringGrid grid;
-    std::int32_t lastNoteTime = 0;
-    test::RecordingSink sink;
-    // A value left from before, which the conversion must replace.
-    std::vector<std::int64_t> startTicks{7};
+    NoteList list;
 };
 
 struct UnitCase : test::NamedCase {
@@ -125,8 +114,7 @@ class PhoneRuleTest : public PhoneList, public testing::WithParamInterface<RuleC
 TEST_P(PhoneRuleTest, ListsThePhoneEntries) {
     convert(GetParam().ticksPerQuarter, GetParam().notes);
     EXPECT_EQ(entries(), GetParam().entries);
-    EXPECT_EQ(grid.RowCount(), 16);
-    EXPECT_TRUE(sink.information.empty());
+    EXPECT_FALSE(list.cut);
 }
 
 constexpr std::int64_t wrap = std::int64_t{1} << 31;
@@ -270,8 +258,7 @@ class EntryStarts : public PhoneList, public testing::WithParamInterface<StartCa
 
 TEST_P(EntryStarts, GivesTheTickEachEntryBeginsAt) {
     convert(96, GetParam().notes, GetParam().lengths);
-    ASSERT_EQ(startTicks.size(), entries().size());
-    EXPECT_EQ(startTicks, GetParam().startTicks);
+    EXPECT_EQ(startTicks(), GetParam().startTicks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,80 +285,56 @@ TEST_F(PhoneList, LimitReachedWithANoteKeepsTheStandardLastNoteTime) {
     const std::vector<Note> notes = tickEarlyQuarters(1100);
     convert(96, notes, ListLengths::standard);
     // Note, pause, note ...: entry 999 is the 500th note.
-    ASSERT_EQ(lastNoteTime, 499 * 96);
-    ASSERT_EQ(sink.information.size(), 1u);
+    ASSERT_EQ(list.lastNoteTime, 499 * 96);
+    ASSERT_TRUE(list.cut);
 
-    lastNoteTime = 0;
     convert(96, notes);
-    EXPECT_EQ(sink.information.size(), 2u);
-    EXPECT_EQ(sink.information.back(), limitText);
-    EXPECT_TRUE(sink.messages.empty());
-    EXPECT_EQ(grid.RowCount(), 1000);
+    EXPECT_TRUE(list.cut);
     const std::vector<std::string> listed = entries();
     ASSERT_EQ(listed.size(), 999u);
     EXPECT_EQ(listed[998], NoteName(60 + 998 % 12) + " (1/4)");
-    EXPECT_EQ(grid.cell(0, 1000), "");
     // Playback stops where it does with the standard list.
-    EXPECT_EQ(lastNoteTime, 499 * 96);
+    EXPECT_EQ(list.lastNoteTime, 499 * 96);
 }
 
 TEST_F(PhoneList, LimitReachedInsideALongSilenceDropsTheNoteAfterIt) {
     convert(96, {{0, 96, 60}, {96 + 1000 * 384, 96, 62}});
-    EXPECT_EQ(sink.information, std::vector<std::string>{limitText});
-    EXPECT_EQ(grid.RowCount(), 1000);
+    EXPECT_TRUE(list.cut);
     const std::vector<std::string> listed = entries();
     ASSERT_EQ(listed.size(), 999u);
     EXPECT_EQ(listed[0], "C2 (1/4)");
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "p (1/1)"), 998);
     // The standard list has three entries and ends with the second note.
-    EXPECT_EQ(lastNoteTime, 96 + 1000 * 384);
+    EXPECT_EQ(list.lastNoteTime, 96 + 1000 * 384);
 }
 
-TEST_F(PhoneList, ExactlyNineHundredNinetyNineEntriesShowTheMessage) {
+TEST_F(PhoneList, ExactlyNineHundredNinetyNineEntriesCountAsCut) {
     convert(96, tickEarlyQuarters(998));
-    EXPECT_TRUE(sink.information.empty());
-    EXPECT_EQ(grid.RowCount(), 999);
+    EXPECT_FALSE(list.cut);
+    EXPECT_EQ(entries().size(), 998u);
     convert(96, tickEarlyQuarters(999));
-    EXPECT_EQ(sink.information, std::vector<std::string>{limitText});
-    EXPECT_EQ(grid.RowCount(), 1000);
+    EXPECT_TRUE(list.cut);
     EXPECT_EQ(entries().size(), 999u);
-}
-
-TEST_F(PhoneList, RowsGrowPastSixteenAndAShorterListReplacesALongerOne) {
-    convert(96, tickEarlyQuarters(15));
-    EXPECT_EQ(grid.RowCount(), 16);
-    convert(96, tickEarlyQuarters(17));
-    EXPECT_EQ(grid.RowCount(), 18);
-    EXPECT_EQ(entries().size(), 17u);
-    convert(96, {{192, 96, 62}});
-    EXPECT_EQ(grid.RowCount(), 16);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"D2 (1/4)"}));
-    for (int row = 2; row <= 16; ++row) {
-        EXPECT_EQ(grid.cell(0, row) + grid.cell(1, row) + grid.cell(2, row), "") << "row " << row;
-    }
-    EXPECT_EQ(grid.cell(2, 0), "Length");
 }
 
 TEST_F(PhoneList, LastNoteTimeIsTheStandardListsWhenThePhoneLeavesTheLastNoteOut) {
     convert(96, {{0, 96, 60}, {96, 5, 62}});
     EXPECT_EQ(entries(), std::vector<std::string>{"C2 (1/4)"});
-    EXPECT_EQ(lastNoteTime, 96);
+    EXPECT_EQ(list.lastNoteTime, 96);
 }
 
-TEST_F(PhoneList, TrackWithoutNotesEmptiesTheListAndKeepsLastNoteTime) {
-    convert(96, tickEarlyQuarters(20));
-    ASSERT_EQ(lastNoteTime, 19 * 96);
+TEST_F(PhoneList, TrackWithoutNotesListsNothingAndHasNoLastNote) {
     convert(96, {});
     EXPECT_TRUE(entries().empty());
-    EXPECT_EQ(grid.RowCount(), 16);
-    EXPECT_EQ(lastNoteTime, 19 * 96);
+    EXPECT_EQ(list.lastNoteTime, std::nullopt);
 }
 
-TEST_F(PhoneList, StandardIsTheDefault) {
-    track = std::make_unique<TMidiTrack>();
-    fill(*track, {{0, 95, 60}, {96, 96, 62}});
-    test::convertIntoGrid(*track, 96, grid, lastNoteTime, sink);
+// The standard list writes the gaps that the phone list holds through.
+TEST_F(PhoneList, TheStandardListKeepsTheGapsThePhoneListHolds) {
+    convert(96, {{0, 95, 60}, {96, 96, 62}}, ListLengths::standard);
     EXPECT_EQ(entries(), (std::vector<std::string>{"C2 (1/4)", "p (1/384)", "D2 (1/4)"}));
+    convert(96, {{0, 95, 60}, {96, 96, 62}});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"C2 (1/4)", "D2 (1/4)"}));
 }
 
 // On tracks of random notes (chords, overlaps, gaps, odd lengths and divisions), the phone list
@@ -399,7 +362,7 @@ TEST_F(PhoneList, RandomTracksWriteTheLineOnTheGrid) {
         SCOPED_TRACE("round " + std::to_string(round));
 
         convert(ticksPerQuarter, notes, ListLengths::standard);
-        const std::int32_t standardLastNoteTime = lastNoteTime;
+        const std::optional<std::int32_t> standardLastNoteTime = list.lastNoteTime;
         const std::vector<LineNote> line = oneVoiceLine(*track, SongTiming(ticksPerQuarter));
         int lowest = 127;
         for (const LineNote& note : line) {
@@ -407,18 +370,18 @@ TEST_F(PhoneList, RandomTracksWriteTheLineOnTheGrid) {
         }
         const int raise = lowest < 36 ? (36 - lowest + 11) / 12 * 12 : 0;
 
-        lastNoteTime = -1;
         convert(ticksPerQuarter, notes);
-        EXPECT_EQ(lastNoteTime, line.empty() ? -1 : standardLastNoteTime);
+        EXPECT_EQ(list.lastNoteTime, line.empty() ? std::nullopt : standardLastNoteTime);
         std::int64_t position = line.empty() ? 0 : line.front().start;
         std::size_t next = 0;
-        for (int row = 1; row < grid.RowCount() && !grid.cell(0, row).empty(); ++row) {
-            const auto length = phoneUnits.find(grid.cell(2, row));
-            ASSERT_NE(length, phoneUnits.end()) << grid.cell(2, row);
-            if (grid.cell(1, row) != "p") {
-                ASSERT_LT(next, line.size()) << "row " << row;
-                EXPECT_EQ(grid.cell(1, row), NoteName(line[next].key + raise)) << "row " << row;
-                ASSERT_EQ(position, line[next].start) << "row " << row;
+        for (std::size_t index = 0; index < list.entries.size(); ++index) {
+            const ListEntry& entry = list.entries[index];
+            const auto length = phoneUnits.find(lengthText(entry));
+            ASSERT_NE(length, phoneUnits.end()) << lengthText(entry);
+            if (entry.key) {
+                ASSERT_LT(next, line.size()) << "entry " << index;
+                EXPECT_EQ(toneText(entry), NoteName(line[next].key + raise)) << "entry " << index;
+                ASSERT_EQ(position, line[next].start) << "entry " << index;
                 ++next;
             }
             position += length->second;

@@ -3,7 +3,7 @@
 // from.
 #include "notelist/Rtttl.h"
 
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "notelist/PhoneLengths.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/RtttlReader.h"
@@ -182,8 +182,8 @@ TrackBody melody(const std::vector<int>& keys, std::uint32_t ticks = 96) {
 class RtttlOfTrack : public testing::Test {
 protected:
     const TMidiTrack& load(const TrackBody& body, std::uint16_t ticksPerQuarter = 96) {
-        midiFile.LoadFromBytes(SmfBuilder().header(0, 1, ticksPerQuarter).track(body).bytes());
-        return midiFile.TrackAt(0);
+        decodeSmfBytes(SmfBuilder().header(0, 1, ticksPerQuarter).track(body).bytes(), song);
+        return *song.tracks.at(0);
     }
 
     // The text of the file's only track, at the file's division and tempos.
@@ -194,9 +194,7 @@ protected:
     }
 
     // The timing of the file loaded last, its tempo changes included.
-    SongTiming timing() const {
-        return SongTiming(midiFile.TicksPerQuarter(), midiFile.Contents().tempoChanges);
-    }
+    SongTiming timing() const { return SongTiming(song.ticksPerQuarter, playbackTempo(song)); }
 
     std::string refusal(const TMidiTrack& track) const {
         try {
@@ -207,7 +205,7 @@ protected:
         return "no refusal";
     }
 
-    TMidiFile midiFile{nullptr};
+    SmfContents song;
 };
 
 TEST_F(RtttlOfTrack, WritesTheOneVoiceLineWithDottedLengths) {
@@ -280,11 +278,11 @@ TEST_P(RtttlTempo, IsTheTempoOfTheLargestShareInThePlayersRange) {
     }
     // The tempo events sit in a track of their own, as format 1 files have them.
     const TrackBody tune = melody(GetParam().keys, GetParam().ticks);
-    midiFile.LoadFromBytes(
-        SmfBuilder().header(1, 2, 96).track(body.endOfTrack()).track(tune).bytes());
+    decodeSmfBytes(SmfBuilder().header(1, 2, 96).track(body.endOfTrack()).track(tune).bytes(),
+                   song);
     std::string text;
     try {
-        text = rtttlOfTrack("tune", midiFile.TrackAt(1), timing()).text;
+        text = rtttlOfTrack("tune", *song.tracks.at(1), timing()).text;
     } catch (const ERtttlError& error) {
         text = error.message();
     }

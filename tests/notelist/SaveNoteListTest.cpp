@@ -87,10 +87,15 @@ TEST_F(SaveNoteListTest, ThreeEntriesFillTheFifteenRowsOfTheGrid) {
     EXPECT_EQ(readFile(target), expected);
 }
 
-class SaveNoteListLengthTest : public SaveNoteListTest, public testing::WithParamInterface<int> {};
+struct LengthCase : ringscribe::test::NamedCase {
+    int entries;
+};
+
+class SaveNoteListLengthTest : public SaveNoteListTest,
+                               public testing::WithParamInterface<LengthCase> {};
 
 TEST_P(SaveNoteListLengthTest, OneLinePerEntryAfterTheHeading) {
-    const int count = GetParam();
+    const int count = GetParam().entries;
     const fs::path target = folder_.path() / "melody.txt";
     ringscribe::saveNoteList(target.string(), midiPath, noteList(count));
     std::string expected = heading;
@@ -102,10 +107,10 @@ TEST_P(SaveNoteListLengthTest, OneLinePerEntryAfterTheHeading) {
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 7 + count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, SaveNoteListLengthTest, testing::Values(15, 16, 999),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "Entries" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lengths, SaveNoteListLengthTest,
+                         testing::Values(LengthCase{"Entries15", 15}, LengthCase{"Entries16", 16},
+                                         LengthCase{"Entries999", 999}),
+                         ringscribe::test::CaseName());
 
 TEST_F(SaveNoteListTest, ExistingFileIsReplacedWhole) {
     const fs::path target = folder_.writeFile("melody.txt", std::string(100000, 'x'));

@@ -1,7 +1,8 @@
 // Sections of bars: where the bars begin under the time signatures, and what a section lists.
 #include "notelist/Sections.h"
 
-#include "notelist/PartLists.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/support/NamedCase.h"
 
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 1920, 2880, 3840},
                 2},
         BarCase{"ABarLengthRoundedDown", 100, {{0, 0, 5, 5}}, 124, {0, 62, 124, 186}, 2},
-        BarCase{"ASongOfNoTicksHasNoBars", 480, {}, 0, {0, 1920}, 0}));
+        BarCase{"ASongOfNoTicksHasNoBars", 480, {}, 0, {0, 1920}, 0}),
+    test::CaseName());
 
 // A part on channel 1 (track 0) beside notes of channel 2, at 480 ticks a quarter in 4/4: bar 2
 // begins at 1920, bar 4 at 5760.
@@ -191,30 +193,32 @@ TEST(SectionOfTrackTest, WithoutNotesSaysSo) {
                  ESectionError);
 }
 
-// The rules list a section as they list a song that holds only its notes, from tick 0.
+// The rules list a section as they list a song that holds only its notes, from tick 0; the
+// list's ticks are then the song's, from the section's first bar at tick 1920.
 TEST(SectionListsTest, EveryRuleListsTheSectionAsAWholeSong) {
-    const SmfContents song = songOf(bandNotes);
-    const SmfContents alone =
+    const SmfContents band = songOf(bandNotes);
+    const SmfContents bandAlone =
         songOf({{1, 0, 480, 62}, {1, 960, 240, 64}, {1, 1200, 240, 64}, {1, 3080, 760, 65}});
+    const LoadedSong song("song.mid", band);
+    const LoadedSong alone("song.mid", bandAlone);
     const PartId part{0, 1};
     const Section section = makeSection(2, 3);
     for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
-        const NoteList listed = partNoteList(song, part, lengths, section);
-        const NoteList expected = partNoteList(alone, part, lengths);
-        ASSERT_EQ(listed.entries.size(), expected.entries.size());
-        for (std::size_t index = 0; index < listed.entries.size(); ++index) {
-            EXPECT_EQ(listed.entries[index].key, expected.entries[index].key) << index;
-            EXPECT_EQ(listed.entries[index].denominator, expected.entries[index].denominator)
-                << index;
-            EXPECT_EQ(listed.entries[index].startTick, expected.entries[index].startTick) << index;
+        const ListedPart listed = listPart(song, part, lengths, section);
+        const ListedPart expected = listPart(alone, part, lengths);
+        EXPECT_EQ(listed.start(), 1920);
+        const std::vector<ListEntry>& entries = listed.list().entries;
+        ASSERT_EQ(entries.size(), expected.list().entries.size());
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const ListEntry& alike = expected.list().entries[index];
+            EXPECT_EQ(entries[index].key, alike.key) << index;
+            EXPECT_EQ(entries[index].denominator, alike.denominator) << index;
+            EXPECT_EQ(entries[index].startTick, alike.startTick + 1920) << index;
         }
-        EXPECT_EQ(listed.lastNoteTime, 3080);
+        EXPECT_EQ(listed.list().lastNoteTime, 5000);
+        EXPECT_EQ(partRtttl(listed).text, partRtttl(expected).text);
     }
-    EXPECT_EQ(partRtttl(song, part, "song.mid", section).text,
-              partRtttl(alone, part, "song.mid").text);
-    EXPECT_THROW(partNoteList(song, part, ListLengths::standard, makeSection(9, {})),
-                 ESectionError);
-    EXPECT_THROW(partRtttl(song, part, "song.mid", makeSection(9, {})), ESectionError);
+    EXPECT_THROW(listPart(song, part, ListLengths::standard, makeSection(9, {})), ESectionError);
 }
 
 // A section plays at the tempos of its own bars: the tempo in force at its start, then the
@@ -228,15 +232,15 @@ TEST(SectionListsTest, RtttlTakesTheTempoOfTheSectionsBars) {
         }
         body.noteOn(0, 0, 60 + beat).noteOff(480, 0, 60 + beat);
     }
-    SmfContents song;
-    decodeSmfBytes(SmfBuilder().header(0, 1, 480).track(body.endOfTrack()).bytes(), song);
-    const PartId part{0, std::nullopt};
-    EXPECT_NE(partRtttl(song, part, "song.mid", makeSection(1, 1)).text.find(",b=120:"),
-              std::string::npos);
-    EXPECT_NE(partRtttl(song, part, "song.mid", makeSection(2, 3)).text.find(",b=60:"),
-              std::string::npos);
-    EXPECT_NE(partRtttl(song, part, "song.mid", makeSection(3, {})).text.find(",b=60:"),
-              std::string::npos);
+    SmfContents contents;
+    decodeSmfBytes(SmfBuilder().header(0, 1, 480).track(body.endOfTrack()).bytes(), contents);
+    const LoadedSong song("song.mid", contents);
+    const auto rtttlOf = [&song](const Section& section) {
+        return partRtttl(listPart(song, {0, std::nullopt}, ListLengths::phone, section)).text;
+    };
+    EXPECT_NE(rtttlOf(makeSection(1, 1)).find(",b=120:"), std::string::npos);
+    EXPECT_NE(rtttlOf(makeSection(2, 3)).find(",b=60:"), std::string::npos);
+    EXPECT_NE(rtttlOf(makeSection(3, {})).find(",b=60:"), std::string::npos);
 }
 
 struct ParseCase : test::NamedCase {
@@ -282,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "FROM-TO, or FROM- for the rest of the song"},
         ParseCase{"TooLarge", "1-99999999999", std::nullopt,
                   "invalid section '1-99999999999': give the first and last bar as "
-                  "FROM-TO, or FROM- for the rest of the song"}));
+                  "FROM-TO, or FROM- for the rest of the song"}),
+    test::CaseName());
 
 TEST(SectionTextTest, NamesTheBars) {
     EXPECT_EQ(sectionText(makeSection(17, 32)), "bars 17-32");

@@ -2,12 +2,11 @@
 #include "notelist/StandardLengths.h"
 
 #include "midi/SmfReader.h"
-#include "notelist/NoteGrid.h"
+#include "notelist/NoteList.h"
 #include "notelist/NoteName.h"
 #include "tests/midi/SmfBuilder.h"
-#include "tests/notelist/ConvertedGrid.h"
+#include "tests/notelist/NoteListOf.h"
 #include "tests/support/NamedCase.h"
-#include "tests/support/RecordingSink.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -59,77 +58,45 @@ std::vector<Note> melody(int count) {
     return notes;
 }
 
-using Row = std::vector<std::string>;
-
-class ConversionTest : public testing::Test {
+class StandardList : public testing::Test {
 protected:
-    ConversionTest() { prepareNoteGrid(grid); }
-
-    void convert(const SmfBuilder& file, std::int32_t track = 0) {
-        decodeSmfBytes(file.bytes(), midiFile);
-        test::convertIntoGrid(*midiFile.tracks.at(static_cast<std::size_t>(track)),
-                              midiFile.ticksPerQuarter, grid, lastNoteTime, sink);
+    // The standard list of a track of the file.
+    NoteList list(const SmfBuilder& file, std::int32_t track = 0) {
+        decodeSmfBytes(file.bytes(), song);
+        return listNotes(*song.tracks.at(static_cast<std::size_t>(track)),
+                         SongTiming(song.ticksPerQuarter), ListLengths::standard);
     }
 
-    Row row(int index) const {
-        return {grid.cell(0, index), grid.cell(1, index), grid.cell(2, index)};
-    }
-
-    std::vector<Row> rows(int first, int last) const {
-        std::vector<Row> out;
-        for (int r = first; r <= last; ++r) {
-            out.push_back(row(r));
-        }
-        return out;
-    }
-
-    SmfContents midiFile;
-    vcl::TStringGrid grid;
-    std::int32_t lastNoteTime = 0;
-    test::RecordingSink sink;
+    SmfContents song;
 };
 
-TEST_F(ConversionTest, PrepareNoteGridWritesTheHeader) {
-    EXPECT_EQ(grid.ColCount(), 3);
-    EXPECT_EQ(grid.RowCount(), 16);
-    EXPECT_EQ(row(0), (Row{"Nr.", "Tone", "Length"}));
+using Entries = std::vector<std::string>;
+
+TEST_F(StandardList, FirstNoteAfterTickZeroIsPrecededByAPause) {
+    const NoteList listed = list(oneTrackFile(480, {{480, 480, 61}}));
+    EXPECT_EQ(test::entryTexts(listed), (Entries{"p (1/4)", "C#2 (1/4)"}));
+    EXPECT_EQ(listed.lastNoteTime, 480);
+    EXPECT_FALSE(listed.cut);
 }
 
-TEST_F(ConversionTest, FirstNoteAfterTickZeroIsPrecededByAPause) {
-    convert(oneTrackFile(480, {{480, 480, 61}}));
-    EXPECT_EQ(rows(1, 3), (std::vector<Row>{
-                              {"001:  ", "p", "(1/4)"}, {"002:  ", "C#2", "(1/4)"}, {"", "", ""}}));
-    EXPECT_EQ(lastNoteTime, 480);
-    EXPECT_EQ(grid.RowCount(), 16);
-    EXPECT_EQ(row(0), (Row{"Nr.", "Tone", "Length"}));
-    EXPECT_TRUE(sink.information.empty());
+TEST_F(StandardList, NotesAndTheGapsBetweenThem) {
+    const NoteList listed =
+        list(oneTrackFile(96, {{0, 96, 60}, {96, 48, 62}, {192, 95, 0}, {288, 97, 127}}));
+    EXPECT_EQ(test::entryTexts(listed),
+              (Entries{"C2 (1/4)", "D2 (1/8)", "p (1/8)", "C-3 (1/4)", "p (1/384)", "G7 (1/3)"}));
+    EXPECT_EQ(listed.lastNoteTime, 288);
 }
 
-TEST_F(ConversionTest, NotesAndTheGapsBetweenThem) {
-    convert(oneTrackFile(96, {{0, 96, 60}, {96, 48, 62}, {192, 95, 0}, {288, 97, 127}}));
-    EXPECT_EQ(rows(1, 7), (std::vector<Row>{{"001:  ", "C2", "(1/4)"},
-                                            {"002:  ", "D2", "(1/8)"},
-                                            {"003:  ", "p", "(1/8)"},
-                                            {"004:  ", "C-3", "(1/4)"},
-                                            {"005:  ", "p", "(1/384)"},
-                                            {"006:  ", "G7", "(1/3)"},
-                                            {"", "", ""}}));
-    EXPECT_EQ(lastNoteTime, 288);
-}
-
-TEST_F(ConversionTest, ChordsAndOverlapsGetNoPauseAndSetThePreviousEnd) {
+TEST_F(StandardList, ChordsAndOverlapsGetNoPauseAndSetThePreviousEnd) {
     // The chord's second note ends first; the gap after it is measured from its end.
-    convert(oneTrackFile(96, {{0, 96, 60}, {0, 48, 64}, {96, 96, 67}, {144, 96, 72}}));
-    EXPECT_EQ(rows(1, 6), (std::vector<Row>{{"001:  ", "C2", "(1/4)"},
-                                            {"002:  ", "E2", "(1/8)"},
-                                            {"003:  ", "p", "(1/8)"},
-                                            {"004:  ", "G2", "(1/4)"},
-                                            {"005:  ", "C3", "(1/4)"},
-                                            {"", "", ""}}));
-    EXPECT_EQ(lastNoteTime, 144);
+    const NoteList listed =
+        list(oneTrackFile(96, {{0, 96, 60}, {0, 48, 64}, {96, 96, 67}, {144, 96, 72}}));
+    EXPECT_EQ(test::entryTexts(listed),
+              (Entries{"C2 (1/4)", "E2 (1/8)", "p (1/8)", "G2 (1/4)", "C3 (1/4)"}));
+    EXPECT_EQ(listed.lastNoteTime, 144);
 }
 
-TEST_F(ConversionTest, NotesWithoutALengthAreNotListed) {
+TEST_F(StandardList, NotesWithoutALengthAreNotListed) {
     TrackBody body;
     body.noteOn(10, 0, 70) // never closed
         .noteOn(10, 0, 71) // closed at the same tick
@@ -138,105 +105,67 @@ TEST_F(ConversionTest, NotesWithoutALengthAreNotListed) {
         .noteOn(76, 0, 60)
         .noteOff(96, 0, 60)
         .text(0, 3, "name");
-    convert(SmfBuilder().header(0, 1, 96).track(body));
-    EXPECT_EQ(rows(1, 3), (std::vector<Row>{
-                              {"001:  ", "p", "(1/4)"}, {"002:  ", "C2", "(1/4)"}, {"", "", ""}}));
-    EXPECT_EQ(lastNoteTime, 96);
+    const NoteList listed = list(SmfBuilder().header(0, 1, 96).track(body));
+    EXPECT_EQ(test::entryTexts(listed), (Entries{"p (1/4)", "C2 (1/4)"}));
+    EXPECT_EQ(listed.lastNoteTime, 96);
 }
 
-TEST_F(ConversionTest, RestLongerThanAWholeNoteReadsOneOverZero) {
-    convert(oneTrackFile(96, {{0, 96, 60}, {96 + 385, 96, 60}}));
-    EXPECT_EQ(row(2), (Row{"002:  ", "p", "(1/0)"}));
+TEST_F(StandardList, RestLongerThanAWholeNoteReadsOneOverZero) {
+    EXPECT_EQ(test::entryTexts(list(oneTrackFile(96, {{0, 96, 60}, {96 + 385, 96, 60}}))),
+              (Entries{"C2 (1/4)", "p (1/0)", "C2 (1/4)"}));
 }
 
-TEST_F(ConversionTest, DivisionZeroGivesOneOverZeroEverywhere) {
-    convert(oneTrackFile(0, {{5, 3, 60}}));
-    EXPECT_EQ(rows(1, 2), (std::vector<Row>{{"001:  ", "p", "(1/0)"}, {"002:  ", "C2", "(1/0)"}}));
+TEST_F(StandardList, DivisionZeroGivesOneOverZeroEverywhere) {
+    EXPECT_EQ(test::entryTexts(list(oneTrackFile(0, {{5, 3, 60}}))),
+              (Entries{"p (1/0)", "C2 (1/0)"}));
 }
 
-TEST_F(ConversionTest, ConvertsTheTrackAskedFor) {
-    convert(SmfBuilder()
-                .header(1, 2, 96)
-                .track(TrackBody().noteOn(0, 0, 50).noteOff(96, 0, 50))
-                .track(TrackBody().noteOn(0, 0, 62).noteOff(48, 0, 62)),
-            1);
-    EXPECT_EQ(rows(1, 2), (std::vector<Row>{{"001:  ", "D2", "(1/8)"}, {"", "", ""}}));
+TEST_F(StandardList, ListsTheTrackAskedFor) {
+    const NoteList listed = list(SmfBuilder()
+                                     .header(1, 2, 96)
+                                     .track(TrackBody().noteOn(0, 0, 50).noteOff(96, 0, 50))
+                                     .track(TrackBody().noteOn(0, 0, 62).noteOff(48, 0, 62)),
+                                 1);
+    EXPECT_EQ(test::entryTexts(listed), Entries{"D2 (1/8)"});
 }
 
-class RowCountTest : public ConversionTest, public testing::WithParamInterface<int> {};
-
-TEST_P(RowCountTest, GridHoldsExactlyTheList) {
-    const int entries = GetParam();
-    convert(oneTrackFile(96, melody(entries)));
-    EXPECT_EQ(grid.RowCount(), std::max(16, entries + 1));
-    EXPECT_EQ(row(entries)[0], (entries < 10 ? "00" : "0") + std::to_string(entries) + ":  ");
-    for (int r = entries + 1; r < grid.RowCount(); ++r) {
-        EXPECT_EQ(row(r), (Row{"", "", ""})) << "row " << r;
-    }
-    EXPECT_EQ(lastNoteTime, (entries - 1) * 96);
-}
-
-INSTANTIATE_TEST_SUITE_P(Entries, RowCountTest, testing::Values(1, 14, 15, 16, 17, 40),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "N" + std::to_string(info.param);
-                         });
-
-TEST_F(ConversionTest, ShorterListReplacesALongerOne) {
-    convert(oneTrackFile(96, melody(30)));
-    convert(oneTrackFile(96, {{0, 48, 62}}));
-    EXPECT_EQ(grid.RowCount(), 16);
-    EXPECT_EQ(rows(1, 2), (std::vector<Row>{{"001:  ", "D2", "(1/8)"}, {"", "", ""}}));
-    EXPECT_EQ(row(15), (Row{"", "", ""}));
-
-    convert(oneTrackFile(96, melody(30)));
-    convert(oneTrackFile(96, melody(20)));
-    EXPECT_EQ(grid.RowCount(), 21);
-    EXPECT_EQ(row(20), (Row{"020:  ", "G2", "(1/4)"}));
-}
-
-TEST_F(ConversionTest, TrackWithoutNotesEmptiesTheListAndKeepsLastNoteTime) {
-    convert(oneTrackFile(96, melody(20)));
-    ASSERT_EQ(lastNoteTime, 19 * 96);
-    convert(
+TEST_F(StandardList, TrackWithoutNotesListsNothingAndHasNoLastNote) {
+    const NoteList listed = list(
         SmfBuilder().header(0, 1, 96).track(TrackBody().text(0, 3, "silence").noteOn(5, 0, 60)));
-    EXPECT_EQ(grid.RowCount(), 16);
-    for (int r = 1; r <= 16; ++r) {
-        EXPECT_EQ(row(r), (Row{"", "", ""})) << "row " << r;
-    }
-    EXPECT_EQ(lastNoteTime, 19 * 96);
-    EXPECT_TRUE(sink.information.empty());
+    EXPECT_TRUE(listed.entries.empty());
+    EXPECT_EQ(listed.lastNoteTime, std::nullopt);
+    EXPECT_FALSE(listed.cut);
 }
 
-TEST_F(ConversionTest, LimitReachedWithANote) {
-    convert(oneTrackFile(96, melody(1005)));
-    EXPECT_EQ(sink.information,
-              std::vector<std::string>{"Size of MIDI file exceeds limit of 999 notes"});
-    EXPECT_TRUE(sink.messages.empty());
-    EXPECT_EQ(grid.RowCount(), 1000);
-    EXPECT_EQ(row(999), (Row{"999:  ", NoteName(60 + 998 % 12), "(1/4)"}));
-    EXPECT_EQ(row(1000), (Row{"", "", ""}));
-    EXPECT_EQ(lastNoteTime, 998 * 96);
+TEST_F(StandardList, LimitReachedWithANote) {
+    const NoteList listed = list(oneTrackFile(96, melody(1005)));
+    EXPECT_TRUE(listed.cut);
+    ASSERT_EQ(listed.entries.size(), 999u);
+    EXPECT_EQ(test::entryTexts(listed).back(), NoteName(60 + 998 % 12) + " (1/4)");
+    EXPECT_EQ(listed.lastNoteTime, 998 * 96);
+    EXPECT_EQ(noteListLimitText(), "Size of MIDI file exceeds limit of 999 notes");
 }
 
-TEST_F(ConversionTest, ExactlyNineHundredNinetyNineEntriesAlsoShowTheMessage) {
-    convert(oneTrackFile(96, melody(999)));
-    EXPECT_EQ(sink.information.size(), 1u);
-    EXPECT_EQ(grid.RowCount(), 1000);
+TEST_F(StandardList, ExactlyNineHundredNinetyNineEntriesCountAsCut) {
+    const NoteList listed = list(oneTrackFile(96, melody(999)));
+    EXPECT_TRUE(listed.cut);
+    EXPECT_EQ(listed.entries.size(), 999u);
+    EXPECT_FALSE(list(oneTrackFile(96, melody(998))).cut);
 }
 
-TEST_F(ConversionTest, LimitReachedWithAPauseDropsTheNoteAfterIt) {
+TEST_F(StandardList, LimitReachedWithAPauseDropsTheNoteAfterIt) {
     // Pause, note, pause, note, ...: entry 999 is a pause.
     std::vector<Note> notes;
     for (int i = 0; i < 600; ++i) {
         notes.push_back({i * 192 + 96, 96, 64});
     }
-    convert(oneTrackFile(96, notes));
-    EXPECT_EQ(sink.information.size(), 1u);
-    EXPECT_EQ(grid.RowCount(), 1000);
-    EXPECT_EQ(row(998), (Row{"998:  ", "E2", "(1/4)"}));
-    EXPECT_EQ(row(999), (Row{"999:  ", "p", "(1/4)"}));
-    EXPECT_EQ(row(1000), (Row{"", "", ""}));
-    EXPECT_EQ(lastNoteTime, 498 * 192 + 96);
+    const NoteList listed = list(oneTrackFile(96, notes));
+    EXPECT_TRUE(listed.cut);
+    const Entries entries = test::entryTexts(listed);
+    ASSERT_EQ(entries.size(), 999u);
+    EXPECT_EQ(entries[997], "E2 (1/4)");
+    EXPECT_EQ(entries[998], "p (1/4)");
+    EXPECT_EQ(listed.lastNoteTime, 498 * 192 + 96);
 }
 
 struct DenominatorCase : test::NamedCase {

@@ -77,10 +77,14 @@ TEST(TextExportTest, HeadingLines) {
                                         "Nr.   Tone Length", "-----------------"}));
 }
 
-class EntryLinesTest : public testing::TestWithParam<int> {};
+struct EntriesCase : test::NamedCase {
+    int entries;
+};
+
+class EntryLinesTest : public testing::TestWithParam<EntriesCase> {};
 
 TEST_P(EntryLinesTest, OneLinePerGridRowBelowTheHeader) {
-    const int entries = GetParam();
+    const int entries = GetParam().entries;
     const auto lines = crlfLines(exportOf(listOf(entries)));
     ASSERT_EQ(lines.size(), 7u + static_cast<std::size_t>(std::max(15, entries)));
     if (entries > 0) {
@@ -93,10 +97,11 @@ TEST_P(EntryLinesTest, OneLinePerGridRowBelowTheHeader) {
                   : std::string(11, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, EntryLinesTest, testing::Values(0, 3, 15, 16, 999),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "N" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Entries, EntryLinesTest,
+                         testing::Values(EntriesCase{"N0", 0}, EntriesCase{"N3", 3},
+                                         EntriesCase{"N15", 15}, EntriesCase{"N16", 16},
+                                         EntriesCase{"N999", 999}),
+                         test::CaseName());
 
 TEST(TextExportTest, SameListGivesTheSameText) {
     const NoteList list = listOf(20);

@@ -4,10 +4,10 @@
 
 #include "midi/SmfReader.h"
 #include "notelist/NoteList.h"
-#include "notelist/NoteName.h"
 #include "notelist/PhoneLengths.h"
 #include "notelist/Rtttl.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/notelist/NoteListOf.h"
 #include "tests/notelist/RtttlReader.h"
 
 #include <algorithm>
@@ -215,15 +215,11 @@ protected:
     }
 
     static std::vector<std::string> phoneList(const TMidiTrack& track, NoteList* list = nullptr) {
-        const NoteList listed = listNotes(track, quarter, ListLengths::phone);
-        std::vector<std::string> entries;
-        for (const ListEntry& entry : listed.entries) {
-            entries.push_back(toneText(entry) + " " + lengthText(entry));
-        }
+        const NoteList listed = listNotes(track, SongTiming(quarter), ListLengths::phone);
         if (list) {
             *list = listed;
         }
-        return entries;
+        return test::entryTexts(listed);
     }
 
     SmfContents song;

@@ -1,6 +1,7 @@
 // The headless converter run as a program: its output, its exit codes and its messages.
 #include "midi/SmfReader.h"
-#include "notelist/PartLists.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/Rtttl.h"
 #include "notelist/Sections.h"
 #include "notelist/TextExport.h"
@@ -80,10 +81,11 @@ protected:
     static std::string expectedExport(const std::string& path, std::int32_t track,
                                       ListLengths lengths = ListLengths::standard,
                                       ChannelFilter channel = std::nullopt) {
-        SmfContents song;
-        readSmfFile(path, song);
+        SmfContents contents;
+        readSmfFile(path, contents);
+        const LoadedSong song(path, contents);
         std::ostringstream out;
-        writeNoteListText(out, path, partNoteList(song, {track, channel}, lengths));
+        writeNoteListText(out, listPart(song, {track, channel}, lengths));
         return out.str();
     }
 
@@ -333,21 +335,26 @@ TEST_F(RingscribeNotesTest, DashOutputIsStandardOutput) {
     EXPECT_EQ(folder.entries(), (std::set<std::string>{"one.mid", "stderr", "stdout"}));
 }
 
+// A file size limit (ulimit -f) cuts the write short: with SIGXFSZ ignored the write fails, at
+// its default the signal would end the converter half-way. Either way the save fails as on a
+// full disk.
 TEST_F(RingscribeNotesTest, FailedOutputLeavesTheOldFileAndNoTemporary) {
     const std::string path = write("long.mid", SmfBuilder().header(0, 1, 96).track(notes(0, 200)));
     const std::string target = folder.writeFile("notes.txt", "the old list\r\n");
-    Outcome outcome;
-    {
-        // The export of 200 entries is larger; the converter's one line of error is not.
-        const FileSizeLimit limit(1024);
-        outcome = run({"-o", target, path});
+    for (void (*action)(int) : {SIG_IGN, SIG_DFL}) {
+        Outcome outcome;
+        {
+            // The export of 200 entries is larger; the converter's one line of error is not.
+            const FileSizeLimit limit(1024, action);
+            outcome = run({"-o", target, path});
+        }
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err,
+                  "ringscribe-notes: " + target + ": " + vcl::inOutErrorText(EFBIG) + "\n");
+        EXPECT_EQ(readFile(target), "the old list\r\n");
+        EXPECT_EQ(folder.entries(),
+                  (std::set<std::string>{"long.mid", "notes.txt", "stderr", "stdout"}));
     }
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err,
-              "ringscribe-notes: " + target + ": " + vcl::inOutErrorText(EFBIG) + "\n");
-    EXPECT_EQ(readFile(target), "the old list\r\n");
-    EXPECT_EQ(folder.entries(),
-              (std::set<std::string>{"long.mid", "notes.txt", "stderr", "stdout"}));
 }
 
 TEST_F(RingscribeNotesTest, LimitKeepsTheListAndReportsOnStandardError) {
@@ -388,7 +395,7 @@ TEST_F(RingscribeNotesTest, RtttlOptionCombinesWithTrackAndOutput) {
     readSmfFile(path, midiFile);
     const std::string expected =
         rtttlOfTrack("three", *midiFile.tracks.at(1),
-                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges))
+                     SongTiming(midiFile.ticksPerQuarter, playbackTempo(midiFile)))
             .text +
         "\n";
     // The tempo of the other track holds; no pause before the first note.
@@ -532,12 +539,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the song's 1008 ticks in three bars.
 TEST_F(RingscribeNotesTest, BarsOptionConvertsTheSectionInEveryList) {
     const std::string path = write("bars.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 20)));
-    SmfContents song;
-    readSmfFile(path, song);
+    SmfContents contents;
+    readSmfFile(path, contents);
+    const LoadedSong song(path, contents);
     for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
         std::ostringstream expected;
-        writeNoteListText(expected, path,
-                          partNoteList(song, {0, std::nullopt}, lengths, Section{2, 3}));
+        writeNoteListText(expected, listPart(song, {0, std::nullopt}, lengths, Section{2, 3}));
         std::vector<std::string> args{"--bars", "2-3", path};
         if (lengths == ListLengths::phone) {
             args.insert(args.begin(), "--phone");
@@ -552,8 +559,30 @@ TEST_F(RingscribeNotesTest, BarsOptionConvertsTheSectionInEveryList) {
     }
     const Outcome rtttl = run({"--rtttl", "--bars=3-", path});
     EXPECT_EQ(rtttl.status, 0) << rtttl.err;
-    EXPECT_EQ(rtttl.out,
-              partRtttl(song, {0, std::nullopt}, path, Section{3, std::nullopt}).text + "\n");
+    EXPECT_EQ(rtttl.out, partRtttl(listPart(song, {0, std::nullopt}, ListLengths::phone,
+                                            Section{3, std::nullopt}))
+                                 .text +
+                             "\n");
+}
+
+// The tempo changes of every track count in tick order, for a section as for the whole song: here
+// the first track's change at tick 200 comes before the melody track's at tick 0 in the file, and
+// holds for most of the tune.
+TEST_F(RingscribeNotesTest, ASectionTakesTheTempoChangesOfEveryTrackInTickOrder) {
+    TrackBody melody = TrackBody().tempo(0, 500000);
+    for (int key = 60; key < 80; ++key) {
+        melody.noteOn(key == 60 ? 48 : 0, 0, key).noteOff(48, 0, key);
+    }
+    const std::string path =
+        write("tempos.mid",
+              SmfBuilder().header(1, 2, 96).track(TrackBody().tempo(200, 300000)).track(melody));
+    const Outcome whole = run({"--rtttl", path});
+    EXPECT_NE(whole.out.find(",b=200:"), std::string::npos) << whole.out;
+    for (const char* bars : {"1-", "1-3"}) {
+        const Outcome section = run({"--rtttl", "--bars", bars, path});
+        EXPECT_EQ(section.status, 0) << section.err;
+        EXPECT_EQ(section.out, whole.out) << bars;
+    }
 }
 
 TEST_F(RingscribeNotesTest, BarsOptionRefusesASectionWithoutNotesTellingTheBars) {
@@ -725,16 +754,58 @@ TEST_F(RingscribeNotesTest, TrackWithoutNotesGivesAnEmptyListButOneOfOpenNotesNo
     EXPECT_EQ(never.err, "ringscribe-notes: The part holds no notes.\n");
 }
 
-TEST_F(RingscribeNotesTest, ListOptionWritesControlCharactersInNamesAsSpaces) {
+struct NameCase : test::NamedCase {
+    std::string trackName; // its bytes in the file
+    std::string field;     // as --list writes it
+};
+
+class ListedNameTest : public RingscribeNotesTest, public testing::WithParamInterface<NameCase> {};
+
+// A track name is one field of its line, and a terminal shows it as text: a control character
+// would split the line, or start a command of the terminal (clear the screen, set the title) or
+// turn the rest of the line around. Each is written as a space; the letters around are kept.
+TEST_P(ListedNameTest, IsOneFieldOfTextWithoutControls) {
     TrackBody named;
-    named.text(0, 3, "Lead\tline\r\none\x7F\x01").noteOn(0, 0, 72).noteOff(96, 0, 72);
+    named.text(0, 3, GetParam().trackName).noteOn(0, 0, 72).noteOff(96, 0, 72);
     const Outcome outcome = run(
         {"--list", write("named.mid", SmfBuilder().header(0, 1, 96).track(named.endOfTrack()))});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::string fields = "*\t0\t1\t1\tC3\tC3\tLead line  one  \tAcoustic Grand Piano\t";
+    const std::string fields =
+        "*\t0\t1\t1\tC3\tC3\t" + GetParam().field + "\tAcoustic Grand Piano\t";
     ASSERT_EQ(outcome.out.substr(0, fields.size()), fields);
     EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << "one line, ended after the score";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ListedNameTest,
+    testing::Values(
+        NameCase{"C0AndDelete", "Lead\tline\r\none\x7F\x01", "Lead line  one  "},
+        NameCase{"EscapeSequence", "\x1B[2JLead", " [2JLead"},
+        // CSI and OSC in UTF-8, as a terminal reading UTF-8 takes them.
+        NameCase{"C1ControlsInUtf8",
+                 "\xC2\x9B"
+                 "2JLead\xC2\x9D"
+                 "0;title\x07",
+                 " 2JLead 0;title "},
+        // The same as single bytes, which a terminal of Latin-1 and its kin takes as CSI and OSC.
+        NameCase{"C1ControlsAsSingleBytes",
+                 "\x9B"
+                 "2JLead\x9D"
+                 "0;t",
+                 " 2JLead 0;t"},
+        NameCase{"BidirectionalOverrides",
+                 "a\xE2\x80\xAA"
+                 "b\xE2\x80\xAE"
+                 "c\xE2\x81\xA6"
+                 "d\xE2\x81\xA9"
+                 "e",
+                 "a b c d e"},
+        // Ö and ß in UTF-8 end in bytes of the C1 range; é in Latin-1 begins no UTF-8 character.
+        NameCase{"LettersKept", "\xC3\x96l \xC3\x9F Caf\xE9 \xE2\x80\x94 \xF0\x9F\x8E\xB5",
+                 "\xC3\x96l \xC3\x9F Caf\xE9 \xE2\x80\x94 \xF0\x9F\x8E\xB5"},
+        // Overlong forms of CSI and DEL are no UTF-8: their bytes are C1 ones or kept ones.
+        NameCase{"OverlongForms", "\xE0\x82\x9B|\xC1\xBF", "\xE0  |\xC1\xBF"}),
+    test::CaseName());
 
 TEST_F(RingscribeNotesTest, ChannelOptionConvertsOnlyThatChannelOfTheTrack) {
     const std::string path = write("four.mid", fourTrackSong());
@@ -763,10 +834,11 @@ TEST_F(RingscribeNotesTest, MelodyOptionConvertsTheSuggestedPart) {
     readSmfFile(path, midiFile);
     const Outcome tune = run({"--melody", "--rtttl", path});
     EXPECT_EQ(tune.status, 0) << tune.err;
-    EXPECT_EQ(tune.out, rtttlOfTrack("four", *midiFile.tracks.at(2),
-                                     SongTiming(midiFile.ticksPerQuarter, midiFile.tempoChanges), 4)
-                                .text +
-                            "\n");
+    EXPECT_EQ(tune.out,
+              rtttlOfTrack("four", *midiFile.tracks.at(2),
+                           SongTiming(midiFile.ticksPerQuarter, playbackTempo(midiFile)), 4)
+                      .text +
+                  "\n");
 }
 
 TEST_F(RingscribeNotesTest, MelodyOptionRefusesAFileOfOnlyPercussion) {

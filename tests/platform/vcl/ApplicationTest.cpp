@@ -1,6 +1,7 @@
 // Tests of the application object and the default error display.
 #include "platform/vcl/Application.h"
 
+#include "platform/vcl/Clicks.h"
 #include "platform/vcl/ExceptionHandler.h"
 #include "platform/vcl/Exceptions.h"
 #include "tests/platform/vcl/ScriptedUi.h"

@@ -16,9 +16,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,15 +157,81 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"SharedFileStaysShared", 0664, 077, 0664}),
     ringscribe::test::CaseName());
 
-TEST_F(SaveFile, ALinkIsFollowedAndStaysALink) {
-    const std::string real = folder.writeFile("real.txt", "the old list\r\n");
-    const std::string link = folder.filePath("link.txt");
-    fs::create_symlink("real.txt", link);
-    vcl::saveFileAtomically(link, writeNewList);
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(readFile(real), "the new list\r\n");
-    EXPECT_EQ(folder.entries(), (std::set<std::string>{"link.txt", "real.txt"}));
+struct LinkCase : ringscribe::test::NamedCase {
+    // Each link's name and what it points to, made in this order.
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string saved;   // the name saved to
+    std::string written; // the file that gets the new list; empty: the save fails
+    std::string reason;  // why it fails
+};
+
+class SaveThroughLink : public SaveFile, public testing::WithParamInterface<LinkCase> {
+protected:
+    // Every file, folder and link under the test's folder, by its path from there.
+    std::set<std::string> everyPath() const {
+        std::set<std::string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            paths.insert(entry.path().lexically_relative(folder.path()).string());
+        }
+        return paths;
+    }
+};
+
+// The rename must replace the file a link names, never the link, also when that file does not
+// exist yet: a link made to say where the list goes.
+TEST_P(SaveThroughLink, WritesWhereTheLinkPointsAndKeepsTheLink) {
+    const LinkCase& param = GetParam();
+    fs::create_directory(folder.path() / "lists");
+    const std::string old = folder.writeFile("lists/real.txt", "the old list\r\n");
+    for (const auto& [name, target] : param.links) {
+        fs::create_symlink(target, folder.path() / name);
+    }
+    std::set<std::string> expected = everyPath();
+    try {
+        vcl::saveFileAtomically(folder.filePath(param.saved), writeNewList);
+        EXPECT_FALSE(param.written.empty()) << "the save reported success";
+    } catch (const vcl::EInOutError& error) {
+        EXPECT_TRUE(param.written.empty()) << error.message();
+        EXPECT_EQ(error.message(), param.reason);
+    }
+    for (const auto& [name, target] : param.links) {
+        EXPECT_TRUE(fs::is_symlink(folder.path() / name)) << name;
+    }
+    if (!param.written.empty()) {
+        expected.insert(param.written);
+        EXPECT_EQ(readFile(folder.filePath(param.written)), "the new list\r\n");
+    }
+    EXPECT_EQ(everyPath(), expected);
+    if (param.written != "lists/real.txt") {
+        EXPECT_EQ(readFile(old), "the old list\r\n");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SaveThroughLink,
+    testing::Values(
+        LinkCase{"ToAFile", {{"link.txt", "lists/real.txt"}}, "link.txt", "lists/real.txt", ""},
+        LinkCase{
+            "ToAFileNotYetMade", {{"link.txt", "lists/new.txt"}}, "link.txt", "lists/new.txt", ""},
+        // A relative target counts from the link's own folder.
+        LinkCase{"FromAnotherFolder",
+                 {{"lists/link.txt", "../melody.txt"}},
+                 "lists/link.txt",
+                 "melody.txt",
+                 ""},
+        LinkCase{"ThroughALinkToALink",
+                 {{"second.txt", "lists/new.txt"}, {"first.txt", "second.txt"}},
+                 "first.txt",
+                 "lists/new.txt",
+                 ""},
+        LinkCase{
+            "IntoAMissingFolder", {{"link.txt", "gone/new.txt"}}, "link.txt", "", "File not found"},
+        LinkCase{"InALoop",
+                 {{"a.txt", "b.txt"}, {"b.txt", "a.txt"}},
+                 "a.txt",
+                 "",
+                 vcl::inOutErrorText(ELOOP)}),
+    ringscribe::test::CaseName());
 
 // A pipe or a device (say /dev/stdout) cannot be replaced by a file: renaming over it would
 // put a plain file in its place.
@@ -226,14 +295,21 @@ TEST_F(SaveFile, TheLongestNameTheFolderTakesSaves) {
     EXPECT_EQ(folder.entries().size(), 1U);
 }
 
-class SaveInterrupted : public SaveFile, public testing::WithParamInterface<int> {};
+struct SignalCase : ringscribe::test::NamedCase {
+    int signal;
+};
+
+class SaveInterrupted : public SaveFile, public testing::WithParamInterface<SignalCase> {};
 
 // The signal comes while the new list is half written: the program ends by it, as it would have
 // without a save under way, and leaves the folder as it was.
 TEST_P(SaveInterrupted, BySignalLeavesNoTemporaryFile) {
-    const int signal = GetParam();
+    const int signal = GetParam().signal;
     const std::string target = folder.writeFile("melody.txt", "the old list\r\n");
     const int status = statusOfChild([&] {
+        // Those that dump core need not.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         vcl::saveFileAtomically(target, [signal](std::ostream& out) {
             out << "the new";
             out.flush();
@@ -248,10 +324,47 @@ TEST_P(SaveInterrupted, BySignalLeavesNoTemporaryFile) {
     EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SaveInterrupted, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
-                         });
+// Every signal whose default action ends the program: from the terminal (SIGHUP when it
+// closes, SIGQUIT from Ctrl+\), from other programs and timers, a real-time one, and abort().
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SaveInterrupted,
+    testing::Values(SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGINT", SIGINT},
+                    SignalCase{"SIGQUIT", SIGQUIT}, SignalCase{"SIGTERM", SIGTERM},
+                    SignalCase{"SIGUSR1", SIGUSR1}, SignalCase{"SIGALRM", SIGALRM},
+                    SignalCase{"SIGPIPE", SIGPIPE}, SignalCase{"SIGXCPU", SIGXCPU},
+                    SignalCase{"SIGRTMIN", SIGRTMIN}, SignalCase{"SIGRTMAX", SIGRTMAX},
+                    SignalCase{"SIGABRT", SIGABRT}),
+    ringscribe::test::CaseName());
+
+// A write past the file size limit (ulimit -f) is met by SIGXFSZ, which would end the program
+// half-way through the file: the save fails instead, as on a full disk, and the program goes
+// on with SIGXFSZ as it was.
+TEST_F(SaveFile, AWritePastTheFileSizeLimitFailsTheSave) {
+    const std::string target = folder.writeFile("melody.txt", "the old list\r\n");
+    const int status = statusOfChild([&] {
+        const rlimit limit{4096, RLIM_INFINITY};
+        if (std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            return 3;
+        }
+        try {
+            vcl::saveFileAtomically(target, [](std::ostream& out) {
+                for (int entry = 0; entry < 999; ++entry) {
+                    out << "001:    C2 (1/4)\r\n";
+                }
+            });
+            return 1;
+        } catch (const vcl::EInOutError& error) {
+            if (error.message() != vcl::inOutErrorText(EFBIG)) {
+                return 2;
+            }
+        }
+        return std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL ? 0 : 4;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved, 2: another error, 3: no limit, 4: not reset";
+    EXPECT_EQ(readFile(target), "the old list\r\n");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.txt"});
+}
 
 volatile std::sig_atomic_t terminateNoted = 0;
 

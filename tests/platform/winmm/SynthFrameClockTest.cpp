@@ -61,9 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         // allowed for; the time falls 10 frames later, so that it is not in a block already
         // rendered.
         Blocks{"ABlockFurtherAheadMovesTheFramesLater", {0, 0, 0}, 25500us, 45},
-        // Two seconds of blocks on time: the start ahead has crept back by a thousandth of
-        // the time rendered (1.99 of its 10 ms).
-        Blocks{"TheStartAheadCreepsBackWhileTheBlocksComeOnTime", onTime(200), 2005500us, 2013}),
+        // Two seconds of blocks on time: the start ahead has crept back by a ten-thousandth of
+        // the time rendered (0.199 of its 10 ms), so the latency stays as the start set it.
+        Blocks{"TheStartAheadCreepsBackSlowlyWhileTheBlocksComeOnTime", onTime(200), 2005100us,
+               2014}),
     ringscribe::test::CaseName());
 
 } // namespace

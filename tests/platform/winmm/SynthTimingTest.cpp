@@ -112,11 +112,12 @@ protected:
         ASSERT_EQ(openMapper(device), MMSYSERR_NOERROR);
         ASSERT_EQ(load.wait(), MMSYSERR_NOERROR);
         output = std::make_unique<PacedRendering>(*audio, clock);
-        // A new output is placed a block further ahead than it proves to render; the frames
-        // creep back to where its blocks put them within twelve seconds.
-        const int settling = audio->sampleRate() * 13 / block * block;
-        ASSERT_EQ(output->render(settling).size(), 2 * static_cast<std::size_t>(settling));
-        latency = static_cast<int>(audio->sampleRate() * soundLatency / 1s);
+        // The messages come to an output under way.
+        ASSERT_EQ(output->render(4 * block).size(), 8U * block);
+        // A new output is placed a block further ahead than it proves to render, and the
+        // latency it starts with stays (its frames creep back by a twentieth of a frame a
+        // block).
+        latency = static_cast<int>(audio->sampleRate() * soundLatency / 1s) + block;
     }
 
     void TearDown() override {
@@ -178,10 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Phases, HandedOverMidBlock,
 // Notes and note-offs handed over at uneven moments, two in one block, sound in their order,
 // each the same latency after it was handed over: the mapper sounds exactly as FluidSynth
 // applying each at its own 64-frame step. The frames are chosen off the steps' edges
-// (46 + 882 is 32 frames past one), so that rounding the clock's nanoseconds cannot move a
+// (46 + 882 + 512 is 32 frames past one), so that rounding the clock's nanoseconds cannot move a
 // message to another step.
 TEST_F(SoundOnTime, MessagesSoundInOrderEachTheLatencyAfterItWasHandedOver) {
-    ASSERT_EQ(latency % step, 882 % step) << "the frames below suit a latency of 882 frames";
+    ASSERT_EQ(latency % step, 1394 % step) << "the frames below suit a latency of 1394 frames";
     const std::int64_t base = output->rendered() + 46;
     const std::vector<Handed> messages{
         {base, noteOn(60)},
