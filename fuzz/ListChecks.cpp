@@ -1,5 +1,6 @@
 // Every list and text the program writes of a read file, with the properties each must have:
-// the standard and the phone list, their text export, the parts and the suggestion, RTTTL.
+// the standard and the phone list, their text export, the parts and the suggestion, RTTTL and
+// the ring tones.
 #include "fuzz/ListChecks.h"
 
 #include "fuzz/FuzzCheck.h"
@@ -15,15 +16,18 @@
 #include "notelist/PartLists.h"
 #include "notelist/Parts.h"
 #include "notelist/PhoneLengths.h"
+#include "notelist/RingTones.h"
 #include "notelist/Rtttl.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/StringGrid.h"
+#include "tests/notelist/IMelodyReader.h"
 #include "tests/notelist/RtttlReader.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <set>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -143,6 +147,46 @@ void checkRtttl(const LoadedSong& song, const PartId& part) {
     }
 }
 
+// The ring tones, when the part has them: iMelody of the format's grammar with the phone list's
+// entries, a MIDI file our reader reads as one track, and scores in time order.
+void checkRingTones(const LoadedSong& song, const PartId& part) {
+    const ListedPart listed = listPart(song, part, ListLengths::phone);
+    RingTone<std::string> text;
+    RingTone<std::string> midi;
+    try {
+        text = partIMelody(listed);
+        midi = partMidiRingTone(listed, RingToneProgram::part);
+    } catch (const ERingToneError&) {
+        return;
+    }
+    try {
+        require(test::readIMelody(text.contents).notes.size() == listed.list().entries.size(),
+                "iMelody holds the phone list's entries");
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        require(false, "iMelody follows the grammar");
+    }
+    SmfContents tone;
+    decodeSmfBytes(std::span(reinterpret_cast<const std::uint8_t*>(midi.contents.data()),
+                             midi.contents.size()),
+                   tone);
+    require(tone.format == TFileFormat::single && tone.tracks.size() == 1,
+            "the MIDI ring tone is a format 0 file of one track");
+    for (const AudioOf what : {AudioOf::part, AudioOf::song, AudioOf::list}) {
+        SoundScore score;
+        try {
+            score = partAudioScore(listed, what).contents;
+        } catch (const ERingToneError&) {
+            continue;
+        }
+        require(std::is_sorted(score.messages.begin(), score.messages.end(),
+                               [](const ScoreMessage& a, const ScoreMessage& b) {
+                                   return a.micros < b.micros;
+                               }),
+                "a score's messages come in time order");
+    }
+}
+
 // A part lists exactly the notes of its channel in its track.
 void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& contents) {
     require(part.id.channel && *part.id.channel >= 1 && *part.id.channel <= status::channelCount,
@@ -198,6 +242,7 @@ void checkLists(const SmfContents& contents) {
         checkPart(part, track, contents);
         if (index < rtttlChecked) {
             checkRtttl(loaded, part.id);
+            checkRingTones(loaded, part.id);
         }
     }
     require(song.scores.size() == parts.size(), "every part has a score");

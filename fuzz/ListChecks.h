@@ -6,8 +6,8 @@
 namespace ringscribe::fuzz {
 
 // Computes for the first tracks and parts of `contents`: the standard and the phone list in
-// the grid, their text export, the parts with the suggestion, and RTTTL; aborts on a broken
-// property. A file of thousands of tracks shows nothing the first few do not.
+// the grid, their text export, the parts with the suggestion, RTTTL and the ring tones; aborts
+// on a broken property. A file of thousands of tracks shows nothing the first few do not.
 void checkLists(const SmfContents& contents);
 
 } // namespace ringscribe::fuzz

@@ -45,18 +45,6 @@ std::int32_t nearestTick(double ticks) {
     return static_cast<std::int32_t>(std::clamp(rounded, lowest, highest));
 }
 
-// An event before the tick playback began from that is handed out all the same: what sets the
-// sound of a channel from then on. Notes, key pressure and channel pressure belong to their
-// moment.
-bool setsSound(const TMidiEvent& event) {
-    if (!status::isChannelMessage(event.status)) {
-        return false;
-    }
-    const std::uint8_t kind = status::kindOf(event.status);
-    return kind == status::controlChange || kind == status::programChange ||
-           kind == status::pitchBend;
-}
-
 } // namespace
 
 TMidiFile::TMidiFile(vcl::TComponent* owner)
@@ -257,7 +245,7 @@ bool TMidiFile::deliverBefore(std::size_t track, std::int32_t position, std::uin
         if (event == nullptr || event->time >= position) {
             return true;
         }
-        if (event->time < fromTick_ && !setsSound(*event)) {
+        if (event->time < fromTick_ && !status::setsSound(event->status)) {
             ++playCursors_[track];
             continue;
         }

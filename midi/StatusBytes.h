@@ -86,4 +86,13 @@ constexpr bool startsNote(std::uint8_t status, std::uint8_t velocity) {
     return kindOf(status) == noteOn && velocity != 0;
 }
 
+// A message that sets how a channel sounds from then on (a controller, a program, a pitch bend),
+// which playing from a later moment sends all the same; notes, key pressure and channel
+// pressure belong to their moment.
+constexpr bool setsSound(std::uint8_t status) {
+    const std::uint8_t kind = kindOf(status);
+    return isChannelMessage(status) &&
+           (kind == controlChange || kind == programChange || kind == pitchBend);
+}
+
 } // namespace ringscribe::status

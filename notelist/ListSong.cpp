@@ -30,10 +30,25 @@ private:
     std::int64_t time_ = 0;
 };
 
+// The grid unit after the last entry of a list laid end to end from `first`.
+std::int64_t endUnit(const NoteList& list, std::int64_t first) {
+    std::int64_t unit = first;
+    for (const ListEntry& entry : list.entries) {
+        unit += phoneWholeNoteUnits * entry.numerator / entry.denominator;
+    }
+    return unit;
+}
+
 } // namespace
 
+std::int64_t listMicrosPerQuarter(const NoteList& list, const SongTiming& timing,
+                                  std::int64_t origin) {
+    const std::int64_t first = timing.unitAt(list.entries.front().startTick - origin);
+    return timing.dominantMicrosPerQuarter(first, endUnit(list, first));
+}
+
 std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
-                                 std::int64_t origin) {
+                                 std::int64_t origin, std::uint8_t program) {
     const std::int32_t ticksPerQuarter = timing.division();
     const bool hasNote = std::any_of(list.entries.begin(), list.entries.end(),
                                      [](const ListEntry& entry) { return entry.key.has_value(); });
@@ -44,7 +59,7 @@ std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
     auto track = std::make_unique<TMidiTrack>();
     TrackWriter writer(*track);
     writer.add(0, status::controlChange, resetAllControllers);
-    writer.add(0, status::programChange, squareLeadProgram);
+    writer.add(0, status::programChange, program);
     // Each entry begins where the one before ended: the phone plays them one after another.
     const auto songTick = [&timing, origin](std::int64_t unit) {
         return origin + timing.tickAt(unit);

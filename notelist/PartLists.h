@@ -15,6 +15,8 @@ namespace ringscribe {
 
 // Said when a song has no part to choose.
 inline constexpr const char* noNotesText = "The MIDI file holds no notes.";
+// Said when the part asked for has no note to list.
+inline constexpr const char* partWithoutNotesText = "The part holds no notes.";
 
 // The tracks of a song in file order, as its parts are listed from them.
 std::vector<const TMidiTrack*> tracksOf(const SmfContents& song);

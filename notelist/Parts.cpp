@@ -42,6 +42,15 @@ std::uint16_t channelsWithNotes(const TMidiTrack& track) {
     return channels;
 }
 
+// The program a program change chooses; nothing for any other event, or for a data byte above
+// 127, which is no program.
+std::optional<int> programOf(const TMidiEvent& event) {
+    if (status::kindOf(event.status) == status::programChange && event.data1 <= 127) {
+        return event.data1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<Part> listParts(TrackList tracks) {
@@ -63,9 +72,8 @@ std::vector<Part> listParts(TrackList tracks) {
             }
             ChannelSummary& summary =
                 channels[static_cast<std::size_t>(status::channelOf(event.status))];
-            if (status::kindOf(event.status) == status::programChange && !summary.program &&
-                event.data1 <= 127) {
-                summary.program = event.data1;
+            if (!summary.program) {
+                summary.program = programOf(event);
             }
             if (ListedNotes::lists(event)) {
                 const int key = event.data1;
@@ -89,6 +97,19 @@ std::vector<Part> listParts(TrackList tracks) {
         }
     }
     return parts;
+}
+
+std::uint8_t partProgram(const TMidiTrack& track, int channel) {
+    for (std::int32_t index = 0; index < track.EventCount(); ++index) {
+        const TMidiEvent& event = *track.EventAt(index);
+        if (status::isChannelMessage(event.status) &&
+            status::channelNumberOf(event.status) == channel) {
+            if (const std::optional<int> program = programOf(event)) {
+                return static_cast<std::uint8_t>(*program);
+            }
+        }
+    }
+    return 0;
 }
 
 } // namespace ringscribe

@@ -37,4 +37,8 @@ struct Part {
 // change whose data byte is not a MIDI data byte (above 127) is no program and is passed over.
 std::vector<Part> listParts(TrackList tracks);
 
+// The General MIDI program a part plays on, by the rule that names its instrument: the first
+// program change of `channel` (1 to 16) in its track, 0 without one.
+std::uint8_t partProgram(const TMidiTrack& track, int channel);
+
 } // namespace ringscribe

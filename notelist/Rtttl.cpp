@@ -5,6 +5,7 @@
 #include "midi/Tempo.h"
 #include "notelist/FileNames.h"
 #include "notelist/NoteName.h"
+#include "notelist/OctavePlacement.h"
 #include "notelist/PhoneLengths.h"
 
 #include <algorithm>
@@ -54,47 +55,19 @@ constexpr std::array<WrittenLength, 11> rtttlLengths{{{48, 3, 2},
                                                       {1, 1, 32}}};
 
 // The keys of octaves rtttlLowestOctave to rtttlHighestOctave: 60 (c4) to 107 (b7).
-constexpr int lowestRtttlKey = (rtttlLowestOctave + 1) * 12;
-constexpr int highestRtttlKey = (rtttlHighestOctave + 2) * 12 - 1;
+constexpr KeyRange rtttlKeys{(rtttlLowestOctave + 1) * 12, (rtttlHighestOctave + 2) * 12 - 1};
 
-bool inRtttlOctaves(int key) {
-    return key >= lowestRtttlKey && key <= highestRtttlKey;
-}
-
-// How many notes of `line` lie in RTTTL's octaves once moved by `shift` keys.
-std::size_t countInOctaves(const std::vector<LineNote>& line, int shift) {
-    return static_cast<std::size_t>(
-        std::count_if(line.begin(), line.end(),
-                      [shift](const LineNote& note) { return inRtttlOctaves(note.key + shift); }));
-}
-
-// Moves the whole line by the whole octaves that put the most notes into RTTTL's octaves (on a
-// tie the smaller move, then the upward one), so that the tune keeps its steps; then each note
-// still outside by whole octaves into the nearest of them. Returns how many were moved alone.
+// Moves the line into RTTTL's octaves (see OctavePlacement.h); returns how many notes were moved
+// alone.
 int placeInRtttlOctaves(std::vector<LineNote>& line) {
-    // Keys lie in 0 to 255: 21 octaves reach any of them.
-    constexpr int widestMove = 21;
-    int bestShift = 0;
-    std::size_t bestCount = countInOctaves(line, 0);
-    for (int octaves = 1; octaves <= widestMove; ++octaves) {
-        for (const int shift : {12 * octaves, -12 * octaves}) {
-            const std::size_t count = countInOctaves(line, shift);
-            if (count > bestCount) {
-                bestShift = shift;
-                bestCount = count;
-            }
-        }
+    std::vector<int> keys;
+    keys.reserve(line.size());
+    for (const LineNote& note : line) {
+        keys.push_back(note.key);
     }
-    int moved = 0;
-    for (LineNote& note : line) {
-        note.key += bestShift;
-        if (note.key < lowestRtttlKey) {
-            note.key += (lowestRtttlKey - note.key + 11) / 12 * 12;
-            ++moved;
-        } else if (note.key > highestRtttlKey) {
-            note.key -= (note.key - highestRtttlKey + 11) / 12 * 12;
-            ++moved;
-        }
+    const int moved = placeInOctaves(keys, rtttlKeys);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        line[i].key = keys[i];
     }
     return moved;
 }

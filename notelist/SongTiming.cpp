@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ringscribe {
 
@@ -19,6 +20,23 @@ std::int64_t floorDivide(std::int64_t dividend, std::int64_t divisor) {
 constexpr std::int32_t smpteBit = 0x8000;
 constexpr double microsPerSecond = 1e6;
 
+// The tempo the grid counts by. A song read only up to a damaged end may have no tempo of its
+// own before its first change: its notes are still counted, at the default tempo, as a phone
+// would count them.
+TempoMap countedTempo(const TempoMap& tempo, std::int32_t division) {
+    const std::vector<TempoMap::Stretch> stretches = tempo.stretches();
+    if (stretches.front().microsPerTick > 0.0) {
+        return tempo;
+    }
+    std::vector<TempoChange> changes;
+    for (auto stretch = stretches.begin() + 1; stretch != stretches.end(); ++stretch) {
+        changes.push_back({static_cast<std::int32_t>(stretch->tick), stretch->microsPerTick});
+    }
+    return TempoMap(static_cast<double>(tempo::defaultMicrosPerQuarter) /
+                        std::max<std::int32_t>(division, 1),
+                    std::move(changes));
+}
+
 } // namespace
 
 std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter) {
@@ -28,7 +46,7 @@ std::int64_t gridUnit(std::int64_t ticks, std::int32_t ticksPerQuarter) {
 }
 
 SongTiming::SongTiming(std::int32_t division, const TempoMap& tempo)
-    : division_(division), tempo_(tempo) {
+    : division_(division), tempo_(countedTempo(tempo, division)) {
     if ((division & smpteBit) != 0 && (division & 0xFF) != 0) {
         // The high byte is the frame rate negated, in two's complement: 0xE8 is 24 frames.
         const std::int64_t framesPerSecond = 256 - (division >> 8);

@@ -28,6 +28,8 @@ class SongTiming {
 public:
     // `division` is the header's, as the reader keeps it (0 to 65535); `tempo` the song's tempo
     // map (see playbackTempo), its tick lengths the microseconds a quarter divided by `division`.
+    // A map without a tick length at its start (a read ended before the file's tempo was set)
+    // counts the default tempo until its first change.
     SongTiming(std::int32_t division, const TempoMap& tempo);
     // A song at 120 beats a minute throughout.
     explicit SongTiming(std::int32_t division);

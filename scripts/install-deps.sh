@@ -8,6 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins
     libfluidsynth-dev librtmidi-dev timgm6mb-soundfont libasound2-dev libglib2.0-dev
+    libsndfile1-dev
     fonts-dejavu-core
 )
 if [[ "${1:-}" == "--tests" ]]; then
@@ -17,6 +18,7 @@ if [[ "${1:-}" == "--tests" ]]; then
         xvfb xauth x11-utils openbox poppler-utils desktop-file-utils
         pulseaudio pulseaudio-utils
         cups printer-driver-cups-pdf
+        sox libsox-fmt-base libsox-fmt-mp3
     )
 fi
 

@@ -13,6 +13,7 @@
 #include "platform/vcl/Exceptions.h"
 #include "platform/vcl/SaveFile.h"
 #include "tools/OneField.h"
+#include "tools/RingToneCommand.h"
 
 #include <cerrno>
 #include <charconv>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -38,11 +40,11 @@ enum ExitCode { success = 0, cannotConvert = 1, failure = 2 };
 const char* const multipleChannelsText =
     "MIDI file consists of multiple channels. Cannot convert the MIDI file.";
 const char* const outputIsInputText = "The output file is the input file";
-const char* const emptyPartText = "The part holds no notes.";
 
 const char* const usage =
     R"(Usage: ringscribe-notes [-o OUT] [--track N] [--channel C | --melody] [--bars FROM-TO]
-                        [--phone | --rtttl] FILE.mid
+                        [--phone | --rtttl | --imelody | --midi-ringtone OUT.mid
+                        | --audio OUT.ogg] FILE.mid
        ringscribe-notes [-o OUT] --list FILE.mid
 
 Writes the note list of the melody track of FILE.mid as text (CR LF line ends) to standard
@@ -86,15 +88,20 @@ Options:
                          (key 60 is c4); the whole tune moves by the octaves that put most
                          notes in octaves 4 to 7, which RTTTL players play, and a note still
                          outside is moved alone, standard error saying how many were
-  -h, --help             show this help and exit
+)";
+
+// After the ring tones' options.
+const char* const usageEnd =
+    R"(  -h, --help             show this help and exit
 
 Exit status: 0 when the list was written (also when it was cut at 999 entries; RTTTL has no
 such limit), 1 when the file has no track to convert or the part holds no notes (a channel
 without notes, or notes never closed; a track without any note gives an empty list) or the
 section none (also a section past the song's end) (for --rtttl also: no division, no notes,
 a tempo without a form, or more than 100000 notes and pauses;
-for --list and --melody also: no notes at all, or for --melody only percussion), 2 when a
-file cannot be read or written, or OUT is refused, or the command line is wrong.
+for --list and --melody also: no notes at all, or for --melody only percussion; for the ring
+tones also: no division), 2 when a file cannot be read or written (for --audio also: a kind
+of file that cannot be written), or OUT is refused, or the command line is wrong.
 )";
 
 // Messages the window shows in a message box go to standard error.
@@ -112,6 +119,7 @@ struct Options {
     ListLengths lengths = ListLengths::standard;
     bool rtttl = false;
     std::optional<Section> section;
+    RingToneOptions ringTone;
 };
 
 class UsageError {
@@ -158,6 +166,16 @@ std::optional<std::string> outputOption(std::string value) {
     return value;
 }
 
+// Takes a ring tone's option, its wrong values a command-line error.
+bool ringToneOption(std::string_view arg, const std::function<std::string(std::string_view)>& value,
+                    RingToneOptions& options) {
+    try {
+        return takeRingToneOption(arg, value, options);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+    }
+}
+
 // Returns nothing when --help was asked for.
 std::optional<Options> parseArguments(int argc, char** argv) {
     Options options;
@@ -200,7 +218,7 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                 options.lengths = ListLengths::phone;
             } else if (arg == "--rtttl") {
                 options.rtttl = true;
-            } else {
+            } else if (!ringToneOption(arg, value, options.ringTone)) {
                 throw UsageError("unknown option '" + std::string(arg) + "'");
             }
         } else if (haveInput) {
@@ -220,16 +238,31 @@ std::optional<Options> parseArguments(int argc, char** argv) {
                          options.section || options.lengths == ListLengths::phone)) {
         throw UsageError("--list takes no other option than -o");
     }
+    try {
+        checkRingToneOptions(options.ringTone, options.output.has_value(),
+                             options.list || options.rtttl);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+    }
     return options;
 }
 
-// Whether OUT is the input file itself: under its own name, through a symbolic link or a hard
-// link, so that writing it would destroy the file being converted.
+// The file the options write: OUT, or the ring tone's own file.
+std::optional<std::string> outputFile(const Options& options) {
+    if (!options.ringTone.file.empty()) {
+        return options.ringTone.file;
+    }
+    return options.output;
+}
+
+// Whether the output file is the input file itself: under its own name, through a symbolic link
+// or a hard link, so that writing it would destroy the file being converted.
 bool outputIsInput(const Options& options) {
+    const std::optional<std::string> file = outputFile(options);
     struct stat input {};
     struct stat output {};
-    return options.output && ::stat(options.input.c_str(), &input) == 0 &&
-           ::stat(options.output->c_str(), &output) == 0 && input.st_dev == output.st_dev &&
+    return file && ::stat(options.input.c_str(), &input) == 0 &&
+           ::stat(file->c_str(), &output) == 0 && input.st_dev == output.st_dev &&
            input.st_ino == output.st_ino;
 }
 
@@ -351,7 +384,7 @@ std::optional<PartId> chosenPart(const Options& options, const LoadedSong& song)
     return part;
 }
 
-int run(const Options& options) {
+int run(const Options& options, char** argv) {
     SmfContents contents;
     try {
         readSmfFile(options.input, contents);
@@ -370,8 +403,14 @@ int run(const Options& options) {
     if (options.rtttl) {
         return writeRtttlText(options, song, *part);
     }
+    if (options.ringTone.kind != RingToneKind::none) {
+        return writeRingTone(
+            options.ringTone, argv, song, *part, options.section,
+            {[&options](const auto& write) { return writeOutput(options, write); }, report,
+             [&](const ESectionError& error) { return reportEmptySection(options, song, error); }});
+    }
     if (listsNothing(*trackOf(contents, *part), part->channel)) {
-        report(emptyPartText);
+        report(partWithoutNotesText);
         return cannotConvert;
     }
     std::optional<ListedPart> listed;
@@ -398,12 +437,13 @@ int main(int argc, char** argv) {
         return failure;
     }
     if (!options) {
-        std::cout << usage;
+        std::cout << usage << ringToneUsage << usageEnd;
         return std::cout ? success : failure;
     }
     if (outputIsInput(*options)) {
-        std::cerr << programName << ": " << *options->output << ": " << outputIsInputText << '\n';
+        std::cerr << programName << ": " << *outputFile(*options) << ": " << outputIsInputText
+                  << '\n';
         return failure;
     }
-    return run(*options);
+    return run(*options, argv);
 }

@@ -1,5 +1,6 @@
 // The midiOut functions over the device table: handles, header flags, result texts.
 #include "platform/winmm/Driver.h"
+#include "platform/winmm/Soundfonts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -117,7 +118,7 @@ constexpr ErrorText errorTexts[] = {
     {MIDIERR_STILLPLAYING, "The MIDI device is still sending a message."},
     {MIDIERR_NOTREADY, "The MIDI device is busy."},
     {MIDIERR_NODEVICE, "The MIDI port is no longer present."},
-    {MIDIERR_NOSOUNDFONT, "No General MIDI soundfont was found for the MIDI synthesizer."},
+    {MIDIERR_NOSOUNDFONT, noSoundfontText},
     {MIDIERR_NOAUDIO, "No audio output could be opened for the MIDI synthesizer."},
 };
 

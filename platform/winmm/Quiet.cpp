@@ -1,16 +1,15 @@
 // Log handlers that drop what FluidSynth, GLib and ALSA would print.
 #include "platform/winmm/Quiet.h"
 
+#include "platform/winmm/Soundfonts.h"
+
 #include <alsa/asoundlib.h>
-#include <fluidsynth.h>
 #include <glib.h>
 #include <mutex>
 
 namespace winmm {
 
 namespace {
-
-void dropFluidLog(int, const char*, void*) {}
 
 void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -21,9 +20,7 @@ void dropGlibLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 void silenceBackendLogs() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
-            fluid_set_log_function(level, dropFluidLog, nullptr);
-        }
+        silenceSynthLog();
         snd_lib_error_set_handler(dropAlsaError);
         // FluidSynth's loader of other instrument formats (libinstpatch) complains through
         // GLib's log without a domain when a file is not what it seemed.

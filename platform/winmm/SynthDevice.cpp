@@ -3,32 +3,9 @@
 #include "platform/winmm/SynthDevice.h"
 
 #include "platform/winmm/Quiet.h"
-
-#include <filesystem>
+#include "platform/winmm/Soundfonts.h"
 
 namespace winmm {
-
-namespace {
-
-// The files of the list that are soundfonts by their header, in order. Only these reach the
-// loaders: a loader of FluidSynth's other formats prints its own complaints.
-std::vector<std::string> soundfontFiles(const std::vector<std::string>& paths) {
-    std::vector<std::string> found;
-    for (const std::string& path : paths) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error) &&
-            fluid_is_soundfont(path.c_str()) != 0) {
-            found.push_back(path);
-        }
-    }
-    return found;
-}
-
-} // namespace
-
-std::vector<std::string> defaultSoundfonts() {
-    return {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"};
-}
 
 SynthDevice::SynthDevice(std::vector<std::string> soundfonts, std::shared_ptr<AudioOutput> audio,
                          SynthOptions options)

@@ -4,6 +4,7 @@
 
 #include "platform/winmm/AudioOutput.h"
 #include "platform/winmm/Driver.h"
+#include "platform/winmm/Soundfonts.h"
 #include "platform/winmm/SynthConnection.h"
 
 #include <memory>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace winmm {
-
-// The soundfonts the mapper looks for, in order: any General MIDI soundfont installed as the
-// system's default, then the one of Debian's timgm6mb-soundfont package.
-std::vector<std::string> defaultSoundfonts();
 
 // The MIDI mapper: a new synthesizer for each open. The open itself checks only what is quick
 // to check, so that a window opening the mapper is not held up by a large soundfont: it fails

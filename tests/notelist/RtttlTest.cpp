@@ -366,6 +366,14 @@ TEST_F(RtttlOfTrack, SmpteTicksGetTheirLengthsFromTheTempo) {
     EXPECT_EQ(rtttlOf("t", slow.endOfTrack(), smpte).text, "t:d=8,o=4,b=60:a,4b");
 }
 
+// A read that ends at a damaged end before the reader set the default tempo leaves the song
+// without a tick length: its line is still counted at the default tempo, as before any change.
+TEST_F(RtttlOfTrack, ASongWithoutATempoOfItsOwnCountsTheDefaultTempo) {
+    const TMidiTrack& track = load(melody({69, 71}, 96));
+    EXPECT_EQ(rtttlOfTrack("t", track, SongTiming(96, TempoMap(0.0, {}))).text,
+              "t:d=4,o=4,b=120:a,b");
+}
+
 // A note held past the largest tick count: its length wraps in 32 bits, and still counts.
 TEST_F(RtttlOfTrack, NoteLongerThanTwoToTheThirtyFirstTicksIsKept) {
     TrackBody body;

@@ -3,8 +3,11 @@
 #include "notelist/TuneLine.h"
 
 #include "midi/SmfReader.h"
+#include "notelist/ListedPart.h"
+#include "notelist/LoadedSong.h"
 #include "notelist/NoteList.h"
 #include "notelist/PhoneLengths.h"
+#include "notelist/RingTones.h"
 #include "notelist/Rtttl.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/NoteListOf.h"
@@ -191,7 +194,12 @@ TEST(TuneLine, APartOfOneVoiceIsItsOwnLine) {
 // A part's notes as one track of a file of 96 ticks a quarter, each note-on with its velocity.
 class PianoPart : public testing::Test {
 protected:
-    const TMidiTrack& load(std::vector<PartNote> notes) {
+    const TMidiTrack& load(const std::vector<PartNote>& notes) {
+        song = contentsOf(notes);
+        return *song.tracks.at(0);
+    }
+
+    static SmfContents contentsOf(const std::vector<PartNote>& notes) {
         std::vector<std::tuple<std::int64_t, bool, int, int>> events; // tick, on, key, velocity
         for (const PartNote& note : notes) {
             events.emplace_back(note.start, true, note.key, note.velocity);
@@ -210,8 +218,10 @@ protected:
             }
             now = tick;
         }
-        decodeSmfBytes(SmfBuilder().header(0, 1, quarter).track(body.endOfTrack()).bytes(), song);
-        return *song.tracks.at(0);
+        SmfContents contents;
+        decodeSmfBytes(SmfBuilder().header(0, 1, quarter).track(body.endOfTrack()).bytes(),
+                       contents);
+        return contents;
     }
 
     static std::vector<std::string> phoneList(const TMidiTrack& track, NoteList* list = nullptr) {
@@ -284,6 +294,18 @@ TEST_F(PianoPart, RtttlTakesTheSameLine) {
     }
     EXPECT_EQ(notes, (std::vector<std::string>{"g", "a", "b", "c", "b", "a", "p", "b", "c", "d",
                                                "c", "g"}));
+}
+
+// The ring tones take the same line: those of the piano part are those of its tune alone.
+TEST_F(PianoPart, RingTonesTakeTheSameLine) {
+    const SmfContents piano = contentsOf(joined(accompaniment(4, 60), restingTune(100)));
+    const SmfContents tune = contentsOf(restingTune(100));
+    const LoadedSong pianoSong("song.mid", piano), tuneSong("song.mid", tune);
+    const ListedPart fromPiano = listPart(pianoSong, {0, std::nullopt}, ListLengths::phone);
+    const ListedPart fromTune = listPart(tuneSong, {0, std::nullopt}, ListLengths::phone);
+    ASSERT_EQ(test::entryTexts(fromTune.list()), restingTuneList);
+    EXPECT_EQ(partIMelody(fromPiano).contents, partIMelody(fromTune).contents);
+    EXPECT_EQ(partMidiRingTone(fromPiano).contents, partMidiRingTone(fromTune).contents);
 }
 
 } // namespace

@@ -12,21 +12,17 @@
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/RtttlReader.h"
 #include "tests/support/NamedCase.h"
+#include "tests/tools/ConverterRun.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace ringscribe {
 namespace {
@@ -37,11 +33,7 @@ using test::SmfBuilder;
 using test::TempFolder;
 using test::TrackBody;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::Outcome;
 
 class RingscribeNotesTest : public testing::Test {
 protected:
@@ -49,33 +41,7 @@ protected:
         return folder.writeFile(name, file.bytes());
     }
 
-    // Runs the converter with `args`, its standard output and error caught in files.
-    Outcome run(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{RINGSCRIBE_NOTES};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& arg : argv) {
-            pointers.push_back(arg.data());
-        }
-        pointers.push_back(nullptr);
-        const auto outPath = folder.path() / "stdout";
-        const auto errPath = folder.path() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status));
-        return {WEXITSTATUS(status), readFile(outPath), readFile(errPath)};
-    }
+    Outcome run(const std::vector<std::string>& args) { return test::runConverter(folder, args); }
 
     // The export the window would save for `path` converted at `track`.
     static std::string expectedExport(const std::string& path, std::int32_t track,
