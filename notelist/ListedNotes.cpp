@@ -9,7 +9,7 @@ std::optional<ListedNote> ListedNotes::next() {
     while (index_ < track_.EventCount()) {
         const TMidiEvent& event = *track_.EventAt(index_++);
         if (lists(event, channel_)) {
-            return ListedNote{event.time, event.noteLength(), event.data1};
+            return ListedNote{event.time, event.noteLength(), event.data1, event.data2};
         }
     }
     return std::nullopt;

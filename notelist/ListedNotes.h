@@ -16,6 +16,7 @@ struct ListedNote {
     std::int32_t time = 0;     // start, counted from the start of the track
     std::int32_t duration = 0; // up to the event that closed it (see TMidiEvent::noteLength)
     std::uint8_t key = 0;
+    std::uint8_t velocity = 0; // of the note-on
 };
 
 // Walks the notes of a track that every note list is made of, in track order: the events that

@@ -1,6 +1,8 @@
 // The phone-lengths rule: one voice on a grid of 1/32 notes, held notes, the composer's lengths.
 #include "notelist/PhoneLengths.h"
 
+#include "notelist/TuneLine.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -22,20 +24,34 @@ struct GridNote {
     std::int64_t end;   // units
 };
 
-// The listed notes on the grid, in order of start, file order kept within a start.
-std::vector<GridNote> gridNotes(const TMidiTrack& track, const SongTiming& timing,
-                                ChannelFilter channel) {
-    std::vector<GridNote> notes;
+} // namespace
+
+std::vector<PartNote> notesOfPart(const TMidiTrack& track, ChannelFilter channel) {
+    std::vector<PartNote> notes;
+    // Every note takes a note-on and its note-off.
+    notes.reserve(static_cast<std::size_t>(track.EventCount()) / 2);
     ListedNotes walk(track, channel);
     while (const std::optional<ListedNote> note = walk.next()) {
         // 64-bit: a note may last past the largest tick count, which its 32-bit length wraps.
         const std::int64_t end =
             std::int64_t{note->time} + static_cast<std::uint32_t>(note->duration);
-        notes.push_back({note->key, timing.unitAt(note->time), timing.unitAt(end)});
+        notes.push_back({note->time, end, note->key, note->velocity});
     }
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const GridNote& a, const GridNote& b) { return a.start < b.start; });
     return notes;
+}
+
+namespace {
+
+// The notes on the grid, in order of start, their order kept within a start.
+std::vector<GridNote> gridNotes(const std::vector<PartNote>& notes, const SongTiming& timing) {
+    std::vector<GridNote> onGrid;
+    onGrid.reserve(notes.size());
+    for (const PartNote& note : notes) {
+        onGrid.push_back({note.key, timing.unitAt(note.start), timing.unitAt(note.end)});
+    }
+    std::stable_sort(onGrid.begin(), onGrid.end(),
+                     [](const GridNote& a, const GridNote& b) { return a.start < b.start; });
+    return onGrid;
 }
 
 // Step 1: the highest note of each start, unless it is empty or a higher kept note sounds on.
@@ -125,11 +141,22 @@ bool addPauses(std::span<const WrittenLength> lengths, std::int64_t start, std::
 
 const std::span<const WrittenLength> phoneLengths{composerLengths};
 
-std::vector<LineNote> oneVoiceLine(const TMidiTrack& track, const SongTiming& timing,
-                                   ChannelFilter channel) {
-    std::vector<LineNote> line = oneVoice(gridNotes(track, timing, channel));
+std::int64_t quarterTicks(const SongTiming& timing) {
+    return std::max<std::int64_t>(1, timing.tickAt(phoneQuarterUnits) - timing.tickAt(0));
+}
+
+std::vector<LineNote> lineOnGrid(const std::vector<PartNote>& notes, const SongTiming& timing) {
+    std::vector<LineNote> line = oneVoice(gridNotes(notes, timing));
     holdNotes(line);
     return line;
+}
+
+std::vector<LineNote> oneVoiceLine(const TMidiTrack& track, const SongTiming& timing,
+                                   ChannelFilter channel) {
+    const std::vector<PartNote> notes = notesOfPart(track, channel);
+    std::vector<LineNote> line = lineOnGrid(tuneLine(notes, quarterTicks(timing)), timing);
+    // A tune of notes too short for the grid leaves nothing: then the part's notes as they are.
+    return line.empty() ? lineOnGrid(notes, timing) : line;
 }
 
 void writeLine(const std::vector<LineNote>& line, std::span<const WrittenLength> lengths,

@@ -3,6 +3,7 @@
 
 #include "notelist/ListedNotes.h"
 #include "notelist/SongTiming.h"
+#include "notelist/TuneLine.h"
 
 #include <cstdint>
 #include <span>
@@ -17,15 +18,27 @@ struct LineNote {
     std::int64_t end = 0;   // units, above start
 };
 
-// The one-voice line of a track's listed notes (with a channel, of that part), in order of
-// start. Each note starts at the grid unit of its start and ends at that of its own end.
+// The listed notes of a track (with a channel, of that part), in track order.
+std::vector<PartNote> notesOfPart(const TMidiTrack& track, ChannelFilter channel = std::nullopt);
+
+// The ticks of the song's first quarter note. Needs a timing with a grid.
+std::int64_t quarterTicks(const SongTiming& timing);
+
+// `notes` as one voice on the grid, in order of start. Each note starts at the grid unit of its
+// start and ends at that of its own end.
 // 1. One voice: at each start only the highest of the notes starting there is a candidate (the
-//    first in the file on equal keys); a candidate is dropped when a note kept before it with a
+//    first given on equal keys); a candidate is dropped when a note kept before it with a
 //    higher key still sounds at its start, or when it ends at or before it starts.
 // 2. Held notes: each note ends at its own end or the next note's start, whichever is sooner;
 //    a silence after it no longer than the note itself is held through. The last note keeps its
 //    own end.
 // Needs a timing with a grid.
+std::vector<LineNote> lineOnGrid(const std::vector<PartNote>& notes, const SongTiming& timing);
+
+// The one-voice line of a track's listed notes (with a channel, of that part): the tune's line
+// among them (see TuneLine.h; a part of one voice is its own line), made one voice on the grid
+// by lineOnGrid. Should no note of the tune's line last on the grid, the part's notes are put
+// on it as they are. Needs a timing with a grid.
 std::vector<LineNote> oneVoiceLine(const TMidiTrack& track, const SongTiming& timing,
                                    ChannelFilter channel = std::nullopt);
 

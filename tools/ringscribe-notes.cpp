@@ -84,9 +84,10 @@ Options:
                          each adds to the score's sum, what bars it from being the tune, the
                          part it doubles and how well the lyrics fall on it
   --phone                list the part as one voice in the lengths a phone's composer offers
-                         (1/1, 3/4, 1/2, 1/4, 1/8, 1/16, 1/32): the highest note of each start
-                         on a grid of 1/32 notes, short gaps held, raised by whole octaves
-                         while a note lies below the phone's octave 0 (key 36)
+                         (1/1, 3/4, 1/2, 1/4, 1/8, 1/16, 1/32): the tune's line (where notes
+                         sound together, the voice that stands out as the tune, resting where
+                         it rests) on a grid of 1/32 notes, short gaps held, raised by whole
+                         octaves while a note lies below the phone's octave 0 (key 36)
   --rtttl                write the same voice as one line of RTTTL (ring tone text transfer
                          language) instead: NAME:d=D,o=O,b=B:NOTE,... with the file's name and
                          the tempo of most of the tune (halved or doubled into 25 to 900), in

@@ -56,10 +56,10 @@ TEST_P(ListedChannel, WithoutAChannelTheWholeTrackIsListed) {
     const std::vector<std::string> whole = test::entryTexts(listOf(mixed, std::nullopt));
     EXPECT_NE(whole, test::entryTexts(listOf(mixed, melody.channel)));
     // The whole track starts with the chords and the bass at tick 0, which the melody's part
-    // leaves out: the standard list opens with the chord's C, the phone list (one voice, the
-    // highest note of each start) with the chord's G.
+    // leaves out: the standard list opens with the chord's C; the phone list follows the tune
+    // through the chords held under it and opens with the melody's E.
     ASSERT_FALSE(whole.empty());
-    EXPECT_EQ(whole.front(), GetParam().lengths == ListLengths::standard ? "C2 (1/0)" : "G2 (1/4)");
+    EXPECT_EQ(whole.front(), GetParam().lengths == ListLengths::standard ? "C2 (1/0)" : "E3 (1/4)");
 }
 
 TEST_P(ListedChannel, AChannelWithoutNotesListsNothing) {

@@ -136,25 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
                  96,
                  {{0, 32, 60}, {32, 32, 62}, {64, 32, 64}},
                  {"C2 (1/16)", "p (1/32)", "D2 (1/16)", "E2 (1/16)"}},
-        // Step 1: one voice.
-        RuleCase{"ChordKeepsItsTopNote",
-                 96,
-                 {{0, 96, 60}, {0, 96, 67}, {0, 96, 64}, {96, 96, 65}},
-                 {"G2 (1/4)", "F2 (1/4)"}},
-        RuleCase{"NotesStartingInOneUnitAreAChord", 96, {{0, 96, 64}, {5, 91, 60}}, {"E2 (1/4)"}},
-        RuleCase{"LowerNoteUnderAHeldNoteIsDropped",
-                 96,
-                 {{0, 192, 72}, {96, 48, 60}, {192, 96, 74}},
-                 {"C3 (1/2)", "D3 (1/4)"}},
-        RuleCase{"HigherNoteCutsALowerOneShort",
-                 96,
-                 {{0, 192, 60}, {96, 96, 72}},
-                 {"C2 (1/4)", "C3 (1/4)"}},
-        // The top of the chord has no unit, and the notes under it are no candidates.
-        RuleCase{"ChordWithAnEmptyTopIsLeftOut",
-                 96,
-                 {{0, 5, 72}, {0, 96, 60}, {96, 96, 62}},
-                 {"D2 (1/4)"}},
         // Step 2: held notes.
         RuleCase{"TickEarlyEndsLeaveNoPause",
                  96,
@@ -209,6 +190,49 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"NoPauseAfterTheLastNote", 96, {{0, 144, 60}}, {"C2 (1/4)"}},
         RuleCase{"DivisionZeroGivesTheStandardList", 0, {{5, 3, 60}}, {"p (1/0)", "C2 (1/0)"}},
         RuleCase{"FirstNoteBelowZero", 96, {{wrap + 96, 96, 60}}, {"C2 (1/4)"}}),
+    test::CaseName());
+
+// The grid's one voice, for the notes the line finder gives: at most one note a start, none
+// under a higher note still sounding, none without a unit. 96 ticks a quarter, 12 a unit.
+struct GridVoiceCase : test::NamedCase {
+    std::vector<Note> notes;
+    std::vector<LineNote> line;
+};
+
+class GridVoiceTest : public testing::TestWithParam<GridVoiceCase> {};
+
+TEST_P(GridVoiceTest, KeepsOneNoteAtATime) {
+    std::vector<PartNote> notes;
+    for (const Note& note : GetParam().notes) {
+        notes.push_back({note.start, note.start + note.length, note.key, 100});
+    }
+    const std::vector<LineNote> line = lineOnGrid(notes, SongTiming(96));
+    ASSERT_EQ(line.size(), GetParam().line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        EXPECT_EQ(
+            std::tie(line[i].key, line[i].start, line[i].end),
+            std::tie(GetParam().line[i].key, GetParam().line[i].start, GetParam().line[i].end))
+            << "note " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GridVoiceTest,
+    testing::Values(
+        GridVoiceCase{"ChordKeepsItsTopNote",
+                      {{0, 96, 60}, {0, 96, 67}, {0, 96, 64}, {96, 96, 65}},
+                      {{67, 0, 8}, {65, 8, 16}}},
+        GridVoiceCase{"NotesStartingInOneUnitAreAChord", {{0, 96, 64}, {5, 91, 60}}, {{64, 0, 8}}},
+        GridVoiceCase{"LowerNoteUnderAHeldNoteIsDropped",
+                      {{0, 192, 72}, {96, 48, 60}, {192, 96, 74}},
+                      {{72, 0, 16}, {74, 16, 24}}},
+        GridVoiceCase{"HigherNoteCutsALowerOneShort",
+                      {{0, 192, 60}, {96, 96, 72}},
+                      {{60, 0, 8}, {72, 8, 16}}},
+        // The top of the chord has no unit, and the notes under it are no candidates.
+        GridVoiceCase{"ChordWithAnEmptyTopIsLeftOut",
+                      {{0, 5, 72}, {0, 96, 60}, {96, 96, 62}},
+                      {{62, 8, 16}}}),
     test::CaseName());
 
 // Back-to-back quarter notes ending a tick early: the standard list has a pause between every
