@@ -418,6 +418,12 @@ int run(const Options& options, char** argv) {
     } catch (const ESectionError& error) {
         return reportEmptySection(options, song, error);
     }
+    // Notes too short for the grid leave nothing to key in: no list, rather than an empty one
+    // that looks converted.
+    if (listed->list().entries.empty() && ListedNotes(listed->notes(), part->channel).next()) {
+        report(partWithoutNotesText);
+        return cannotConvert;
+    }
     if (listed->list().cut) {
         report(noteListLimitText());
     }

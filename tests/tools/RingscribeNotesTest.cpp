@@ -685,6 +685,12 @@ TEST_P(EmptyPartTest, IsRefusedWithExitOne) {
     open.noteOn(0, 0, 60).noteOn(96, 0, 64).noteOn(96, 1, 67).noteOff(96, 1, 67).noteOn(0, 0, 62);
     write("four.mid", fourTrackSong());
     write("open.mid", SmfBuilder().header(0, 1, 96).track(open.endOfTrack()));
+    // Four notes of 10 ticks at 960 a quarter: together less than a 1/32, the phone's shortest.
+    TrackBody tiny;
+    for (const int key : {60, 62, 64, 65}) {
+        tiny.noteOn(0, 0, key).noteOff(10, 0, key);
+    }
+    write("tiny.mid", SmfBuilder().header(0, 1, 960).track(tiny.endOfTrack()));
     std::vector<std::string> args = GetParam().options;
     args.back() = folder.filePath(args.back());
     const Outcome outcome = run(args);
@@ -700,7 +706,8 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyPartCase{"ChannelOfAnotherTrack", {"--track=2", "--channel=1", "four.mid"}},
         EmptyPartCase{"ChannelInPhoneLengths", {"--phone", "--track=3", "--channel=4", "four.mid"}},
         // Channel 2 has a closed note, channel 1 none.
-        EmptyPartCase{"ChannelWhoseNotesAreNeverClosed", {"--channel", "1", "open.mid"}}),
+        EmptyPartCase{"ChannelWhoseNotesAreNeverClosed", {"--channel", "1", "open.mid"}},
+        EmptyPartCase{"NotesTooShortForThePhonesGrid", {"--phone", "tiny.mid"}}),
     test::CaseName());
 
 // A whole track without notes has always given an empty list, not an error; a track whose notes
