@@ -387,6 +387,9 @@ int run(const Options& options, char** argv) {
     SmfContents contents;
     try {
         readSmfFile(options.input, contents);
+    } catch (const EDamagedEnd& error) {
+        // Every track was read whole: the damage is told, and the song converted.
+        std::cerr << programName << ": " << options.input << ": " << error.message() << '\n';
     } catch (const vcl::EInOutError& error) {
         std::cerr << programName << ": " << options.input << ": " << error.message() << '\n';
         return failure;

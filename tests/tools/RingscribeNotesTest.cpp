@@ -208,6 +208,28 @@ TEST_F(RingscribeNotesTest, UnreadableFilesGiveTheirError) {
     EXPECT_EQ(outcome.err, "ringscribe-notes: " + cut + ": Read beyond end of file\n");
 }
 
+// Damage after every track the header declares (a stray byte, a broken chunk) is told as a
+// warning, and the song is converted as it would be without it. Damage inside a declared track
+// still fails (above).
+TEST_F(RingscribeNotesTest, ADamagedEndAfterEveryTrackIsToldAndTheSongConverted) {
+    const SmfBuilder sound = SmfBuilder().header(1, 2, 96).track(notes(40, 4)).track(notes(70, 6));
+    std::vector<std::uint8_t> broken{'M', 'T', 'r', 'k', 0, 0, 0, 100};
+    broken.resize(35, 0x90);
+    for (const auto& [name, damage] : {std::pair{"stray byte", std::vector<std::uint8_t>{0x00}},
+                                       std::pair{"broken chunk", broken}}) {
+        SCOPED_TRACE(name);
+        const std::string path = write("band.mid", sound);
+        const std::string expected = expectedExport(path, 1);
+        std::vector<std::uint8_t> damaged = sound.bytes();
+        damaged.insert(damaged.end(), damage.begin(), damage.end());
+        folder.writeFile("band.mid", damaged);
+        const Outcome outcome = run({path});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, expected);
+        EXPECT_EQ(outcome.err, "ringscribe-notes: " + path + ": Read beyond end of file\n");
+    }
+}
+
 // Reading a pipe would wait for a writer, and a device such as /dev/zero would never end: both
 // are refused before a byte is read, as is a directory.
 TEST_F(RingscribeNotesTest, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
