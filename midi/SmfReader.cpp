@@ -57,6 +57,9 @@ public:
 
 private:
     void readChunks(ChunkSource& source);
+    // What a load read to its end sets: the default tempo where the file set none, and the
+    // number of tracks.
+    void completeLoad();
     void DecodeHeader(std::span<const std::uint8_t> body);
     void DecodeTrack(std::span<const std::uint8_t> body);
     void decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fillTrack);
@@ -78,11 +81,22 @@ void SmfDecoder::decodeChunks(ChunkSource& source) {
         if (!headerSeen_ && !trackSeen_ && error.message() == readBeyondEndText) {
             throw vcl::EInOutError(notMidiFileText);
         }
-        throw;
+        const bool everyTrackRead =
+            headerSeen_ && error.message() == readBeyondEndText && !contents_.tracks.empty() &&
+            contents_.tracks.size() >= static_cast<std::size_t>(contents_.numberOfTracks);
+        if (!everyTrackRead) {
+            throw;
+        }
+        completeLoad();
+        throw EDamagedEnd(error.message());
     }
     if (!trackSeen_) {
         throw vcl::EInOutError(headerSeen_ ? noTrackText : notMidiFileText);
     }
+    completeLoad();
+}
+
+void SmfDecoder::completeLoad() {
     // A file that sets no tempo plays at the Standard MIDI File default, not at the tempo of
     // the file loaded before it. A division of 0 counts as 1 so the tick length stays finite.
     if (!tempoRead_) {
@@ -190,9 +204,10 @@ void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fi
             if (!cursor.take(static_cast<std::uint32_t>(count), taken)) {
                 return;
             }
-            data1 = taken[0];
+            // A byte of a broken file with its top bit set still counts as data: its 7 bits.
+            data1 = taken[0] & status::highestDataValue;
             if (count == 2) {
-                data2 = taken[1];
+                data2 = taken[1] & status::highestDataValue;
             }
         } else if (runningStatus == status::meta) {
             std::uint32_t count = 0;
@@ -211,8 +226,8 @@ void SmfDecoder::decodeEvents(std::span<const std::uint8_t> body, TMidiTrack& fi
             if (!cursor.take(static_cast<std::uint32_t>(count), taken)) {
                 return;
             }
-            data1 = count > 0 ? taken[0] : 0;
-            data2 = count > 1 ? taken[1] : 0;
+            data1 = count > 0 ? taken[0] & status::highestDataValue : 0;
+            data2 = count > 1 ? taken[1] & status::highestDataValue : 0;
         } else {
             carried += delta;
             continue;

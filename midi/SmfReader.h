@@ -4,6 +4,7 @@
 
 #include "midi/MidiTrack.h"
 #include "midi/TempoMap.h"
+#include "platform/vcl/Exceptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,14 @@ namespace ringscribe {
 inline constexpr const char* notMidiFileText = "Not a MIDI file.";
 inline constexpr const char* noTrackText = "The MIDI file holds no track.";
 inline constexpr const char* tooLargeText = "The MIDI file is too large to load.";
+
+// A file whose end is damaged (a stray byte, or a broken chunk) after every track chunk its
+// header declares was read whole: the load is complete, as for a sound file, and the error
+// tells what was wrong with the rest. Files from the web often end so, and players open them.
+class EDamagedEnd : public vcl::EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
 
 // MIDI file formats 0, 1 and 2.
 enum class TFileFormat : std::uint8_t { single, multi_synch, multi_asynch };
@@ -58,7 +67,9 @@ TempoMap playbackTempo(const SmfContents& song);
 // anything is allocated for it). A file that holds neither a header chunk nor a track chunk, the
 // error above included, is notMidiFileText; a header without a track noTrackText. After such an
 // error the tracks decoded before it stay in `contents`, and numberOfTracks holds the
-// header's count, or the value given when no header was read. A load that would take more
+// header's count, or the value given when no header was read; but where the damage lies after
+// every track the header declares, the load is completed and EDamagedEnd (an EInOutError of the
+// same text) is thrown. A load that would take more
 // memory than the file's budget (see LoadBudget.h), or more than the system gives, throws
 // tooLargeText with every track freed.
 void readSmfFile(const std::string& path, SmfContents& contents);

@@ -18,6 +18,10 @@ constexpr std::uint8_t systemExclusive = 0xF0;
 constexpr std::uint8_t systemExclusiveEscape = 0xF7;
 constexpr std::uint8_t meta = 0xFF;
 
+// A data byte's largest value, and so MIDI's highest key: data bytes have 7 bits.
+constexpr std::uint8_t highestDataValue = 0x7F;
+constexpr int highestKey = highestDataValue;
+
 // The controller of the sustain pedal: down from a value of 64.
 constexpr std::uint8_t sustainPedal = 64;
 

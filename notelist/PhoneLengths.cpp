@@ -1,6 +1,7 @@
 // The phone-lengths rule: one voice on a grid of 1/32 notes, held notes, the composer's lengths.
 #include "notelist/PhoneLengths.h"
 
+#include "midi/StatusBytes.h"
 #include "notelist/TuneLine.h"
 
 #include <algorithm>
@@ -95,7 +96,9 @@ void holdNotes(std::vector<LineNote>& line) {
     }
 }
 
-// Step 3: whole octaves up while the lowest key is below the phone's lowest octave.
+// Step 3: whole octaves up while the lowest key is below the phone's lowest octave. A part
+// wider than that leaves room for is never raised past MIDI's highest key: its top notes move
+// down again by whole octaves, each alone, as RTTTL moves the notes outside its octaves.
 void raiseIntoPhoneRange(std::vector<LineNote>& line) {
     if (line.empty()) {
         return;
@@ -107,6 +110,9 @@ void raiseIntoPhoneRange(std::vector<LineNote>& line) {
     const int raise = lowest < phoneLowestKey ? (phoneLowestKey - lowest + 11) / 12 * 12 : 0;
     for (LineNote& note : line) {
         note.key += raise;
+        while (note.key > status::highestKey) {
+            note.key -= 12;
+        }
     }
 }
 

@@ -485,6 +485,9 @@ int run(const Options& options, char** argv) {
     SmfContents contents;
     try {
         readSmfFile(options.input, contents);
+    } catch (const EDamagedEnd& error) {
+        // Every track was read whole: the damage is told, and the song converted.
+        std::cerr << programName << ": " << options.input << ": " << error.message() << '\n';
     } catch (const vcl::EInOutError& error) {
         std::cerr << programName << ": " << options.input << ": " << error.message() << '\n';
         return failure;
@@ -518,6 +521,12 @@ int run(const Options& options, char** argv) {
         listed.emplace(listPart(song, *part, options.lengths, options.section));
     } catch (const ESectionError& error) {
         return reportEmptySection(options, song, error);
+    }
+    // Notes too short for the grid leave nothing to key in: no list, rather than an empty one
+    // that looks converted.
+    if (listed->list().entries.empty() && ListedNotes(listed->notes(), part->channel).next()) {
+        report(partWithoutNotesText);
+        return cannotConvert;
     }
     if (listed->list().cut) {
         report(noteListLimitText());

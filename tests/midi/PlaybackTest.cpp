@@ -367,9 +367,10 @@ TEST_F(Playback, AnEmptyTrackDeliversNothingAndSurvivesRewinding) {
 }
 
 TEST_F(Playback, WithoutATickLengthTheClockStandsStill) {
-    // A first load that fails leaves its tracks and no tick length.
+    // A first load that fails inside a declared track leaves the tracks before it and no tick
+    // length.
     EXPECT_THROW(load(SmfBuilder()
-                          .header(0, 1, 500)
+                          .header(1, 2, 500)
                           .track(TrackBody().noteOn(0, 0, 60))
                           .chunkWithLength("MTrk", 100, {0x00})),
                  vcl::EInOutError);

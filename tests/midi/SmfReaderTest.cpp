@@ -503,6 +503,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {0xF3, 0x07, 0, 0, 3, ""},
                    {0xFE, 0, 0, 4, 7, ""},
                    {0xC0, 0x05, 0, 0, 7, ""}}},
+        // A broken file's data byte with its top bit set keeps its 7 bits: keys stay MIDI's.
+        TrackCase{"DataBytesKeepTheirSevenBits",
+                  {0x00, 0x90, 0xFF, 0xC0, 0x00, 0xF2, 0x81, 0x90},
+                  {{0x90, 0x7F, 0x40, 0, 0, ""}, {0xF2, 0x01, 0x10, 0, 0, ""}}},
         TrackCase{"DataBeforeAnyStatusLeavesNoRecord",
                   {0x00, 0x3C, 0x00, 0x90, 0x3C, 0x64},
                   {{0x90, 0x3C, 0x64, 0x3C, 0x3C, ""}}},

@@ -157,6 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"C0 (1/4)", "G1 (1/4)"}},
         RuleCase{"LowestOctaveStays", 96, {{0, 96, 36}, {96, 96, 59}}, {"C0 (1/4)", "B1 (1/4)"}},
         RuleCase{"HighNotesStay", 96, {{0, 96, 120}}, {"C7 (1/4)"}},
+        // Raised for its lowest note, a part this wide moves its top note alone, never past
+        // MIDI's highest key.
+        RuleCase{"AWidePartNeverPassesTheHighestKey",
+                 96,
+                 {{0, 96, 0}, {96, 96, 127}, {192, 96, 60}},
+                 {"C0 (1/4)", "G7 (1/4)", "C5 (1/4)"}},
         // Step 4: the composer's lengths.
         RuleCase{
             "EveryLengthThePhoneOffers",

@@ -71,11 +71,16 @@ TEST(RingTonesRefuse, EmptySectionsPartsAndSongsWithoutTime) {
              [](const std::function<void()>& make) { EXPECT_THROW(make(), vcl::EListError); });
 }
 
-// A file whose whole track is followed by stray bytes ends the read before the reader has set
-// the default tempo, its ticks without a length in time: there is no sound of the song to
+// A file cut inside its second track ends the read before the reader has set the default
+// tempo, its first track's ticks without a length in time: there is no sound of the song to
 // render; the text ring tones, measured on the grid, and the list's sound are still made.
 TEST(RingTonesRefuse, SoundOfTicksWithoutTime) {
-    const SmfBuilder cut = twoNotes().raw({'M', 'T'});
+    const SmfBuilder cut =
+        SmfBuilder()
+            .header(1, 2, 96)
+            .track(
+                TrackBody().noteOn(0, 0, 60).noteOff(96, 0, 60).noteOn(0, 0, 62).noteOff(96, 0, 62))
+            .raw({'M', 'T'});
     const SmfContents contents = read(cut);
     ASSERT_EQ(contents.microsPerTick, 0.0);
     const LoadedSong song("tune.mid", contents);

@@ -209,6 +209,28 @@ TEST_F(RingscribeNotesTest, UnreadableFilesGiveTheirError) {
     EXPECT_EQ(outcome.err, "ringscribe-notes: " + cut + ": Read beyond end of file\n");
 }
 
+// Damage after every track the header declares (a stray byte, a broken chunk) is told as a
+// warning, and the song is converted as it would be without it. Damage inside a declared track
+// still fails (above).
+TEST_F(RingscribeNotesTest, ADamagedEndAfterEveryTrackIsToldAndTheSongConverted) {
+    const SmfBuilder sound = SmfBuilder().header(1, 2, 96).track(notes(40, 4)).track(notes(70, 6));
+    std::vector<std::uint8_t> broken{'M', 'T', 'r', 'k', 0, 0, 0, 100};
+    broken.resize(35, 0x90);
+    for (const auto& [name, damage] : {std::pair{"stray byte", std::vector<std::uint8_t>{0x00}},
+                                       std::pair{"broken chunk", broken}}) {
+        SCOPED_TRACE(name);
+        const std::string path = write("band.mid", sound);
+        const std::string expected = expectedExport(path, 1);
+        std::vector<std::uint8_t> damaged = sound.bytes();
+        damaged.insert(damaged.end(), damage.begin(), damage.end());
+        folder.writeFile("band.mid", damaged);
+        const Outcome outcome = run({path});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, expected);
+        EXPECT_EQ(outcome.err, "ringscribe-notes: " + path + ": Read beyond end of file\n");
+    }
+}
+
 // Reading a pipe would wait for a writer, and a device such as /dev/zero would never end: both
 // are refused before a byte is read, as is a directory.
 TEST_F(RingscribeNotesTest, NamesThatAreNotRegularFilesAreRefusedAtOnce) {
@@ -778,6 +800,12 @@ TEST_P(EmptyPartTest, IsRefusedWithExitOne) {
     open.noteOn(0, 0, 60).noteOn(96, 0, 64).noteOn(96, 1, 67).noteOff(96, 1, 67).noteOn(0, 0, 62);
     write("four.mid", fourTrackSong());
     write("open.mid", SmfBuilder().header(0, 1, 96).track(open.endOfTrack()));
+    // Four notes of 10 ticks at 960 a quarter: together less than a 1/32, the phone's shortest.
+    TrackBody tiny;
+    for (const int key : {60, 62, 64, 65}) {
+        tiny.noteOn(0, 0, key).noteOff(10, 0, key);
+    }
+    write("tiny.mid", SmfBuilder().header(0, 1, 960).track(tiny.endOfTrack()));
     std::vector<std::string> args = GetParam().options;
     args.back() = folder.filePath(args.back());
     const Outcome outcome = run(args);
@@ -793,7 +821,8 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyPartCase{"ChannelOfAnotherTrack", {"--track=2", "--channel=1", "four.mid"}},
         EmptyPartCase{"ChannelInPhoneLengths", {"--phone", "--track=3", "--channel=4", "four.mid"}},
         // Channel 2 has a closed note, channel 1 none.
-        EmptyPartCase{"ChannelWhoseNotesAreNeverClosed", {"--channel", "1", "open.mid"}}),
+        EmptyPartCase{"ChannelWhoseNotesAreNeverClosed", {"--channel", "1", "open.mid"}},
+        EmptyPartCase{"NotesTooShortForThePhonesGrid", {"--phone", "tiny.mid"}}),
     test::CaseName());
 
 // A whole track without notes has always given an empty list, not an error; a track whose notes
