@@ -237,17 +237,19 @@ Bytes followedTune() {
 }
 
 // The window selects the entry the list says is sounding (see the note list's tests), by the
-// list's own times when it gives phone lengths.
+// list's own times when it gives phone lengths: the row that shows that entry's number.
 TEST_F(PlayCommand, SelectsTheEntrySoundingAtThePositionInEitherList) {
     open(followedTune());
     play();
     fireAt(1001);
     EXPECT_EQ(Form1->StringGrid1->Row(), 5) << "the chord's last note";
+    EXPECT_EQ(highlightedEntry(), 5);
     Form1->TlBttnStop->trigger();
     Form1->PhoneLengths1->trigger();
     play();
     fireAt(1001);
     EXPECT_EQ(Form1->StringGrid1->Row(), 3) << "the chord's one phone entry";
+    EXPECT_EQ(highlightedEntry(), 3);
 }
 
 // With phone lengths the list itself plays, as the phone will: C2 for 1/8, a pause, G2 alone
