@@ -89,6 +89,25 @@ TEST_F(PlayCommand, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
     EXPECT_TRUE(fireAt(5000).empty());
 }
 
+// A track without notes lists as an empty list; Play then starts nothing, whatever the song
+// before left for the end of playback.
+TEST_F(PlayCommand, AListWithoutNotesPlaysNothing) {
+    open(Melody().note(60, 480).note(62, 48000).bytes());
+    ASSERT_EQ(LastNoteTime, 480);
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone list" : "standard list");
+        open(SmfBuilder().header(0, 1, 480).track(TrackBody().endOfTrack()).bytes());
+        ASSERT_EQ(row(1), "||");
+        if (Form1->PhoneLengths1->isChecked() != phone) {
+            Form1->PhoneLengths1->trigger();
+        }
+        play();
+        expectControls(false);
+        EXPECT_TRUE(fireAt(10).empty());
+        EXPECT_TRUE(fireAt(40000).empty());
+    }
+}
+
 TEST_F(PlayCommand, ClosingTheWindowWhilePlayingEndsPlaybackAndItsNotesBeforeTheDeviceCloses) {
     open(shortMelody());
     play();
