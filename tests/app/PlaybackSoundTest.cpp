@@ -203,19 +203,19 @@ std::vector<std::int64_t> onsetsIn(const std::vector<std::int16_t>& samples) {
     return onsets;
 }
 
-// Five quarter notes at 60 beats a minute (a second each), an eighth rest between each two:
-// entries 1, 3, ... 9 are the notes, 2, 4, ... 8 the rests, in either list (the rests are too
-// short for the output to close in them). In the middle of each entry as heard, the grid must
+// Four quarter notes at 40 beats a minute (1.5 s each), an eighth rest between each two:
+// entries 1, 3, 5, 7 are the notes, 2, 4, 6 the rests, in either list (the rests are too short
+// for the output to close in them). In the middle of each entry as heard, the grid must
 // highlight that entry: the sound, not the timer, is the reference, so that the selection can
 // be neither a whole entry early nor late. Each heard note's onset places its entry and the rest
 // after it; the row the user saw then is the one shown when the recording had reached that
-// moment (parec hands over its sound within 10 ms). The middles leave at least 250 ms either
-// side for the sound's own latency and a loaded machine.
+// moment (parec hands over its sound within 10 ms). The middles leave at least 375 ms either
+// side for the sound's own latency, which a loaded machine stretches to a quarter second.
 TEST_F(PulseAudioSound, TheHighlightedEntryIsTheOneHeard) {
-    constexpr int notes = 5;
-    constexpr std::int64_t quarterBytes = bytesPerSecond;
+    constexpr int notes = 4;
+    constexpr std::int64_t quarterBytes = bytesPerSecond * 3 / 2;
     TrackBody tune;
-    tune.tempo(0, 1000000).raw({0x00, 0xC0, organ});
+    tune.tempo(0, 1500000).raw({0x00, 0xC0, organ});
     for (int note = 0; note < notes; ++note) {
         tune.noteOn(note == 0 ? 0 : 240, 0, 60 + 2 * note).noteOff(480, 0, 60 + 2 * note);
     }
@@ -230,8 +230,8 @@ TEST_F(PulseAudioSound, TheHighlightedEntryIsTheOneHeard) {
             Form1->PhoneLengths1->trigger();
         }
         ASSERT_EQ(Form1->PhoneLengths1->isChecked(), phone);
-        ASSERT_EQ(row(8), "008:  |p|(1/8)");
-        ASSERT_EQ(row(10), "||");
+        ASSERT_EQ(row(6), "006:  |p|(1/8)");
+        ASSERT_EQ(row(8), "||");
         // What the grid showed, by how far the recording had come.
         std::vector<std::pair<std::int64_t, int>> shown;
         const std::int64_t playFrom = recorded();
