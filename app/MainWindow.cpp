@@ -158,6 +158,16 @@ bool TForm1::loadedOrSay() const {
 void TForm1::ConvertTrack(const PartId& part, ListLengths lengths,
                           const std::optional<Section>& section) {
     ListedPart listed = listPart(*song_, part, lengths, section);
+    // A part with notes whose list would be empty is refused; a track without any note still
+    // lists as the empty list it is.
+    if (listed.list().entries.empty() && listed.list().lastNoteTime) {
+        // The check a toggle of the lengths moved goes back to the list on view.
+        if (listed_) {
+            PhoneLengths1->setChecked(listed_->lengths() == ListLengths::phone);
+        }
+        vcl::modalUi().showInformation(partWithoutNotesText);
+        return;
+    }
     StringGrid1->Cells().update([this, &listed, lengths] {
         ClearGrid();
         writeNoteRows(StringGrid1->Cells(), listed.list());
@@ -337,11 +347,12 @@ void TForm1::CopyRtttl1Click(QObject* /*Sender*/) {
     reportMovedNotes(tune);
 }
 
+// A list without notes plays nothing: there is nothing to hear and no note to end at.
 // Under phone lengths the list plays as the phone will play it; a song without a grid gives its
 // list no lengths in time, and the file plays instead. A whole track has no channel of its own:
 // the whole file plays then under PlayMelody1.
 void TForm1::Playtune1Click(QObject* /*Sender*/) {
-    if (!loadedOrSay()) {
+    if (!loadedOrSay() || !listed_->list().lastNoteTime) {
         return;
     }
     if (listed_->lengths() == ListLengths::phone) {

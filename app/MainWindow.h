@@ -101,7 +101,10 @@ public:
     // change; PhoneLengths1 checked as `lengths` says, the file and the part named in the status
     // bar, LastNoteTime set to the start of the last note listed (left as it was without notes).
     // A list cut at its limit says so in a message box. A section without notes throws
-    // ESectionError and leaves the list as it was. ClearGrid empties the grid.
+    // ESectionError and leaves the list as it was. A part with notes whose list would be empty (a
+    // karaoke file's cue notes of one tick have no room on the phone's grid) says "The part holds
+    // no notes." and leaves the list, its lengths and the state as they were. ClearGrid empties the
+    // grid.
     void ConvertTrack(const PartId& part, ListLengths lengths,
                       const std::optional<Section>& section = std::nullopt);
     void ClearGrid();

@@ -86,7 +86,8 @@ void TForm1::createComponents() {
 
     OpenDialog1 = new vcl::TOpenDialog(this);
     OpenDialog1->setName("OpenDialog1");
-    OpenDialog1->setFilter("MIDI files (*.mid)|*.mid|All files (*.*)|*.*");
+    OpenDialog1->setFilter(
+        "MIDI files (*.mid;*.midi;*.kar)|*.mid;*.midi;*.kar|All files (*.*)|*.*");
     OpenDialog1->setFilterIndex(1);
     OpenDialog1->setOptions(vcl::ofHideReadOnly | vcl::ofPathMustExist | vcl::ofFileMustExist |
                             vcl::ofEnableSizing);

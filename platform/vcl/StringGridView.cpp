@@ -218,16 +218,19 @@ void TStringGridView::cellsChanged() {
     }
 }
 
+// The table's rows are the cell store's below the header: row r of the grid is the table's
+// r - fixedRows.
 int TStringGridView::Row() const {
-    return currentIndex().isValid() ? currentIndex().row() : -1;
+    return currentIndex().isValid() ? currentIndex().row() + fixedRows : -1;
 }
 
 void TStringGridView::setRow(int row) {
-    if (row < 0 || row >= model_->rowCount() || model_->columnCount() < 2) {
+    const int tableRow = row - fixedRows;
+    if (tableRow < 0 || tableRow >= model_->rowCount() || model_->columnCount() < 2) {
         return;
     }
     const int col = std::max(currentIndex().isValid() ? currentIndex().column() : 1, 1);
-    const QModelIndex cell = model_->index(row, col);
+    const QModelIndex cell = model_->index(tableRow, col);
     setCurrentIndex(cell);
     scrollTo(cell);
 }

@@ -30,9 +30,10 @@ public:
     int ColWidth(int col) const;
     void setColWidth(int col, int width);
 
-    // The row of the current cell; setting it moves the current cell there in its column (the
-    // first column after the fixed one when it stood in the fixed one), selects that cell and
-    // scrolls it into view. A row outside the grid is ignored.
+    // The row of the current cell, counted as the cells are, the header being row 0 (-1 without
+    // one); setting it moves the current cell there in its column (the first column after the
+    // fixed one when it stood in the fixed one), selects that cell and scrolls it into view. The
+    // header row and a row outside the grid are ignored.
     int Row() const;
     void setRow(int row);
 

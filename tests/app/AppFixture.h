@@ -10,6 +10,7 @@
 #include "tests/platform/vcl/ScriptedUi.h"
 #include "tests/support/RecordingDriver.h"
 
+#include <QAbstractItemModel>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -59,6 +60,17 @@ protected:
     std::string row(int r) const {
         const auto& cells = Form1->StringGrid1->Cells();
         return cells.cell(0, r) + "|" + cells.cell(1, r) + "|" + cells.cell(2, r);
+    }
+
+    // The number the grid shows beside its current row, as the user reads the entry highlighted
+    // ("003:  " gives 3; 0 without a current row or beside a blank one).
+    static int highlightedEntry() {
+        const vcl::TStringGridView& grid = *Form1->StringGrid1;
+        const QModelIndex current = grid.currentIndex();
+        if (!current.isValid()) {
+            return 0;
+        }
+        return grid.model()->headerData(current.row(), Qt::Vertical).toString().left(3).toInt();
     }
 
     std::string statusText() const { return Form1->StatusBar1->SimpleText(); }

@@ -1,6 +1,8 @@
 // Tests of choosing the melody in the window: the chooser in the open flow and in the File
 // menu, the part in the status bar and playing the melody only.
 #include "app/PartChooser.h"
+#include "midi/MidiOut.h"
+#include "midi/Playback.h"
 #include "platform/vcl/Timer.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/BandSong.h"
@@ -10,6 +12,7 @@
 #include "tests/support/NamedCase.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -224,6 +227,94 @@ TEST_F(ChooseMelody, AFileWithoutNotesSaysSo) {
     ui.expectInformation("The MIDI file holds no notes.");
     Form1->ChooseMelody1->trigger();
     EXPECT_TRUE(ui.done());
+}
+
+// A karaoke file: a tempo track, the song on channel 1 (C4, D4, quarters), and the cue track on
+// channel 2: notes of one tick at velocity 1, which the standard list lists and the phone's grid
+// has no room for.
+Bytes karaokeFile() {
+    TrackBody cues;
+    for (int i = 0; i < 8; ++i) {
+        cues.noteOn(0, 1, 60 + i, 1).noteOff(1, 1, 60 + i).raw({0x83, 0x5F, 0xFF, 0x01, 0x00});
+    }
+    return SmfBuilder()
+        .header(1, 3, 480)
+        .track(tempoAlone())
+        .track(TrackBody()
+                   .noteOn(0, 0, 72)
+                   .noteOff(480, 0, 72)
+                   .noteOn(0, 0, 74)
+                   .noteOff(480, 0, 74)
+                   .endOfTrack())
+        .track(cues.endOfTrack())
+        .bytes();
+}
+
+// Answers the chooser with the part on `track` and `channel` in the lengths given.
+std::function<void(QDialog&)> takeIn(int track, int channel, bool phoneLengths) {
+    return [track, channel, phoneLengths](QDialog& window) {
+        PartChooser& chooser = chooserOf(window);
+        ASSERT_NE(chooser.phoneLengthsBox, nullptr);
+        chooser.phoneLengthsBox->setChecked(phoneLengths);
+        take(track, channel)(window);
+    };
+}
+
+// A part whose list would be empty is said, and the list on view stays with its lengths, its
+// part in the status bar and the playing of it.
+TEST_F(ChooseMelody, APartWhoseListWouldBeEmptySaysSoAndLeavesTheListOnView) {
+    openChoosing(writeFile("song.kar", karaokeFile()), takeIn(1, 1, true));
+    ASSERT_EQ(row(1), "001:  |C3|(1/4)");
+    const auto unchanged = [this](bool phone) {
+        EXPECT_TRUE(FileLoaded);
+        EXPECT_EQ(Form1->PhoneLengths1->isChecked(), phone);
+        EXPECT_EQ(row(1), phone ? "001:  |C3|(1/4)" : "001:  |C2|(1/1920)");
+        EXPECT_EQ(statusText(),
+                  phone ? "song.kar - track 1, channel 1" : "song.kar - track 2, channel 2");
+    };
+
+    // The cue part in the phone's lengths, from the chooser.
+    ui.expectModal("Choose the melody", takeIn(2, 2, true));
+    ui.expectInformation("The part holds no notes.");
+    Form1->ChooseMelody1->trigger();
+    EXPECT_TRUE(ui.done());
+    unchanged(true);
+    driver->clearRecords();
+    Form1->TlBttnPlay->trigger();
+    now += 10;
+    Form1->playback().listFile().playTimer().fire();
+    ASSERT_FALSE(driver->shortMessages().empty());
+    EXPECT_EQ(driver->shortMessages().back(), winmm::packed(0x90, 72, 100)) << "the song's C4";
+    Form1->TlBttnStop->trigger();
+
+    // The cue part in the standard lengths lists its notes; the phone's lengths then would not.
+    ui.expectModal("Choose the melody", takeIn(2, 2, false));
+    Form1->ChooseMelody1->trigger();
+    EXPECT_TRUE(ui.done());
+    unchanged(false);
+    ui.expectInformation("The part holds no notes.");
+    Form1->PhoneLengths1->trigger();
+    EXPECT_TRUE(ui.done());
+    unchanged(false);
+}
+
+// A file whose only part has no room on the phone's grid is not loaded, as if no part were
+// taken.
+TEST_F(ChooseMelody, AFileWhoseOnlyPartWouldListNothingIsNotLoaded) {
+    openThroughDialog(writeFile("one.mid", shortMelody()));
+    if (!Form1->PhoneLengths1->isChecked()) {
+        Form1->PhoneLengths1->trigger();
+    }
+    ASSERT_TRUE(Form1->PhoneLengths1->isChecked());
+    TrackBody cues;
+    cues.noteOn(0, 0, 60, 1).noteOff(1, 0, 60).noteOn(959, 0, 62, 1).noteOff(1, 0, 62);
+    ui.expectOpenDialog(
+        writeFile("cues.kar", SmfBuilder().header(0, 1, 480).track(cues.endOfTrack()).bytes()));
+    ui.expectInformation("The part holds no notes.");
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_FALSE(FileLoaded);
+    EXPECT_TRUE(Form1->PhoneLengths1->isChecked());
 }
 
 // The list in the grid and the status bar always belong to the same file and part.

@@ -2,6 +2,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Exceptions.h"
+#include "platform/vcl/ModalUi.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/BandSong.h"
 #include "tests/app/ChooserAnswers.h"
@@ -67,9 +68,10 @@ TEST_F(OpenCommand, TheDialogIsTheOneOfTheMainWindow) {
     Form1->TlBttnOpen->trigger();
     ASSERT_EQ(ui.fileDialogs().size(), 1U);
     const vcl::FileDialogRequest& request = ui.fileDialogs()[0];
-    const std::vector<vcl::FileFilter> filters{{"MIDI files (*.mid)", "*.mid"},
-                                               {"All files (*.*)", "*.*"}};
+    const std::vector<vcl::FileFilter> filters{
+        {"MIDI files (*.mid;*.midi;*.kar)", "*.mid;*.midi;*.kar"}, {"All files (*.*)", "*.*"}};
     EXPECT_EQ(request.filters, filters);
+    EXPECT_EQ(vcl::qtNameFilter(filters[0]), "MIDI files (*.mid *.midi *.kar)");
     EXPECT_EQ(request.filterIndex, 1);
     EXPECT_EQ(request.options, vcl::ofHideReadOnly | vcl::ofPathMustExist | vcl::ofFileMustExist |
                                    vcl::ofEnableSizing);

@@ -89,6 +89,25 @@ TEST_F(PlayCommand, PlaysInTimeAndStopsByItselfAfterTheLastListedNote) {
     EXPECT_TRUE(fireAt(5000).empty());
 }
 
+// A track without notes lists as an empty list; Play then starts nothing, whatever the song
+// before left for the end of playback.
+TEST_F(PlayCommand, AListWithoutNotesPlaysNothing) {
+    open(Melody().note(60, 480).note(62, 48000).bytes());
+    ASSERT_EQ(LastNoteTime, 480);
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone list" : "standard list");
+        open(SmfBuilder().header(0, 1, 480).track(TrackBody().endOfTrack()).bytes());
+        ASSERT_EQ(row(1), "||");
+        if (Form1->PhoneLengths1->isChecked() != phone) {
+            Form1->PhoneLengths1->trigger();
+        }
+        play();
+        expectControls(false);
+        EXPECT_TRUE(fireAt(10).empty());
+        EXPECT_TRUE(fireAt(40000).empty());
+    }
+}
+
 TEST_F(PlayCommand, ClosingTheWindowWhilePlayingEndsPlaybackAndItsNotesBeforeTheDeviceCloses) {
     open(shortMelody());
     play();
@@ -237,17 +256,19 @@ Bytes followedTune() {
 }
 
 // The window selects the entry the list says is sounding (see the note list's tests), by the
-// list's own times when it gives phone lengths.
+// list's own times when it gives phone lengths: the row that shows that entry's number.
 TEST_F(PlayCommand, SelectsTheEntrySoundingAtThePositionInEitherList) {
     open(followedTune());
     play();
     fireAt(1001);
     EXPECT_EQ(Form1->StringGrid1->Row(), 5) << "the chord's last note";
+    EXPECT_EQ(highlightedEntry(), 5);
     Form1->TlBttnStop->trigger();
     Form1->PhoneLengths1->trigger();
     play();
     fireAt(1001);
     EXPECT_EQ(Form1->StringGrid1->Row(), 3) << "the chord's one phone entry";
+    EXPECT_EQ(highlightedEntry(), 3);
 }
 
 // With phone lengths the list itself plays, as the phone will: C2 for 1/8, a pause, G2 alone

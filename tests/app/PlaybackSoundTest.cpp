@@ -1,6 +1,7 @@
-// End-to-end test: the melody heard in a sound server's null sink while playing, silence after
-// Stop.
+// End-to-end tests: the melody heard in a sound server's null sink while playing, silence after
+// Stop, and the entry highlighted while each is heard.
 #include "midi/MidiOut.h"
+#include "midi/Playback.h"
 #include "platform/winmm/Driver.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/Melody.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 namespace ringscribe::test {
@@ -88,6 +90,18 @@ protected:
         return peak;
     }
 
+    // The samples of the recording from a byte offset on.
+    std::vector<std::int16_t> samplesFrom(std::int64_t from) const {
+        std::ifstream in(recording, std::ios::binary);
+        in.seekg(from & ~std::int64_t{1});
+        std::vector<std::int16_t> samples(
+            static_cast<std::size_t>(std::max<std::int64_t>(recorded() - from, 0) / 2));
+        in.read(reinterpret_cast<char*>(samples.data()),
+                static_cast<std::streamsize>(samples.size() * 2));
+        samples.resize(static_cast<std::size_t>(in.gcount() / 2));
+        return samples;
+    }
+
     // Runs the event loop until a stretch of `length` bytes recorded at most `within` bytes
     // after `from` has a peak that `holds` accepts, looking at every 20 ms step. Answers the
     // offset where the first such stretch begins, or -1 when none came in time: a loaded
@@ -157,6 +171,113 @@ TEST_F(PulseAudioSound, MelodySoundsWhilePlayingAndFallsSilentAfterStop) {
     EXPECT_LT(before, 10);
     EXPECT_GT(held, 200);
     EXPECT_GE(silentAt, 0) << "no half second of silence within 3 s after Stop";
+}
+
+// Where each note begins in the samples: a 5 ms stretch louder than a third of the loudest after
+// 100 ms quieter than a tenth of it (the rests between the notes let the sound fall that far; a
+// note's own swell does not).
+std::vector<std::int64_t> onsetsIn(const std::vector<std::int16_t>& samples) {
+    constexpr std::size_t window = sampleRate / 200;
+    constexpr int quietWindows = 20;
+    std::vector<int> peaks;
+    for (std::size_t start = 0; start + window <= samples.size(); start += window) {
+        int peak = 0;
+        for (std::size_t i = start; i < start + window; ++i) {
+            peak = std::max(peak, std::abs(int{samples[i]}));
+        }
+        peaks.push_back(peak);
+    }
+    const int loudest = peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end());
+    std::vector<std::int64_t> onsets;
+    // A note may begin once the sound has been quiet long enough, and does where it grows loud.
+    int quiet = quietWindows;
+    bool mayBegin = true;
+    for (std::size_t index = 0; index < peaks.size(); ++index) {
+        quiet = peaks[index] * 10 < loudest ? quiet + 1 : 0;
+        mayBegin = mayBegin || quiet >= quietWindows;
+        if (mayBegin && peaks[index] * 3 > loudest) {
+            onsets.push_back(static_cast<std::int64_t>(index * window));
+            mayBegin = false;
+        }
+    }
+    return onsets;
+}
+
+// Four quarter notes at 40 beats a minute (1.5 s each), an eighth rest between each two:
+// entries 1, 3, 5, 7 are the notes, 2, 4, 6 the rests, in either list (the rests are too short
+// for the output to close in them). In the middle of each entry as heard, the grid must
+// highlight that entry: the sound, not the timer, is the reference, so that the selection can
+// be neither a whole entry early nor late. Each heard note's onset places its entry and the rest
+// after it; the row the user saw then is the one shown when the recording had reached that
+// moment (parec hands over its sound within 10 ms). The middles leave at least 375 ms either
+// side for the sound's own latency, which a loaded machine stretches to a quarter second.
+TEST_F(PulseAudioSound, TheHighlightedEntryIsTheOneHeard) {
+    constexpr int notes = 4;
+    constexpr std::int64_t quarterBytes = bytesPerSecond * 3 / 2;
+    TrackBody tune;
+    tune.tempo(0, 1500000).raw({0x00, 0xC0, organ});
+    for (int note = 0; note < notes; ++note) {
+        tune.noteOn(note == 0 ? 0 : 240, 0, 60 + 2 * note).noteOff(480, 0, 60 + 2 * note);
+    }
+    openThroughDialog(
+        writeFile("steps.mid", SmfBuilder().header(0, 1, 480).track(tune.endOfTrack()).bytes()));
+    ASSERT_TRUE(FileLoaded);
+    startRecording();
+
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone list" : "standard list");
+        if (phone) {
+            Form1->PhoneLengths1->trigger();
+        }
+        ASSERT_EQ(Form1->PhoneLengths1->isChecked(), phone);
+        ASSERT_EQ(row(6), "006:  |p|(1/8)");
+        ASSERT_EQ(row(8), "||");
+        // What the grid showed, by how far the recording had come.
+        std::vector<std::pair<std::int64_t, int>> shown;
+        const std::int64_t playFrom = recorded();
+        Form1->TlBttnPlay->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                shown.emplace_back(recorded(), highlightedEntry());
+                return Form1->playback().state() == Playback::State::idle;
+            },
+            20000));
+        // The last note and its release, heard to the end.
+        ASSERT_TRUE(waitForRecorded(recorded() + bytesPerSecond));
+
+        const std::vector<std::int64_t> onsets = onsetsIn(samplesFrom(playFrom));
+        ASSERT_EQ(onsets.size(), static_cast<std::size_t>(notes));
+        // The first moment from `offset` on, and the row shown then (-1 when none came).
+        const auto reached = [&shown](std::int64_t offset) {
+            return std::find_if(shown.begin(), shown.end(),
+                                [offset](const auto& sample) { return sample.first >= offset; });
+        };
+        const auto shownAt = [&](std::int64_t offset) {
+            const auto moment = reached(offset);
+            return moment == shown.end() ? -1 : moment->second;
+        };
+        std::cout << (phone ? "phone" : "standard") << " list, the note's row highlighted so "
+                  << "many ms before the note was heard:";
+        for (int note = 0; note < notes; ++note) {
+            const std::int64_t heard = playFrom + onsets[note] * 2;
+            const int entry = 2 * note + 1;
+            EXPECT_EQ(shownAt(heard + quarterBytes / 2), entry) << "middle of note " << note + 1;
+            if (note + 1 < notes) {
+                EXPECT_EQ(shownAt(heard + quarterBytes + quarterBytes / 4), entry + 1)
+                    << "middle of the rest after note " << note + 1;
+            }
+            // From the middle of the rest before, where the row before is highlighted.
+            const auto highlighted =
+                std::find_if(reached(heard - quarterBytes / 4), shown.end(),
+                             [entry](const auto& sample) { return sample.second == entry; });
+            if (highlighted != shown.end()) {
+                std::cout << " " << (heard - highlighted->first) * 1000 / bytesPerSecond;
+            }
+        }
+        std::cout << "\n";
+    }
+    recorder.terminate();
+    ASSERT_TRUE(recorder.waitForFinished(5000));
 }
 
 } // namespace

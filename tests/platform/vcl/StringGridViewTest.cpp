@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -93,6 +94,26 @@ TEST_F(GridView, CellsCanBeVisitedButNeitherEditedNorSelectedAsARange) {
     EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_FALSE(view.model()->setData(cell, "D2"));
     EXPECT_EQ(view.currentIndex(), cell);
+}
+
+// Rows are counted as the cell store counts them, the header being row 0: the row set is the
+// one whose cells and number the user sees highlighted, and Row reads it back. Neither the
+// header nor a row past the last can be made current.
+TEST_F(GridView, TheCurrentRowIsTheCellStoresRow) {
+    auto& cells = view.Cells();
+    for (int row = 1; row < 16; ++row) {
+        cells.setCell(0, row, std::to_string(row));
+    }
+    for (const int row : {1, 2, 15}) {
+        view.setRow(row);
+        EXPECT_EQ(view.Row(), row);
+        EXPECT_EQ(shown(view, 0, view.currentIndex().row() + 1).toStdString(), std::to_string(row));
+    }
+    view.setRow(3);
+    for (const int ignored : {0, -1, 16}) {
+        view.setRow(ignored);
+        EXPECT_EQ(view.Row(), 3) << ignored;
+    }
 }
 
 TEST_F(GridView, OnlyAVerticalScrollBar) {
