@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace ringscribe {
@@ -142,6 +143,13 @@ std::string rtttlName(const std::string& midiPath) {
     return name.empty() ? "tune" : name;
 }
 
+std::int64_t nearestRtttlBeats(std::int64_t beatsPerMinute) {
+    return *std::min_element(rtttlStandardBeats.begin(), rtttlStandardBeats.end(),
+                             [beatsPerMinute](std::int64_t a, std::int64_t b) {
+                                 return std::abs(a - beatsPerMinute) < std::abs(b - beatsPerMinute);
+                             });
+}
+
 std::string rtttlTempoText(std::int64_t beatsPerMinute) {
     return "The tempo of " + std::to_string(beatsPerMinute) + " beats a minute is below the " +
            std::to_string(rtttlSlowestBeats) +
@@ -231,7 +239,8 @@ RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track, const S
     if (entries.size() > rtttlMaxEntries) {
         throw ERtttlError(rtttlTooLongText());
     }
-    RtttlTune tune = writeRtttl(name, beatsAt(microsPerQuarter, doublings), entries);
+    RtttlTune tune =
+        writeRtttl(name, nearestRtttlBeats(beatsAt(microsPerQuarter, doublings)), entries);
     tune.movedNotes += moved;
     return tune;
 }

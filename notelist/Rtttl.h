@@ -6,6 +6,7 @@
 #include "notelist/SongTiming.h"
 #include "platform/vcl/Exceptions.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ struct RtttlTune {
 // The tempos RTTTL players take, in beats a minute.
 constexpr std::int64_t rtttlSlowestBeats = 25;
 constexpr std::int64_t rtttlFastestBeats = 900;
+// The only values the format's definition allows for b, slowest first: readers warn of others.
+inline constexpr std::array<std::int64_t, 32> rtttlStandardBeats{
+    25,  28,  31,  35,  40,  45,  50,  56,  63,  70,  80,  90,  100, 112, 125, 140,
+    160, 180, 200, 225, 250, 285, 320, 355, 400, 450, 500, 565, 635, 715, 800, 900};
+// The standard value nearest to `beatsPerMinute` (the slower of two as near).
+std::int64_t nearestRtttlBeats(std::int64_t beatsPerMinute);
 // "The tempo of 10 beats a minute is below the 25 that RTTTL players take, and the tune's notes
 // are too short to write at a faster tempo".
 std::string rtttlTempoText(std::int64_t beatsPerMinute);
@@ -63,7 +70,8 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
 
 // The RTTTL text of the track's one-voice line (see PhoneLengths.h), in RTTTL's lengths, the
 // dotted ones included, at the tempo that holds for the largest share of the line (at half or
-// double that tempo, lengths doubled or halved, when it lies outside the players' tempos).
+// double that tempo, lengths doubled or halved, when it lies outside the players' tempos),
+// written as the nearest standard value.
 // Throws ERtttlError without a grid, when the line has no note, when no tempo form fits, and
 // when the text would hold more than rtttlMaxEntries entries. With a channel, the text is that
 // of the track's part on it.

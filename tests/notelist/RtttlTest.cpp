@@ -140,6 +140,25 @@ TEST(RtttlWriter, WritesTheTempoItIsGiven) {
     }
 }
 
+// Readers warn of any b the format's definition does not list: 120 is written 125, and a tempo
+// halfway between two values takes the slower.
+TEST(RtttlBeats, AreTheNearestStandardValue) {
+    for (const auto& [beats, written] : {std::pair{25, 25},
+                                         {26, 25},
+                                         {27, 28},
+                                         {33, 31},
+                                         {60, 63},
+                                         {92, 90},
+                                         {120, 125},
+                                         {132, 125},
+                                         {133, 140},
+                                         {850, 800},
+                                         {851, 900},
+                                         {900, 900}}) {
+        EXPECT_EQ(nearestRtttlBeats(beats), written) << beats;
+    }
+}
+
 struct NameCase : test::NamedCase {
     const char* midiPath;
     const char* tuneName;
@@ -241,16 +260,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A step down from c4 to b3 stays a step: the whole tune moves up an octave.
         OctaveCase{"TuneCrossingOctaveFourKeepsItsSteps",
                    {60, 59, 57, 59, 60, 62},
-                   "d=4,o=4,b=120:c5,b,a,b,c5,d5",
+                   "d=4,o=4,b=125:c5,b,a,b,c5,d5",
                    0},
-        OctaveCase{"InsideStaysWhereItIs", {60, 72, 107}, "d=4,o=4,b=120:c,c5,b7", 0},
+        OctaveCase{"InsideStaysWhereItIs", {60, 72, 107}, "d=4,o=4,b=125:c,c5,b7", 0},
         // Three of four notes fit both unmoved and one octave down: the smaller move wins.
-        OctaveCase{"TieGoesToTheSmallerMove", {60, 72, 84, 108}, "d=4,o=4,b=120:c,c5,c6,c7", 1},
+        OctaveCase{"TieGoesToTheSmallerMove", {60, 72, 84, 108}, "d=4,o=4,b=125:c,c5,c6,c7", 1},
         // Moved one octave up or one down, two notes of four fit either way: upward wins.
-        OctaveCase{"TieOfEqualMovesGoesUp", {48, 59, 108, 119}, "d=4,o=4,b=120:c,b,c7,b7", 2},
-        OctaveCase{"LowTuneMovesUpWhole", {24, 26, 28, 29}, "d=4,o=4,b=120:c,d,e,f", 0},
+        OctaveCase{"TieOfEqualMovesGoesUp", {48, 59, 108, 119}, "d=4,o=4,b=125:c,b,c7,b7", 2},
+        OctaveCase{"LowTuneMovesUpWhole", {24, 26, 28, 29}, "d=4,o=4,b=125:c,d,e,f", 0},
         // Two notes far above the rest: the rest decides, the two move alone.
-        OctaveCase{"OutliersMoveAlone", {40, 41, 43, 88, 100}, "d=4,o=4,b=120:e,f,g,e7,e7", 2}),
+        OctaveCase{"OutliersMoveAlone", {40, 41, 43, 88, 100}, "d=4,o=4,b=125:e,f,g,e7,e7", 2}),
     test::CaseName());
 
 TEST_F(RtttlOfTrack, TellsTheNotesMoved) {
@@ -292,36 +311,37 @@ TEST_P(RtttlTempo, IsTheTempoOfTheLargestShareInThePlayersRange) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RtttlTempo,
     testing::Values(
-        TempoCase{"NoTempoIs120", {}, {69, 71}, 96, "tune:d=4,o=4,b=120:a,b"},
-        // 91.99997 beats a minute: whole beats round, a half up.
-        TempoCase{"Rounds", {{0, 652174}}, {69}, 96, "tune:d=4,o=4,b=92:a"},
+        TempoCase{"NoTempoIs120", {}, {69, 71}, 96, "tune:d=4,o=4,b=125:a,b"},
+        // 91.99997 beats a minute: whole beats round, a half up, to 92, written as the nearest
+        // standard value.
+        TempoCase{"Rounds", {{0, 652174}}, {69}, 96, "tune:d=4,o=4,b=90:a"},
         TempoCase{"HalfRoundsUp", {{0, 960000}}, {69}, 96, "tune:d=4,o=4,b=63:a"},
         // A last beat slowed to 40 does not make the tune three times too slow.
         TempoCase{"LastTempoHoldsOnlyTheLastBeat",
                   {{0, 500000}, {3 * 96, 1500000}},
                   {69, 71, 72, 74},
                   96,
-                  "tune:d=4,o=4,b=120:a,b,c5,d5"},
+                  "tune:d=4,o=4,b=125:a,b,c5,d5"},
         TempoCase{"LaterTempoHoldingLongerWins",
                   {{0, 500000}, {96, 1000000}},
                   {69, 71, 72, 74},
                   96,
-                  "tune:d=4,o=4,b=60:a,b,c5,d5"},
+                  "tune:d=4,o=4,b=63:a,b,c5,d5"},
         TempoCase{"EqualSharesGoToTheEarlier",
                   {{0, 500000}, {2 * 96, 1000000}},
                   {69, 71, 72, 74},
                   96,
-                  "tune:d=4,o=4,b=120:a,b,c5,d5"},
+                  "tune:d=4,o=4,b=125:a,b,c5,d5"},
         TempoCase{"FastestKept", {{0, 66667}}, {69}, 96, "tune:d=4,o=4,b=900:a"},
         TempoCase{"SlowestKept", {{0, 2400000}}, {69}, 96, "tune:d=4,o=4,b=25:a"},
         // 1000 beats a minute: written at 500, a quarter as a half.
         TempoCase{
             "TooFastHalvedLengthsDoubled", {{0, 60000}}, {69, 71}, 96, "tune:d=2,o=4,b=500:a,b"},
-        // 24 beats a minute: written at 48, a quarter as an eighth.
+        // 24 beats a minute: played at 48 (written 50), a quarter as an eighth.
         TempoCase{
-            "TooSlowDoubledLengthsHalved", {{0, 2500000}}, {69, 71}, 96, "tune:d=8,o=4,b=48:a,b"},
-        // 3.58 beats a minute: written at 29, a quarter as a 1/32.
-        TempoCase{"SlowestTempoOfAFile", {{0, 0xFFFFFF}}, {69, 71}, 96, "tune:d=32,o=4,b=29:a,b"},
+            "TooSlowDoubledLengthsHalved", {{0, 2500000}}, {69, 71}, 96, "tune:d=8,o=4,b=50:a,b"},
+        // 3.58 beats a minute: played at 29 (written 28), a quarter as a 1/32.
+        TempoCase{"SlowestTempoOfAFile", {{0, 0xFFFFFF}}, {69, 71}, 96, "tune:d=32,o=4,b=28:a,b"},
         // An eighth at 8 times the tempo would be a 1/64, which RTTTL has not.
         TempoCase{"NoFormFitsIsRefused",
                   {{0, 0xFFFFFF}},
@@ -356,14 +376,14 @@ TEST_F(RtttlOfTrack, RefusesASilenceLongerThanAnyTune) {
 // (no tempo) a quarter lasts 500 ticks; at 60, 1000.
 TEST_F(RtttlOfTrack, SmpteTicksGetTheirLengthsFromTheTempo) {
     const std::uint16_t smpte = 0xE728;
-    EXPECT_EQ(rtttlOf("t", melody({69, 71}, 500), smpte).text, "t:d=4,o=4,b=120:a,b");
+    EXPECT_EQ(rtttlOf("t", melody({69, 71}, 500), smpte).text, "t:d=4,o=4,b=125:a,b");
     TrackBody slow;
     slow.tempo(0, 1000000)
         .noteOn(0, 0, 69)
         .noteOff(500, 0, 69)
         .noteOn(0, 0, 71)
         .noteOff(1000, 0, 71);
-    EXPECT_EQ(rtttlOf("t", slow.endOfTrack(), smpte).text, "t:d=8,o=4,b=60:a,4b");
+    EXPECT_EQ(rtttlOf("t", slow.endOfTrack(), smpte).text, "t:d=8,o=4,b=63:a,4b");
 }
 
 // A read that ends at a damaged end before the reader set the default tempo leaves the song
@@ -371,7 +391,7 @@ TEST_F(RtttlOfTrack, SmpteTicksGetTheirLengthsFromTheTempo) {
 TEST_F(RtttlOfTrack, ASongWithoutATempoOfItsOwnCountsTheDefaultTempo) {
     const TMidiTrack& track = load(melody({69, 71}, 96));
     EXPECT_EQ(rtttlOfTrack("t", track, SongTiming(96, TempoMap(0.0, {}))).text,
-              "t:d=4,o=4,b=120:a,b");
+              "t:d=4,o=4,b=125:a,b");
 }
 
 // A note held past the largest tick count: its length wraps in 32 bits, and still counts.
@@ -382,7 +402,7 @@ TEST_F(RtttlOfTrack, NoteLongerThanTwoToTheThirtyFirstTicksIsKept) {
         body.text(0x0FFFFFFF, 1, "x");
     }
     body.noteOff(200, 0, 60);
-    EXPECT_EQ(rtttlOf("t", body.endOfTrack()).text, "t:d=4,o=4,b=120:d,1c.");
+    EXPECT_EQ(rtttlOf("t", body.endOfTrack()).text, "t:d=4,o=4,b=125:d,1c.");
 }
 
 TEST_F(RtttlOfTrack, LongMelodyIsWrittenWhole) {
@@ -394,7 +414,7 @@ TEST_F(RtttlOfTrack, LongMelodyIsWrittenWhole) {
     const test::RtttlRead read = readRtttl(tune.text);
     ASSERT_EQ(read.entries.size(), 5000u);
     EXPECT_EQ(read.length, 8);
-    EXPECT_EQ(read.beats, 120);
+    EXPECT_EQ(read.beats, 125);
 }
 
 // RTTTL's lengths in 1/32 units, longest first, dotted ones included.
@@ -441,7 +461,7 @@ TEST_F(RtttlOfTrack, RandomTracksReadBackAsTheLine) {
         ++written;
         const RtttlTune tune = rtttlOfTrack("random", track, timing());
         const test::RtttlRead read = readRtttl(tune.text);
-        ASSERT_EQ(read.beats, 120);
+        ASSERT_EQ(read.beats, 125);
 
         std::size_t at = 0;
         // How many notes each move by whole octaves took: all but those moved alone share one.

@@ -238,9 +238,9 @@ TEST(SectionListsTest, RtttlTakesTheTempoOfTheSectionsBars) {
     const auto rtttlOf = [&song](const Section& section) {
         return partRtttl(listPart(song, {0, std::nullopt}, ListLengths::phone, section)).text;
     };
-    EXPECT_NE(rtttlOf(makeSection(1, 1)).find(",b=120:"), std::string::npos);
-    EXPECT_NE(rtttlOf(makeSection(2, 3)).find(",b=60:"), std::string::npos);
-    EXPECT_NE(rtttlOf(makeSection(3, {})).find(",b=60:"), std::string::npos);
+    EXPECT_NE(rtttlOf(makeSection(1, 1)).find(",b=125:"), std::string::npos);
+    EXPECT_NE(rtttlOf(makeSection(2, 3)).find(",b=63:"), std::string::npos);
+    EXPECT_NE(rtttlOf(makeSection(3, {})).find(",b=63:"), std::string::npos);
 }
 
 struct ParseCase : test::NamedCase {

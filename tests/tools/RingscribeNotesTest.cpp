@@ -416,7 +416,7 @@ TEST_F(RingscribeNotesTest, SmpteDivisionGivesPhoneAndRtttlLengthsThroughTheTemp
     EXPECT_EQ(phone.status, 0) << phone.err;
     EXPECT_NE(phone.out.find("\r\n001:    C2 (1/4)\r\n002:    D2 (1/4)\r\n"), std::string::npos)
         << phone.out;
-    EXPECT_EQ(run({"--rtttl", plain}).out, "plain:d=4,o=4,b=120:c,d\n");
+    EXPECT_EQ(run({"--rtttl", plain}).out, "plain:d=4,o=4,b=125:c,d\n");
 
     TrackBody slow;
     slow.tempo(0, 1000000).noteOn(0, 0, 60).noteOff(500, 0, 60).noteOn(0, 0, 62);
@@ -424,7 +424,7 @@ TEST_F(RingscribeNotesTest, SmpteDivisionGivesPhoneAndRtttlLengthsThroughTheTemp
     const std::string slowPath = write("slow.mid", SmfBuilder().header(0, 1, 0xE728).track(slow));
     EXPECT_NE(run({"--phone", slowPath}).out.find("\r\n001:    C2 (1/8)\r\n002:    D2 (1/4)\r\n"),
               std::string::npos);
-    EXPECT_EQ(run({"--rtttl", slowPath}).out, "slow:d=8,o=4,b=60:c,4d\n");
+    EXPECT_EQ(run({"--rtttl", slowPath}).out, "slow:d=8,o=4,b=63:c,4d\n");
 }
 
 TEST_F(RingscribeNotesTest, RtttlOptionHasNoLimitOfEntries) {
