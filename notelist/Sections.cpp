@@ -105,35 +105,49 @@ std::string sectionText(const Section& section) {
 }
 
 BarLines::BarLines(const SmfContents& song) {
+    std::int32_t perQuarter = song.ticksPerQuarter;
+    if (SongTiming grid(song.ticksPerQuarter, playbackTempo(song)); grid.countsTime()) {
+        timeGrid_ = std::move(grid);
+        perQuarter = static_cast<std::int32_t>(phoneQuarterUnits);
+    }
     for (const auto& track : song.tracks) {
         songEnd_ = std::max<std::int64_t>(songEnd_, track->totalTicks());
     }
+    songEnd_ = placeOf(songEnd_);
     const std::vector<TimeSignature> signatures = timeSignaturesOf(song);
     std::int64_t bar = 1;
     std::int64_t start = 0;
-    std::int64_t length = barLength(TimeSignature{}, song.ticksPerQuarter);
+    std::int64_t length = barLength(TimeSignature{}, perQuarter);
     std::size_t next = 0;
     while (true) {
         // Every signature given at or before this bar line takes effect on it; the last wins.
-        while (next < signatures.size() && signatures[next].tick <= start) {
-            length = barLength(signatures[next++], song.ticksPerQuarter);
+        while (next < signatures.size() && placeOf(signatures[next].tick) <= start) {
+            length = barLength(signatures[next++], perQuarter);
         }
         changes_.push_back({bar, start, length});
         if (next == signatures.size()) {
             break;
         }
         // On to the first bar line at or after the next signature's tick.
-        const std::int64_t bars = (signatures[next].tick - start + length - 1) / length;
+        const std::int64_t bars = (placeOf(signatures[next].tick) - start + length - 1) / length;
         bar += bars;
         start += bars * length;
     }
+}
+
+std::int64_t BarLines::tickOf(std::int64_t place) const {
+    return timeGrid_ ? timeGrid_->tickAt(place) : place;
+}
+
+std::int64_t BarLines::placeOf(std::int64_t tick) const {
+    return timeGrid_ ? timeGrid_->unitAt(tick) : tick;
 }
 
 std::int64_t BarLines::startOf(std::int64_t bar) const {
     const auto after = std::upper_bound(changes_.begin(), changes_.end(), bar,
                                         [](std::int64_t b, const Change& c) { return b < c.bar; });
     const Change& change = *std::prev(after);
-    return change.start + (bar - change.bar) * change.length;
+    return tickOf(change.start + (bar - change.bar) * change.length);
 }
 
 TickRange BarLines::rangeOf(const Section& section) const {

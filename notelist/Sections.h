@@ -4,6 +4,7 @@
 #include "midi/MidiTrack.h"
 #include "midi/PartId.h"
 #include "midi/SmfReader.h"
+#include "notelist/SongTiming.h"
 #include "platform/vcl/Exceptions.h"
 
 #include <cstdint>
@@ -50,6 +51,8 @@ struct TickRange {
 // Where the bars of a song begin, from the time signatures of all its tracks. Bar 1 begins at
 // tick 0; a signature takes effect at the first bar line at or after its tick, and until the
 // first the bars are 4/4. A bar of n/d lasts n * 4 * ticksPerQuarter / d ticks, rounded down.
+// Where the division counts ticks of time (SMPTE), bars are counted in quarter notes through
+// the song's tempo, on the phone's grid, as its lists count their lengths.
 class BarLines {
 public:
     explicit BarLines(const SmfContents& song);
@@ -69,7 +72,14 @@ private:
         std::int64_t start = 0;
         std::int64_t length = 0;
     };
-    // Never empty: the first change is bar 1's.
+    // The tick where a place in the bars' measure lies, and back: ticks, or grid units for a
+    // division of time.
+    std::int64_t tickOf(std::int64_t place) const;
+    std::int64_t placeOf(std::int64_t tick) const;
+
+    // The song's grid where its division counts time; nothing where it counts quarter notes.
+    std::optional<SongTiming> timeGrid_;
+    // Never empty: the first change is bar 1's. In the bars' measure.
     std::vector<Change> changes_;
     std::int64_t songEnd_ = 0;
 };

@@ -37,6 +37,9 @@ public:
     // The header's division the timing was made for.
     std::int32_t division() const { return division_; }
 
+    // Whether the division counts ticks of time (SMPTE frames) rather than of a quarter note.
+    bool countsTime() const { return ticksPerSecond_ > 0; }
+
     // Whether the song's ticks have a place on the grid: not for a division of 0.
     bool hasGrid() const { return ticksPerQuarter_ > 0 || ticksPerSecond_ > 0; }
 

@@ -94,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 1920, 2880, 3840},
                 2},
         BarCase{"ABarLengthRoundedDown", 100, {{0, 0, 5, 5}}, 124, {0, 62, 124, 186}, 2},
-        BarCase{"ASongOfNoTicksHasNoBars", 480, {}, 0, {0, 1920}, 0}),
+        BarCase{"ASongOfNoTicksHasNoBars", 480, {}, 0, {0, 1920}, 0},
+        // 25 frames of 40 ticks a second at 120 beats a minute: a quarter is 500 ticks.
+        BarCase{
+            "SmpteBarsOfFourQuartersThroughTheTempo", 0xE728, {}, 32000, {0, 2000, 4000, 6000}, 16},
+        BarCase{"SmpteBarsOfThreeQuarters", 0xE728, {{0, 0, 3, 2}}, 4500, {0, 1500, 3000}, 3}),
     test::CaseName());
 
 // A part on channel 1 (track 0) beside notes of channel 2, at 480 ticks a quarter in 4/4: bar 2
