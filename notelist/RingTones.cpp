@@ -101,4 +101,22 @@ RingTone<SoundScore> partAudioScore(const ListedPart& listed, AudioOf what) {
                       what == AudioOf::part ? std::optional(listed.part()) : std::nullopt)};
 }
 
+namespace {
+
+std::string movedNotesText(int movedNotes, const std::string& range) {
+    return (movedNotes == 1 ? std::string("1 note was")
+                            : std::to_string(movedNotes) + " notes were") +
+           " moved by whole octaves into " + range;
+}
+
+} // namespace
+
+std::string iMelodyMovedNotesText(int movedNotes) {
+    return movedNotesText(movedNotes, "octaves *0 to *8, which iMelody names");
+}
+
+std::string midiRingToneMovedNotesText(int movedNotes) {
+    return movedNotesText(movedNotes, "MIDI's keys 0 to 127");
+}
+
 } // namespace ringscribe
