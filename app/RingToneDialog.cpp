@@ -25,7 +25,7 @@ RingToneDialog::RingToneDialog(std::vector<audio::AudioFileType> audioTypes, QWi
     iMelody->setChecked(true);
 
     program = new QComboBox(this);
-    program->addItems({"Square lead, as the phone list plays", "The part's own instrument"});
+    program->addItems({"Square lead", "The part's own instrument"});
     audioType = new QComboBox(this);
     for (const audio::AudioFileType& type : audioTypes_) {
         audioType->addItem(QString::fromStdString(type.name + " (." + type.extension + ")"));
