@@ -196,6 +196,7 @@ TEST_F(RingToneExportCommand, FailedSaveReachesTheErrorDisplayAndLeavesNoFile) {
 }
 
 TEST_F(RingToneExportCommand, OfferedWhileAListIsOnViewAndNothingPlays) {
+    EXPECT_EQ(Form1->ExportRingTone1->text(), "&Export ring tone...");
     EXPECT_FALSE(Form1->ExportRingTone1->isEnabled());
     openSection();
     EXPECT_TRUE(Form1->ExportRingTone1->isEnabled());
