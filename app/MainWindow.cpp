@@ -4,6 +4,7 @@
 #include "app/AboutBox.h"
 #include "app/HelpWindow.h"
 #include "app/PartChooser.h"
+#include "app/RingToneDialog.h"
 #include "app/SectionDialog.h"
 #include "midi/MidiOut.h"
 #include "midi/Playback.h"
@@ -11,6 +12,7 @@
 #include "notelist/NoteGrid.h"
 #include "notelist/PrintedListing.h"
 #include "notelist/SaveNoteList.h"
+#include "platform/audio/AudioRendering.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Clicks.h"
 #include "platform/vcl/Dialogs.h"
@@ -28,10 +30,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QUrl>
+#include <limits>
 
 namespace ringscribe {
 
@@ -63,6 +68,23 @@ std::string statusText(const ListedPart& listed) {
         text += (namesPart ? ", " : " - ") + sectionText(*listed.section());
     }
     return text;
+}
+
+// What a ring tone's making tells the user once it is saved.
+template <typename Contents>
+void reportRingTone(const RingTone<Contents>& tone, std::string (*movedNotesText)(int)) {
+    if (tone.cut) {
+        vcl::modalUi().showInformation(noteListLimitText());
+    }
+    if (tone.movedNotes > 0 && movedNotesText != nullptr) {
+        vcl::modalUi().showInformation(movedNotesText(tone.movedNotes));
+    }
+}
+
+void saveBytes(const std::string& path, const std::string& bytes) {
+    vcl::saveFileAtomically(path, [&bytes](std::ostream& out) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    });
 }
 
 ListLengths lengthsOf(bool phoneLengths) {
@@ -103,6 +125,7 @@ void TForm1::connectHandlers() {
     vcl::onClick(*PhoneLengths1, [this] { PhoneLengths1Click(PhoneLengths1); });
     vcl::onClick(*SaveRtttl1, [this] { SaveRtttl1Click(SaveRtttl1); });
     vcl::onClick(*CopyRtttl1, [this] { CopyRtttl1Click(CopyRtttl1); });
+    vcl::onClick(*ExportRingTone1, [this] { ExportRingTone1Click(ExportRingTone1); });
     vcl::onClick(*TlBttnPlay, [this] { Playtune1Click(TlBttnPlay); });
     vcl::onClick(*TlBttnStop, [this] { TlBttnStopClick(TlBttnStop); });
     vcl::onClick(*TlBttnHelp, [this] { TlBttnHelpClick(TlBttnHelp); });
@@ -135,9 +158,9 @@ void TForm1::applyState() {
         {TlBttnPlay, true, true, false},     {TlBttnStop, false, false, true},
         {ChooseMelody1, false, true, false}, {Section1, false, true, false},
         {PhoneLengths1, true, true, false},  {SaveRtttl1, true, true, true},
-        {CopyRtttl1, true, true, true},      {PlayMelody1, true, true, true},
-        {TlBttnHelp, true, true, true},      {Help2, true, true, true},
-        {About1, true, true, true},
+        {CopyRtttl1, true, true, true},      {ExportRingTone1, false, true, false},
+        {PlayMelody1, true, true, true},     {TlBttnHelp, true, true, true},
+        {Help2, true, true, true},           {About1, true, true, true},
     };
     const State now = state();
     for (const Row& row : rows) {
@@ -345,6 +368,92 @@ void TForm1::CopyRtttl1Click(QObject* /*Sender*/) {
     const RtttlTune tune = partRtttl(*listed_);
     QGuiApplication::clipboard()->setText(QString::fromStdString(tune.text));
     reportMovedNotes(tune);
+}
+
+// Each ring tone is made before its save dialog, so that one the part cannot give is refused
+// (to the default error display) before the user chooses a file. A Cancel of the rendering
+// leaves no file and says nothing.
+void TForm1::ExportRingTone1Click(QObject* /*Sender*/) {
+    if (state() != State::loaded) {
+        return;
+    }
+    const std::optional<RingToneChoice> choice = chooseRingTone(this);
+    if (!choice) {
+        return;
+    }
+    switch (choice->format) {
+    case RingToneFormat::iMelody: {
+        const RingTone<std::string> tone = partIMelody(*listed_);
+        if (const auto path = askExportPath("iMelody files (*.imy)", "imy")) {
+            saveBytes(*path, tone.contents);
+            reportRingTone(tone, iMelodyMovedNotesText);
+        }
+        return;
+    }
+    case RingToneFormat::midi: {
+        const RingTone<std::string> tone = partMidiRingTone(*listed_, choice->program);
+        if (const auto path = askExportPath("MIDI files (*.mid)", "mid")) {
+            saveBytes(*path, tone.contents);
+            reportRingTone(tone, midiRingToneMovedNotesText);
+        }
+        return;
+    }
+    case RingToneFormat::audio: {
+        const RingTone<SoundScore> tone = partAudioScore(*listed_, choice->audioOf);
+        const audio::AudioFileType& type = choice->audioType;
+        if (const auto path =
+                askExportPath(type.name + " files (*." + type.extension + ")", type.extension)) {
+            try {
+                renderShowingProgress(*path, tone.contents);
+            } catch (const audio::ERenderCancelled&) {
+                return;
+            }
+            reportRingTone(tone, nullptr);
+        }
+        return;
+    }
+    }
+}
+
+std::optional<std::string> TForm1::askExportPath(const std::string& description,
+                                                 const std::string& extension) {
+    ExportDialog1->setFilter(description + "|*." + extension + "|All files (*.*)|*.*");
+    ExportDialog1->setFilterIndex(1);
+    ExportDialog1->setDefaultExt(extension);
+    ExportDialog1->setFileName(proposedFileName(listed_->song().path(), extension));
+    if (!ExportDialog1->Execute()) {
+        return std::nullopt;
+    }
+    return ExportDialog1->FileName();
+}
+
+// The rendering runs on this thread and pumps events through its progress function: a thread
+// of its own would gain nothing while the user waits for it. Until the progress dialog shows,
+// user input waits, so that nothing changes the window underneath; once shown, the dialog is
+// modal to the window and its Cancel is the one input taken.
+void TForm1::renderShowingProgress(const std::string& path, const SoundScore& score) {
+    constexpr int steps = 1000;
+    constexpr qint64 showAfterMillis = 500;
+    QProgressDialog progress("Rendering the ring tone...", "Cancel", 0, steps, this);
+    progress.setWindowTitle("Export Ring Tone");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    // Shown here, by elapsed time, not by Qt's estimate of the time left.
+    progress.setMinimumDuration(std::numeric_limits<int>::max());
+    QElapsedTimer rendering;
+    rendering.start();
+    audio::RenderOptions options;
+    options.progress = [&](double done) {
+        if (!progress.isVisible() && rendering.elapsed() >= showAfterMillis) {
+            progress.show();
+        }
+        progress.setValue(static_cast<int>(done * steps));
+        QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                             : QEventLoop::ExcludeUserInputEvents);
+        return !progress.wasCanceled();
+    };
+    audio::renderAudioFile(path, score, options);
 }
 
 // A list without notes plays nothing: there is nothing to hear and no note to end at.

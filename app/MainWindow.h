@@ -6,6 +6,7 @@
 #include "notelist/ListedPart.h"
 #include "notelist/LoadedSong.h"
 #include "notelist/NoteList.h"
+#include "notelist/RingTones.h"
 #include "notelist/Sections.h"
 #include "platform/vcl/Component.h"
 
@@ -85,6 +86,9 @@ public:
     // The converted track's phone-lengths list as RTTTL text: into a file, or onto the clipboard.
     QAction* SaveRtttl1;
     QAction* CopyRtttl1;
+    // The listed part (and section) as a ring tone: iMelody, a MIDI ring tone or an audio file,
+    // as the Export Ring Tone dialog chooses. Enabled while a list is on view and nothing plays.
+    QAction* ExportRingTone1;
     // Checked: Play plays only the channel of the chosen part. Off at start.
     QAction* PlayMelody1;
     QMenu* Help1;
@@ -94,6 +98,8 @@ public:
     TMidiOutput* MidiOutput1;
     vcl::TOpenDialog* OpenDialog1;
     vcl::TSaveDialog* SaveDialog1;
+    // Where a ring tone is exported; its file types are set for the format chosen.
+    vcl::TSaveDialog* ExportDialog1;
     vcl::TImageList* ImageList1;
 
     // The note list: lists a part of the loaded song (one track, or its part on one channel) in
@@ -134,6 +140,7 @@ public:
     void PhoneLengths1Click(QObject* Sender);
     void SaveRtttl1Click(QObject* Sender);
     void CopyRtttl1Click(QObject* Sender);
+    void ExportRingTone1Click(QObject* Sender);
     void Playtune1Click(QObject* Sender);
     void TlBttnStopClick(QObject* Sender);
     void MidiFile1MidiEvent(PMidiEvent event);
@@ -173,6 +180,14 @@ private:
     // lengths the chooser's box gives it; nothing when the file has no notes (said in a message
     // box) or the user cancels.
     std::optional<PartChoice> askForPart();
+    // The save dialog of a ring tone, proposing the song's base name with `extension`: the
+    // confirmed path, or nothing when cancelled.
+    std::optional<std::string> askExportPath(const std::string& description,
+                                             const std::string& extension);
+    // Renders `score` into the audio file `path`, pumping events meanwhile; a progress dialog
+    // with Cancel shows once the rendering has taken half a second. Throws
+    // audio::ERenderCancelled on Cancel, leaving no file.
+    void renderShowingProgress(const std::string& path, const SoundScore& score);
     // The path of the first local file of a drop, if any; its load says whether it is MIDI.
     static std::optional<std::string> droppedFile(const QMimeData* data);
 

@@ -97,6 +97,10 @@ void TForm1::createComponents() {
     SaveDialog1->setFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
     SaveDialog1->setFilterIndex(1);
     SaveDialog1->setOptions(vcl::ofHideReadOnly | vcl::ofEnableSizing);
+    ExportDialog1 = new vcl::TSaveDialog(this);
+    ExportDialog1->setName("ExportDialog1");
+    ExportDialog1->setTitle("Export Ring Tone");
+    ExportDialog1->setOptions(vcl::ofHideReadOnly | vcl::ofEnableSizing);
 }
 
 void TForm1::createMenu() {
@@ -136,6 +140,8 @@ void TForm1::createMenu() {
              "Click here to save the melody as RTTTL text for buzzers and ring tones", -1, {});
     CopyRtttl1 =
         item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1, {});
+    ExportRingTone1 = item(File1, "&Export ring tone...",
+                           "Click here to save the melody as a ring tone for a phone", -1, {});
     PlayMelody1 = item(File1, "Play &melody only",
                        "Click here to hear only the part the note list is made of", -1, {});
     PlayMelody1->setCheckable(true);

@@ -31,9 +31,13 @@ std::string baseNameOf(const std::string& path) {
     return path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
 }
 
-std::string proposedTextFileName(const std::string& midiPath) {
+std::string proposedFileName(const std::string& midiPath, const std::string& extension) {
     const std::size_t dot = extensionStart(midiPath);
-    return (dot == std::string::npos ? midiPath : midiPath.substr(0, dot)) + ".txt";
+    return (dot == std::string::npos ? midiPath : midiPath.substr(0, dot)) + "." + extension;
+}
+
+std::string proposedTextFileName(const std::string& midiPath) {
+    return proposedFileName(midiPath, "txt");
 }
 
 } // namespace ringscribe

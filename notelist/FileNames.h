@@ -16,8 +16,11 @@ std::string fileNameOf(const std::string& path);
 // The name without folder and extension.
 std::string baseNameOf(const std::string& path);
 
-// The name proposed for the text export of the MIDI file at midiPath: its extension changed
-// to ".txt", or ".txt" appended when it has none.
+// The name proposed for an export of the MIDI file at midiPath: its extension changed to
+// `extension` (without the dot), or it appended when the name has none.
+std::string proposedFileName(const std::string& midiPath, const std::string& extension);
+
+// The name proposed for the text export: proposedFileName with "txt".
 std::string proposedTextFileName(const std::string& midiPath);
 
 } // namespace ringscribe

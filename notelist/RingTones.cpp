@@ -61,6 +61,12 @@ RingToneSong ringToneSongOf(const PhoneLine& line, std::uint8_t program) {
     return *ringToneSong(line.list, line.microsPerQuarter, program);
 }
 
+std::string movedNotesText(int movedNotes, const std::string& range) {
+    return (movedNotes == 1 ? std::string("1 note was")
+                            : std::to_string(movedNotes) + " notes were") +
+           " moved by whole octaves into " + range;
+}
+
 } // namespace
 
 RingTone<std::string> partIMelody(const ListedPart& listed) {
@@ -99,6 +105,14 @@ RingTone<SoundScore> partAudioScore(const ListedPart& listed, AudioOf what) {
     }
     return {songScore(song.contents(), span,
                       what == AudioOf::part ? std::optional(listed.part()) : std::nullopt)};
+}
+
+std::string iMelodyMovedNotesText(int movedNotes) {
+    return movedNotesText(movedNotes, "octaves *0 to *8, which iMelody names");
+}
+
+std::string midiRingToneMovedNotesText(int movedNotes) {
+    return movedNotesText(movedNotes, "MIDI's keys 0 to 127");
 }
 
 } // namespace ringscribe

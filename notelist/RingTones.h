@@ -62,4 +62,9 @@ RingTone<std::string> partMidiRingTone(const ListedPart& listed,
 // to its last entry's end.
 RingTone<SoundScore> partAudioScore(const ListedPart& listed, AudioOf what);
 
+// What the user is told of notes moved alone: "3 notes were moved by whole octaves into octaves
+// *0 to *8, which iMelody names", or "... into MIDI's keys 0 to 127".
+std::string iMelodyMovedNotesText(int movedNotes);
+std::string midiRingToneMovedNotesText(int movedNotes);
+
 } // namespace ringscribe

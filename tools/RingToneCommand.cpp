@@ -104,13 +104,6 @@ int saveBytes(const std::string& path, const std::string& bytes, const Converter
     return 0;
 }
 
-// "3 notes were moved by whole octaves into octaves *0 to *8, which iMelody names".
-std::string movedNotesText(int movedNotes, const std::string& range) {
-    return (movedNotes == 1 ? std::string("1 note was")
-                            : std::to_string(movedNotes) + " notes were") +
-           " moved by whole octaves into " + range;
-}
-
 } // namespace
 
 bool takeRingToneOption(std::string_view arg,
@@ -171,8 +164,7 @@ int writeRingTone(const RingToneOptions& options, char** argv, const LoadedSong&
             const RingTone<std::string> tone = partIMelody(listed);
             reportCut(tone.cut);
             if (tone.movedNotes > 0) {
-                output.report(
-                    movedNotesText(tone.movedNotes, "octaves *0 to *8, which iMelody names"));
+                output.report(iMelodyMovedNotesText(tone.movedNotes));
             }
             return output.writeText([&tone](std::ostream& out) { out << tone.contents; });
         }
@@ -181,7 +173,7 @@ int writeRingTone(const RingToneOptions& options, char** argv, const LoadedSong&
                 partMidiRingTone(listed, options.program.value_or(RingToneProgram::squareLead));
             reportCut(tone.cut);
             if (tone.movedNotes > 0) {
-                output.report(movedNotesText(tone.movedNotes, "MIDI's keys 0 to 127"));
+                output.report(midiRingToneMovedNotesText(tone.movedNotes));
             }
             return saveBytes(options.file, tone.contents, output);
         }

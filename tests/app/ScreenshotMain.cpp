@@ -1,12 +1,15 @@
 // Takes the README's pictures of the main window: builds the program's windows, opens a melody
 // made in code through the Open command, and saves the window as a PNG file; with --playing,
 // a longer melody taken while it plays, the sounding entry selected; with --section, bars 5 to 8
-// of it listed, the section named in the status bar.
+// of it listed, the section named in the status bar; with --export, the Export Ring Tone dialog
+// over it, an OGG file of the whole song chosen.
 //
 //     xvfb-run -a app_screenshot docs/screenshot-main-window.png
 //     xvfb-run -a app_screenshot --playing docs/screenshot-playing.png
 //     xvfb-run -a app_screenshot --section docs/screenshot-section.png
+//     xvfb-run -a app_screenshot --export docs/export-ring-tone.png
 #include "app/ProgramWindows.h"
+#include "app/RingToneDialog.h"
 #include "app/SectionDialog.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/StringGridView.h"
@@ -18,8 +21,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -73,8 +78,9 @@ bool playUntilRow(int row) {
 int main(int argc, char** argv) {
     const bool playing = argc == 3 && std::string(argv[1]) == "--playing";
     const bool section = argc == 3 && std::string(argv[1]) == "--section";
-    if (argc != 2 && !playing && !section) {
-        std::fprintf(stderr, "usage: %s [--playing | --section] OUTPUT.png\n", argv[0]);
+    const bool exporting = argc == 3 && std::string(argv[1]) == "--export";
+    if (argc != 2 && !playing && !section && !exporting) {
+        std::fprintf(stderr, "usage: %s [--playing | --section | --export] OUTPUT.png\n", argv[0]);
         return 2;
     }
     const char* output = argv[argc - 1];
@@ -122,6 +128,16 @@ int main(int argc, char** argv) {
     if (playing && !playUntilRow(37)) {
         std::fprintf(stderr, "playback did not reach the entry\n");
         return 1;
+    }
+    if (exporting) {
+        RingToneDialog dialog(audio::writableAudioFileTypes(), Form1);
+        dialog.audioFile->setChecked(true);
+        dialog.audioOf->setCurrentIndex(1);
+        dialog.show();
+        QApplication::processEvents();
+        const bool saved = dialog.grab().save(QString::fromLocal8Bit(output), "PNG");
+        winmm::installDeviceTable({});
+        return saved ? 0 : 1;
     }
     QApplication::processEvents();
     const bool saved = Form1->grab().save(QString::fromLocal8Bit(output), "PNG");
