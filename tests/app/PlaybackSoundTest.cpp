@@ -175,8 +175,10 @@ TEST_F(PulseAudioSound, MelodySoundsWhilePlayingAndFallsSilentAfterStop) {
 
 // Where each note begins in the samples: a 5 ms stretch louder than a third of the loudest after
 // 100 ms quieter than a tenth of it (the rests between the notes let the sound fall that far; a
-// note's own swell does not).
-std::vector<std::int64_t> onsetsIn(const std::vector<std::int16_t>& samples) {
+// note's own swell does not), and no sooner than `spacing` samples after the note before, so that
+// a dropout of a loaded sound server inside a note does not count as a note of its own.
+std::vector<std::int64_t> onsetsIn(const std::vector<std::int16_t>& samples,
+                                   std::int64_t spacing = 0) {
     constexpr std::size_t window = sampleRate / 200;
     constexpr int quietWindows = 20;
     std::vector<int> peaks;
@@ -195,29 +197,32 @@ std::vector<std::int64_t> onsetsIn(const std::vector<std::int16_t>& samples) {
     for (std::size_t index = 0; index < peaks.size(); ++index) {
         quiet = peaks[index] * 10 < loudest ? quiet + 1 : 0;
         mayBegin = mayBegin || quiet >= quietWindows;
-        if (mayBegin && peaks[index] * 3 > loudest) {
-            onsets.push_back(static_cast<std::int64_t>(index * window));
+        const auto at = static_cast<std::int64_t>(index * window);
+        if (mayBegin && peaks[index] * 3 > loudest &&
+            (onsets.empty() || at - onsets.back() >= spacing)) {
+            onsets.push_back(at);
             mayBegin = false;
         }
     }
     return onsets;
 }
 
-// Four quarter notes at 40 beats a minute (1.5 s each), an eighth rest between each two:
-// entries 1, 3, 5, 7 are the notes, 2, 4, 6 the rests, in either list (the rests are too short
-// for the output to close in them). In the middle of each entry as heard, the grid must
-// highlight that entry: the sound, not the timer, is the reference, so that the selection can
-// be neither a whole entry early nor late. Each heard note's onset places its entry and the rest
-// after it; the row the user saw then is the one shown when the recording had reached that
-// moment (parec hands over its sound within 10 ms). The middles leave at least 375 ms either
-// side for the sound's own latency, which a loaded machine stretches to a quarter second.
+// Four quarter notes at 40 beats a minute (1.5 s each), a half rest between each two: entries
+// 1, 3, 5, 7 are the notes, 2, 4, 6 the rests, in either list (a phone holds a note over a
+// shorter rest). In the middle of each entry as heard, the grid must highlight that entry: the
+// sound, not the timer, is the reference, so that the selection can be neither a whole entry
+// early nor late. Each heard note's onset places its entry and the rest after it; the row the
+// user saw then is the one shown when the recording had reached that moment (parec hands over its
+// sound within 10 ms). The middles leave 750 ms or more either side for the sound's own latency,
+// which a heavily loaded machine has stretched to over a third of a second, and for the output's
+// opening again after each rest.
 TEST_F(PulseAudioSound, TheHighlightedEntryIsTheOneHeard) {
     constexpr int notes = 4;
     constexpr std::int64_t quarterBytes = bytesPerSecond * 3 / 2;
     TrackBody tune;
     tune.tempo(0, 1500000).raw({0x00, 0xC0, organ});
     for (int note = 0; note < notes; ++note) {
-        tune.noteOn(note == 0 ? 0 : 240, 0, 60 + 2 * note).noteOff(480, 0, 60 + 2 * note);
+        tune.noteOn(note == 0 ? 0 : 960, 0, 60 + 2 * note).noteOff(480, 0, 60 + 2 * note);
     }
     openThroughDialog(
         writeFile("steps.mid", SmfBuilder().header(0, 1, 480).track(tune.endOfTrack()).bytes()));
@@ -230,7 +235,7 @@ TEST_F(PulseAudioSound, TheHighlightedEntryIsTheOneHeard) {
             Form1->PhoneLengths1->trigger();
         }
         ASSERT_EQ(Form1->PhoneLengths1->isChecked(), phone);
-        ASSERT_EQ(row(6), "006:  |p|(1/8)");
+        ASSERT_EQ(row(6), "006:  |p|(1/2)");
         ASSERT_EQ(row(8), "||");
         // What the grid showed, by how far the recording had come.
         std::vector<std::pair<std::int64_t, int>> shown;
@@ -241,11 +246,11 @@ TEST_F(PulseAudioSound, TheHighlightedEntryIsTheOneHeard) {
                 shown.emplace_back(recorded(), highlightedEntry());
                 return Form1->playback().state() == Playback::State::idle;
             },
-            20000));
+            40000));
         // The last note and its release, heard to the end.
         ASSERT_TRUE(waitForRecorded(recorded() + bytesPerSecond));
 
-        const std::vector<std::int64_t> onsets = onsetsIn(samplesFrom(playFrom));
+        const std::vector<std::int64_t> onsets = onsetsIn(samplesFrom(playFrom), quarterBytes / 2);
         ASSERT_EQ(onsets.size(), static_cast<std::size_t>(notes));
         // The first moment from `offset` on, and the row shown then (-1 when none came).
         const auto reached = [&shown](std::int64_t offset) {
@@ -263,12 +268,12 @@ TEST_F(PulseAudioSound, TheHighlightedEntryIsTheOneHeard) {
             const int entry = 2 * note + 1;
             EXPECT_EQ(shownAt(heard + quarterBytes / 2), entry) << "middle of note " << note + 1;
             if (note + 1 < notes) {
-                EXPECT_EQ(shownAt(heard + quarterBytes + quarterBytes / 4), entry + 1)
+                EXPECT_EQ(shownAt(heard + quarterBytes * 2), entry + 1)
                     << "middle of the rest after note " << note + 1;
             }
             // From the middle of the rest before, where the row before is highlighted.
             const auto highlighted =
-                std::find_if(reached(heard - quarterBytes / 4), shown.end(),
+                std::find_if(reached(heard - quarterBytes), shown.end(),
                              [entry](const auto& sample) { return sample.second == entry; });
             if (highlighted != shown.end()) {
                 std::cout << " " << (heard - highlighted->first) * 1000 / bytesPerSecond;
