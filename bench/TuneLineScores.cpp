@@ -45,7 +45,8 @@ const std::map<std::string, double TuneLineWeights::*> weightNames{
     {"loudnessProfile", &TuneLineWeights::loudnessProfile},
     {"lengthProfile", &TuneLineWeights::lengthProfile},
     {"profileLimit", &TuneLineWeights::profileLimit},
-
+    {"aboveRegister", &TuneLineWeights::aboveRegister},
+    {"registerMargin", &TuneLineWeights::registerMargin},
 };
 
 TuneLineWeights weightingOf(const std::string& line) {

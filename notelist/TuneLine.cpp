@@ -233,6 +233,26 @@ std::array<double, 128> likelihoodRatios(const std::vector<PartNote>& notes,
     return ratio;
 }
 
+// The median key of the notes in the path; counted, as keys are few.
+int middleKeyOf(const std::vector<PartNote>& notes, const std::vector<bool>& inPath) {
+    std::array<std::size_t, 128> byKey{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (inPath[i]) {
+            ++byKey[static_cast<std::size_t>(keyCode(notes[i]))];
+            ++count;
+        }
+    }
+    std::size_t below = 0;
+    for (std::size_t key = 0; key < byKey.size(); ++key) {
+        below += byKey[key];
+        if (2 * below >= count) {
+            return static_cast<int>(key);
+        }
+    }
+    return 127;
+}
+
 } // namespace
 
 std::vector<PartNote> tuneLine(std::vector<PartNote> notes, std::int64_t quarterTicks,
@@ -275,7 +295,10 @@ std::vector<PartNote> tuneLine(std::vector<PartNote> notes, std::int64_t quarter
     const auto lengthRatio = likelihoodRatios(
         notes, inPath, [&lengthCode](std::size_t i) { return int{lengthCode[i]}; }, 1,
         w.profileLimit);
+    const int middleKey = middleKeyOf(notes, inPath);
     for (std::size_t i = 0; i < notes.size(); ++i) {
+        gain[i] -=
+            w.aboveRegister * std::max(0.0, notes[i].key - middleKey - w.registerMargin) / 12.0;
         gain[i] +=
             (w.keyProfile * keyRatio[static_cast<std::size_t>(keyCode(notes[i]))] +
              w.loudnessProfile * velocityRatio[static_cast<std::size_t>(velocityCode(notes[i]))] +

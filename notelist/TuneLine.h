@@ -45,6 +45,10 @@ struct TuneLineWeights {
     double loudnessProfile = 1.5;
     double lengthProfile = 1.25;
     double profileLimit = 2.0;
+    // A tune keeps to its register: a note lying more than registerMargin semitones above the
+    // middle key of the first line loses this per octave beyond, as a counter line above the tune.
+    double aboveRegister = 16.0;
+    double registerMargin = 6.0;
 };
 
 // The notes of the tune among `notes` (a part's notes in any order). A part in which no two

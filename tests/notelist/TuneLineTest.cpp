@@ -155,6 +155,19 @@ TEST(TuneLine, LeavesOutACounterLineAboveTheTune) {
     }
 }
 
+// An instrument answers each of the tune's phrases an octave above it, in the bars where the
+// tune rests, as loud as the tune: the answer lies outside the tune's register, and the line
+// rests there instead of jumping to it.
+TEST(TuneLine, RestsThroughAnAnswerAboveTheTunesRegister) {
+    const std::vector<PartNote> tune = restingTune(100);
+    const std::vector<PartNote> answer =
+        joined(phrase(1, {{86, 2}, {88, 2}, {91, 2}, {88, 2}}, 100),
+               phrase(3, {{91, 2}, {88, 2}, {86, 4}}, 100));
+    const std::vector<PartNote> line =
+        tuneLine(joined(joined(accompaniment(4, 60), answer), tune), quarter);
+    EXPECT_EQ(startsAndKeys(line), startsAndKeys(tune));
+}
+
 // A sung line that slurs each note into the next: the line keeps every note, in order, each
 // ending where the next begins.
 TEST(TuneLine, EachNoteEndsWhereTheNextBegins) {
