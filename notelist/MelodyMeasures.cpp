@@ -68,10 +68,11 @@ public:
                      : move <= 7 ? fifth
                                  : largeLeap];
         }
-        const int periods = std::min<std::int32_t>(count_, maxRiffPeriod);
-        for (int period = 2; period <= periods; ++period) {
-            periodMatches_[static_cast<std::size_t>(period)] +=
-                recentKeys_[static_cast<std::size_t>(period - 1)] == note.key ? 1 : 0;
+        // Every period at once, the unused period of one too, in a loop of fixed length the
+        // compiler turns into a few vector compares: a period longer than the notes so far finds
+        // noKey there.
+        for (std::size_t back = 0; back < maxRiffPeriod; ++back) {
+            periodMatches_[back] += recentKeys_[back] == note.key ? 1 : 0;
         }
         std::copy_backward(recentKeys_.begin(), recentKeys_.end() - 1, recentKeys_.end());
         recentKeys_[0] = note.key;
@@ -89,7 +90,7 @@ public:
         // The period whose matches make the largest share of the notes it can be checked on.
         double best = -1.0;
         for (int period = 2; period <= maxRiffPeriod && period < count_; ++period) {
-            const std::int32_t matches = periodMatches_[static_cast<std::size_t>(period)];
+            const std::int32_t matches = periodMatches_[static_cast<std::size_t>(period - 1)];
             const double share = static_cast<double>(matches) / (count_ - period);
             if (share > best) {
                 best = share;
@@ -105,10 +106,15 @@ private:
     std::array<std::int32_t, 128> perKey_{};
     std::int32_t count_ = 0;
     std::array<std::int32_t, 5> moves_{};
-    // The keys of the last maxRiffPeriod notes, the latest first, and for each period the notes
-    // on the key that many notes before.
-    std::array<int, maxRiffPeriod> recentKeys_{};
-    std::array<std::int32_t, maxRiffPeriod + 1> periodMatches_{};
+    static constexpr int noKey = -1;
+    // The keys of the last maxRiffPeriod notes, the latest first (noKey before the first notes),
+    // and for each period, at its index less one, the notes on the key that many notes before.
+    std::array<int, maxRiffPeriod> recentKeys_ = [] {
+        std::array<int, maxRiffPeriod> keys{};
+        keys.fill(noKey);
+        return keys;
+    }();
+    std::array<std::int32_t, maxRiffPeriod> periodMatches_{};
 };
 
 // Where a part's line lies in the song's height slices: each slice counted once for the part,
@@ -415,7 +421,9 @@ template <typename Walk, typename Take>
 void walkTrack(const TMidiTrack& track,
                std::array<std::optional<Walk>, status::channelCount>& walks, Take take) {
     track.forEachEvent([&](const TMidiEvent& event) {
-        if (!ListedNotes::lists(event)) {
+        // Half the events of a song are note-offs: passed over before the listing rule, which
+        // takes no event without a length, is called.
+        if (!event.hasNoteLength() || !ListedNotes::lists(event)) {
             return;
         }
         std::optional<Walk>& walk =

@@ -642,6 +642,9 @@ TEST(MelodyMeasuresTest, RiffShareFindsThePatternThatGoesRound) {
     }
     EXPECT_LT(riffShareOf(tune), 0.5);
     EXPECT_DOUBLE_EQ(riffShareOf({60, 62}), 0.0);
+    // Key 0 is a key like any other: the notes before the first match none of it.
+    EXPECT_DOUBLE_EQ(riffShareOf({0, 1, 2, 3}), 0.0);
+    EXPECT_DOUBLE_EQ(riffShareOf({0, 1, 0, 1, 0}), 1.0);
 }
 
 // A line measured against the part sounding under it: an octave above it while the other
