@@ -74,44 +74,28 @@ bool timesNeverFall(const TMidiTrack& track) {
     return true;
 }
 
-// One list in the grid: its rows, its numbering, its limit and its start ticks; and its text
-// export, a line of CR LF for each row and the heading. Returns the tones of its entries.
-std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPerQuarter,
-                                   ListLengths lengths, ChannelFilter channel) {
-    const NoteList list = listNotes(track, SongTiming(ticksPerQuarter), lengths, channel);
+// The grid and the text export write the rows `noteListRows` gives every list: the first list
+// of an input shows them as well as all the others would, at a fraction of the time.
+void checkGridAndExport(const NoteList& list, const std::vector<NoteListRow>& rows) {
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
     writeNoteRows(grid, list);
-    std::vector<std::int64_t> startTicks;
-    for (const ListEntry& entry : list.entries) {
-        startTicks.push_back(entry.startTick);
-    }
-
-    const int entries = static_cast<int>(startTicks.size());
+    const int entries = static_cast<int>(list.entries.size());
     require(grid.RowCount() >= noteGridRows, "the list keeps at least 16 rows");
-    require(entries <= maxEntries, "the list holds at most 999 entries");
     require(grid.RowCount() == std::max(noteGridRows, entries + 1),
             "the list has a row for each entry");
-    require(list.cut == (entries == maxEntries), "the list is cut exactly when it is full");
     require(grid.cell(0, 0) == "Nr.", "the header stays");
-    std::vector<std::string> tones;
     for (int row = 1; row < grid.RowCount(); ++row) {
-        if (row > entries) {
+        const auto index = static_cast<std::size_t>(row - 1);
+        if (index >= rows.size()) {
             require(grid.cell(0, row).empty() && grid.cell(1, row).empty() &&
                         grid.cell(2, row).empty(),
                     "the rows after the list are empty");
             continue;
         }
-        require(grid.cell(0, row) == entryNumberText(row), "entries are numbered from 1");
-        require(!grid.cell(1, row).empty(), "an entry has a tone or a pause");
-        tones.push_back(grid.cell(1, row));
-        if (lengths == ListLengths::phone && ticksPerQuarter > 0) {
-            require(phoneLengthTexts().contains(grid.cell(2, row)),
-                    "every phone length is one the phone offers");
-        }
-    }
-    if (timesNeverFall(track)) {
-        require(std::is_sorted(startTicks.begin(), startTicks.end()), "start ticks never fall");
+        require(grid.cell(0, row) == rows[index].number && grid.cell(1, row) == rows[index].tone &&
+                    grid.cell(2, row) == rows[index].length,
+                "the grid shows the list's rows");
     }
 
     std::ostringstream text;
@@ -126,6 +110,46 @@ std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPe
     require(!exported.empty() && exported.back() == '\n', "the export ends with a line end");
     require(lines == 7 + static_cast<std::size_t>(grid.RowCount() - 1),
             "the export has the heading and a line for each row");
+}
+
+// One list: its rows, its numbering, its limit and its start ticks; for the first list of an
+// input, its grid and its text export too. Returns the tones of its entries.
+std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPerQuarter,
+                                   ListLengths lengths, ChannelFilter channel, bool& gridShown) {
+    const NoteList list = listNotes(track, SongTiming(ticksPerQuarter), lengths, channel);
+    const std::vector<NoteListRow> rows = noteListRows(list);
+    const int entries = static_cast<int>(list.entries.size());
+    require(entries <= maxEntries, "the list holds at most 999 entries");
+    require(list.cut == (entries == maxEntries), "the list is cut exactly when it is full");
+    require(static_cast<int>(rows.size()) == std::max(noteGridRows - 1, entries),
+            "the list has a row for each entry and at least 15");
+    std::vector<std::string> tones;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (static_cast<int>(row) >= entries) {
+            require(rows[row].number.empty() && rows[row].tone.empty() && rows[row].length.empty(),
+                    "the rows after the list are empty");
+            continue;
+        }
+        require(rows[row].number == entryNumberText(static_cast<int>(row) + 1),
+                "entries are numbered from 1");
+        require(!rows[row].tone.empty(), "an entry has a tone or a pause");
+        tones.push_back(rows[row].tone);
+        if (lengths == ListLengths::phone && ticksPerQuarter > 0) {
+            require(phoneLengthTexts().contains(rows[row].length),
+                    "every phone length is one the phone offers");
+        }
+    }
+    if (timesNeverFall(track)) {
+        require(std::is_sorted(list.entries.begin(), list.entries.end(),
+                               [](const ListEntry& a, const ListEntry& b) {
+                                   return a.startTick < b.startTick;
+                               }),
+                "start ticks never fall");
+    }
+    if (!gridShown) {
+        gridShown = true;
+        checkGridAndExport(list, rows);
+    }
     return tones;
 }
 
@@ -188,7 +212,8 @@ void checkRingTones(const LoadedSong& song, const PartId& part) {
 }
 
 // A part lists exactly the notes of its channel in its track.
-void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& contents) {
+void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& contents,
+               bool& gridShown) {
     require(part.id.channel && *part.id.channel >= 1 && *part.id.channel <= status::channelCount,
             "a part has a channel of 1 to 16");
     const int channel = *part.id.channel;
@@ -204,7 +229,7 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
                 "a part's notes lie in its range");
     }
     const std::vector<std::string> tones =
-        checkList(track, contents.ticksPerQuarter, ListLengths::standard, channel);
+        checkList(track, contents.ticksPerQuarter, ListLengths::standard, channel, gridShown);
     std::vector<std::string> listed;
     std::copy_if(tones.begin(), tones.end(), std::back_inserter(listed),
                  [](const std::string& tone) { return tone != "p"; });
@@ -215,7 +240,7 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
         require(listed[i] == NoteName(notes[i]->data1),
                 "a part's list holds its channel's notes in order");
     }
-    checkList(track, contents.ticksPerQuarter, ListLengths::phone, channel);
+    checkList(track, contents.ticksPerQuarter, ListLengths::phone, channel, gridShown);
 }
 
 } // namespace
@@ -223,9 +248,10 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
 void checkLists(const SmfContents& contents) {
     const LoadedSong loaded("fuzz.mid", contents);
     const std::vector<const TMidiTrack*> tracks = tracksOf(contents);
+    bool gridShown = false;
     for (std::size_t index = 0; index < std::min(tracks.size(), checkedTracks); ++index) {
         for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
-            checkList(*tracks[index], contents.ticksPerQuarter, lengths, std::nullopt);
+            checkList(*tracks[index], contents.ticksPerQuarter, lengths, std::nullopt, gridShown);
         }
         if (index < rtttlChecked) {
             checkRtttl(loaded, {static_cast<std::int32_t>(index), std::nullopt});
@@ -239,7 +265,7 @@ void checkLists(const SmfContents& contents) {
         require(part.id.track >= 0 && static_cast<std::size_t>(part.id.track) < tracks.size(),
                 "a part lies in a track of the file");
         const TMidiTrack& track = *tracks[static_cast<std::size_t>(part.id.track)];
-        checkPart(part, track, contents);
+        checkPart(part, track, contents, gridShown);
         if (index < rtttlChecked) {
             checkRtttl(loaded, part.id);
             checkRingTones(loaded, part.id);

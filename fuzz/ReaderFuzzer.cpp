@@ -63,14 +63,15 @@ bool isReaderError(const std::string& message) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     SmfContents contents;
-    bool loaded = false;
+    std::string error;
     try {
         ringscribe::decodeSmfBytes(bytes, contents);
-        loaded = true;
-    } catch (const vcl::EInOutError& error) {
+    } catch (const vcl::EInOutError& failure) {
         // The tracks read before the error stay and are converted below.
-        require(isReaderError(error.message()), "bytes fail only with the reader's errors");
+        error = failure.message();
+        require(isReaderError(error), "bytes fail only with the reader's errors");
     }
+    const bool loaded = error.empty();
     for (const auto& track : contents.tracks) {
         checkTrack(*track);
     }
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(contents.bpm > 0 && contents.microsPerTick > 0,
                 "a loaded file leaves a positive tempo");
     }
+    ringscribe::fuzz::checkFilePath(bytes, contents, error);
     ringscribe::fuzz::checkLists(contents);
-    ringscribe::fuzz::checkFilePath(bytes);
     return 0;
 }
