@@ -106,15 +106,6 @@ void compareBothWays(ScratchFile& scratch, std::span<const std::uint8_t> bytes) 
     compareWithFile(scratch, bytes, memory.contents, memory.error);
 }
 
-// FNV-1a: the sample is chosen by the bytes alone, so that a finding reproduces from its input.
-std::uint32_t hashOf(std::span<const std::uint8_t> bytes) {
-    std::uint32_t hash = 2166136261u;
-    for (const std::uint8_t byte : bytes) {
-        hash = (hash ^ byte) * 16777619u;
-    }
-    return hash;
-}
-
 void appendChunk(Bytes& out, const char* id, std::uint32_t length) {
     out.insert(out.end(), id, id + 4);
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -151,11 +142,10 @@ Bytes inLargeTracks(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-void checkFilePath(std::span<const std::uint8_t> bytes, const SmfContents& contents,
-                   const std::string& error) {
+void checkFilePath(std::span<const std::uint8_t> bytes, std::uint32_t hash,
+                   const SmfContents& contents, const std::string& error) {
     // Writing the file costs more than all other checks together, and the larger files ten
     // times that: a sample of one input in 8, and of one in 64, keeps the run fast.
-    const std::uint32_t hash = hashOf(bytes);
     if (hash % 8 != 0) {
         return;
     }

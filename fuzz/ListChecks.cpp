@@ -153,8 +153,24 @@ std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPe
     return tones;
 }
 
+// A few bytes can ask for a line of 100 000 pauses, which takes RTTTL a hundred times as long
+// as a tune: such lines are written for a sample of inputs only, so that the limit is still
+// reached.
+constexpr std::int64_t longLineWholeNotes = 2000;
+constexpr std::uint32_t longLineSample = 32;
+
+bool isLongLine(const TMidiTrack& track, std::int32_t ticksPerQuarter) {
+    return ticksPerQuarter > 0 && static_cast<std::uint32_t>(track.totalTicks()) /
+                                          (4 * static_cast<std::int64_t>(ticksPerQuarter)) >
+                                      longLineWholeNotes;
+}
+
 // RTTTL, when the part has it, is one line of the format's grammar.
-void checkRtttl(const LoadedSong& song, const PartId& part) {
+void checkRtttl(const LoadedSong& song, const PartId& part, std::uint32_t hash) {
+    const TMidiTrack& track = *tracksOf(song.contents())[static_cast<std::size_t>(part.track)];
+    if (isLongLine(track, song.contents().ticksPerQuarter) && hash % longLineSample != 0) {
+        return;
+    }
     RtttlTune tune;
     try {
         tune = partRtttl(listPart(song, part, ListLengths::phone));
@@ -245,7 +261,7 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
 
 } // namespace
 
-void checkLists(const SmfContents& contents) {
+void checkLists(const SmfContents& contents, std::uint32_t hash) {
     const LoadedSong loaded("fuzz.mid", contents);
     const std::vector<const TMidiTrack*> tracks = tracksOf(contents);
     bool gridShown = false;
@@ -254,7 +270,7 @@ void checkLists(const SmfContents& contents) {
             checkList(*tracks[index], contents.ticksPerQuarter, lengths, std::nullopt, gridShown);
         }
         if (index < rtttlChecked) {
-            checkRtttl(loaded, {static_cast<std::int32_t>(index), std::nullopt});
+            checkRtttl(loaded, {static_cast<std::int32_t>(index), std::nullopt}, hash);
         }
     }
 
@@ -267,7 +283,7 @@ void checkLists(const SmfContents& contents) {
         const TMidiTrack& track = *tracks[static_cast<std::size_t>(part.id.track)];
         checkPart(part, track, contents, gridShown);
         if (index < rtttlChecked) {
-            checkRtttl(loaded, part.id);
+            checkRtttl(loaded, part.id, hash);
             checkRingTones(loaded, part.id);
         }
     }

@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(contents.bpm > 0 && contents.microsPerTick > 0,
                 "a loaded file leaves a positive tempo");
     }
-    ringscribe::fuzz::checkFilePath(bytes, contents, error);
-    ringscribe::fuzz::checkLists(contents);
+    const std::uint32_t hash = ringscribe::fuzz::hashOf(bytes);
+    ringscribe::fuzz::checkFilePath(bytes, hash, contents, error);
+    ringscribe::fuzz::checkLists(contents, hash);
     return 0;
 }
