@@ -18,6 +18,7 @@
 #include "notelist/PhoneLengths.h"
 #include "notelist/RingTones.h"
 #include "notelist/Rtttl.h"
+#include "notelist/Sections.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/StringGrid.h"
 #include "tests/notelist/IMelodyReader.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -72,6 +74,41 @@ bool timesNeverFall(const TMidiTrack& track) {
         }
     }
     return true;
+}
+
+// The names of MIDI's keys 0 to 127: a tone moved by octaves must stay one of them.
+const std::set<std::string>& keyNames() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> found;
+        for (int key = 0; key <= 127; ++key) {
+            found.insert(NoteName(key));
+        }
+        return found;
+    }();
+    return names;
+}
+
+// Playback follows the entry whose start lies last before the position: just after each
+// entry's start, that entry or a later one of the same start, and none that starts later.
+void checkSoundingEntry(const NoteList& list) {
+    const auto& entries = list.entries;
+    if (entries.empty()) {
+        require(soundingEntry(list, 0) == 0, "an empty list follows no entry");
+        return;
+    }
+    require(soundingEntry(list, entries.front().startTick) == 1,
+            "the first entry sounds while none has begun");
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const std::int64_t position = entries[index].startTick + 1;
+        const int sounding = soundingEntry(list, position);
+        require(sounding >= static_cast<int>(index) + 1 &&
+                    sounding <= static_cast<int>(entries.size()),
+                "an entry sounds once it has begun");
+        require(entries[static_cast<std::size_t>(sounding) - 1].startTick < position &&
+                    (static_cast<std::size_t>(sounding) == entries.size() ||
+                     entries[static_cast<std::size_t>(sounding)].startTick >= position),
+                "no entry that starts later sounds");
+    }
 }
 
 // The grid and the text export write the rows `noteListRows` gives every list: the first list
@@ -139,18 +176,32 @@ std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPe
                     "every phone length is one the phone offers");
         }
     }
+    for (const std::string& tone : tones) {
+        require(tone == "p" || keyNames().contains(tone), "every tone is one of MIDI's keys");
+    }
     if (timesNeverFall(track)) {
         require(std::is_sorted(list.entries.begin(), list.entries.end(),
                                [](const ListEntry& a, const ListEntry& b) {
                                    return a.startTick < b.startTick;
                                }),
                 "start ticks never fall");
+        checkSoundingEntry(list);
     }
     if (!gridShown) {
         gridShown = true;
         checkGridAndExport(list, rows);
     }
     return tones;
+}
+
+// The user is told how many notes were moved, and nothing when none was.
+void checkMovedNotesText(const std::string& text, int movedNotes) {
+    require(movedNotes >= 0, "a count of moved notes is never negative");
+    if (movedNotes == 0) {
+        return;
+    }
+    require(text.starts_with(std::to_string(movedNotes) + (movedNotes == 1 ? " note " : " notes ")),
+            "the moved notes' text counts them");
 }
 
 // A few bytes can ask for a line of 100 000 pauses, which takes RTTTL a hundred times as long
@@ -165,19 +216,22 @@ bool isLongLine(const TMidiTrack& track, std::int32_t ticksPerQuarter) {
                                       longLineWholeNotes;
 }
 
-// RTTTL, when the part has it, is one line of the format's grammar.
-void checkRtttl(const LoadedSong& song, const PartId& part, std::uint32_t hash) {
+// RTTTL, when the part has it, is one line of the format's grammar. Returns the text, if
+// written.
+std::optional<std::string> checkRtttl(const LoadedSong& song, const PartId& part,
+                                      std::uint32_t hash) {
     const TMidiTrack& track = *tracksOf(song.contents())[static_cast<std::size_t>(part.track)];
     if (isLongLine(track, song.contents().ticksPerQuarter) && hash % longLineSample != 0) {
-        return;
+        return std::nullopt;
     }
     RtttlTune tune;
     try {
         tune = partRtttl(listPart(song, part, ListLengths::phone));
     } catch (const ERtttlError&) {
-        return;
+        return std::nullopt;
     }
     require(tune.text.find_first_of("\r\n") == std::string::npos, "RTTTL is one line");
+    checkMovedNotesText(rtttlMovedNotesText(tune.movedNotes), tune.movedNotes);
     try {
         const test::RtttlRead read = test::readRtttl(tune.text);
         require(!read.entries.empty(), "RTTTL holds the tune's entries");
@@ -185,6 +239,7 @@ void checkRtttl(const LoadedSong& song, const PartId& part, std::uint32_t hash) 
         std::fprintf(stderr, "%s\n", error.what());
         require(false, "RTTTL follows the grammar");
     }
+    return tune.text;
 }
 
 // The ring tones, when the part has them: iMelody of the format's grammar with the phone list's
@@ -199,6 +254,8 @@ void checkRingTones(const LoadedSong& song, const PartId& part) {
     } catch (const ERingToneError&) {
         return;
     }
+    checkMovedNotesText(iMelodyMovedNotesText(text.movedNotes), text.movedNotes);
+    checkMovedNotesText(midiRingToneMovedNotesText(midi.movedNotes), midi.movedNotes);
     try {
         require(test::readIMelody(text.contents).notes.size() == listed.list().entries.size(),
                 "iMelody holds the phone list's entries");
@@ -225,6 +282,49 @@ void checkRingTones(const LoadedSong& song, const PartId& part) {
                                }),
                 "a score's messages come in time order");
     }
+}
+
+// The bars of a part, chosen by the input's hash, where its times do not wrap: the listed notes
+// start inside the section's ticks, and the section that runs from bar 1 to the end gives the whole
+// part's RTTTL.
+void checkSection(const LoadedSong& song, const Part& part, std::uint32_t hash,
+                  const std::optional<std::string>& wholeRtttl) {
+    const TMidiTrack& track = *tracksOf(song.contents())[static_cast<std::size_t>(part.id.track)];
+    if (!timesNeverFall(track)) {
+        return;
+    }
+    const auto fromBar = static_cast<std::int32_t>(1 + (hash >> 8) % 6);
+    const std::optional<std::int32_t> toBar =
+        (hash >> 11) % 4 == 0
+            ? std::nullopt
+            : std::optional(fromBar + static_cast<std::int32_t>((hash >> 13) % 4));
+    const Section section = makeSection(fromBar, toBar);
+    const TickRange range = song.barLines().rangeOf(section);
+    require(range.start == song.barLines().startOf(fromBar) && range.start <= range.end,
+            "a section's ticks begin at its first bar");
+    for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
+        try {
+            const ListedPart listed = listPart(song, part.id, lengths, section);
+            require(listed.start() == range.start, "a section's list counts from its first bar");
+            for (const ListEntry& entry : listed.list().entries) {
+                require(entry.startTick >= range.start, "a section lists no entry before it");
+            }
+        } catch (const ESectionError&) {
+        }
+    }
+
+    if (isLongLine(track, song.contents().ticksPerQuarter)) {
+        return;
+    }
+    std::optional<std::string> fromFirstBar;
+    try {
+        fromFirstBar =
+            partRtttl(listPart(song, part.id, ListLengths::phone, makeSection(1, std::nullopt)))
+                .text;
+    } catch (const ERtttlError&) {
+    } catch (const ESectionError&) {
+    }
+    require(wholeRtttl == fromFirstBar, "the bars from the first to the end are the whole part");
 }
 
 // A part lists exactly the notes of its channel in its track.
@@ -262,8 +362,18 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
 } // namespace
 
 void checkLists(const SmfContents& contents, std::uint32_t hash) {
-    const LoadedSong loaded("fuzz.mid", contents);
     const std::vector<const TMidiTrack*> tracks = tracksOf(contents);
+    // Named after the first track, so that the tune names take the file's own bytes.
+    const std::string path = (tracks.empty() ? std::string() : tracks[0]->titleText()) + ".mid";
+    const std::string name = rtttlName(path);
+    require(!name.empty() && name.size() <= 10 &&
+                std::all_of(name.begin(), name.end(),
+                            [](char c) {
+                                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                                       (c >= 'A' && c <= 'Z');
+                            }),
+            "a tune's name is 1 to 10 ASCII letters and digits");
+    const LoadedSong loaded(path, contents);
     bool gridShown = false;
     for (std::size_t index = 0; index < std::min(tracks.size(), checkedTracks); ++index) {
         for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
@@ -283,8 +393,11 @@ void checkLists(const SmfContents& contents, std::uint32_t hash) {
         const TMidiTrack& track = *tracks[static_cast<std::size_t>(part.id.track)];
         checkPart(part, track, contents, gridShown);
         if (index < rtttlChecked) {
-            checkRtttl(loaded, part.id, hash);
+            const std::optional<std::string> rtttl = checkRtttl(loaded, part.id, hash);
             checkRingTones(loaded, part.id);
+            if (index == 0) {
+                checkSection(loaded, part, hash, rtttl);
+            }
         }
     }
     require(song.scores.size() == parts.size(), "every part has a score");
