@@ -7,6 +7,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ListChecks.h"
 #include "midi/ChunkSource.h"
+#include "midi/LoadBudget.h"
 #include "midi/SmfReader.h"
 #include "midi/StatusBytes.h"
 #include "platform/vcl/Exceptions.h"
@@ -53,6 +54,31 @@ void checkTrack(const TMidiTrack& track) {
     require(track.EventAt(track.EventCount()) == nullptr, "EventAt(EventCount) is null");
 }
 
+// With a small allowance, inputs of a few kilobytes reach the error of a file too large to load:
+// the load then ends in that error with no track kept, or as it ends with the standard one.
+void checkSmallAllowance(std::span<const std::uint8_t> bytes, const SmfContents& contents,
+                         const std::string& error) {
+    const ringscribe::ScopedLoadAllowance small({.beyondFile = 16 * 1024, .compareEvery = 512});
+    SmfContents limited;
+    std::string limitedError;
+    try {
+        ringscribe::decodeSmfBytes(bytes, limited);
+    } catch (const vcl::EInOutError& failure) {
+        limitedError = failure.message();
+    }
+    if (limitedError == ringscribe::tooLargeText) {
+        require(limited.tracks.empty(), "a load too large keeps no track");
+        return;
+    }
+    require(limitedError == error, "a load within its allowance fails as before");
+    require(limited.tracks.size() == contents.tracks.size(),
+            "a load within its allowance keeps the tracks it kept before");
+    for (std::size_t t = 0; t < limited.tracks.size(); ++t) {
+        require(limited.tracks[t]->EventCount() == contents.tracks[t]->EventCount(),
+                "a load within its allowance keeps the events it kept before");
+    }
+}
+
 bool isReaderError(const std::string& message) {
     return message == ringscribe::readBeyondEndText || message == ringscribe::notMidiFileText ||
            message == ringscribe::noTrackText;
@@ -84,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint32_t hash = ringscribe::fuzz::hashOf(bytes);
     ringscribe::fuzz::checkFilePath(bytes, hash, contents, error);
+    // Another eighth of the inputs than the file path's.
+    if (hash % 8 == 1) {
+        checkSmallAllowance(bytes, contents, error);
+    }
     ringscribe::fuzz::checkLists(contents, hash);
     return 0;
 }
