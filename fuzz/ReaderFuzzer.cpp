@@ -58,7 +58,8 @@ void checkTrack(const TMidiTrack& track) {
 // the load then ends in that error with no track kept, or as it ends with the standard one.
 void checkSmallAllowance(std::span<const std::uint8_t> bytes, const SmfContents& contents,
                          const std::string& error) {
-    const ringscribe::ScopedLoadAllowance small({.beyondFile = 16 * 1024, .compareEvery = 512});
+    const ringscribe::ScopedLoadAllowance small(
+        {.perFileByte = 1, .beyondFile = 8 * 1024, .compareEvery = 256});
     SmfContents limited;
     std::string limitedError;
     try {

@@ -22,7 +22,8 @@ started=$(date -u +%FT%TZ)
     -max_total_time="$seconds" -print_final_stats=1 -print_coverage=1 \
     -artifact_prefix="$work/" "$work/corpus" "$here/corpus" >"$work/log" 2>&1 || true
 
-read -r user system wall <"$work/time"
+# time writes a line of its own before its figures when the harness fails.
+read -r user system wall < <(tail -n 1 "$work/time")
 stat() { sed -n "s/^stat::$1: *//p" "$work/log"; }
 executions=$(stat number_of_executed_units)
 findings=$(find "$work" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \

@@ -22,10 +22,9 @@ namespace ringscribe {
 namespace {
 
 constexpr std::uint64_t megabyte = std::uint64_t{1} << 20;
-constexpr std::uint64_t bytesPerFileByte = 10;
 // Of the 32 MB a load may take beyond ten times the file, 6 MB are kept back for what the
 // converter holds besides the load (under 2 MB), and for what is made between two comparisons.
-constexpr LoadAllowance standardAllowance{26 * megabyte, megabyte};
+constexpr LoadAllowance standardAllowance{10, 26 * megabyte, megabyte};
 
 thread_local LoadAllowance allowance = standardAllowance;
 
@@ -43,7 +42,7 @@ std::uint64_t allocatedBytes() {
 
 LoadBudget::LoadBudget(std::uint64_t fileSize)
     : startAllocated_(allocatedBytes()),
-      allowed_(bytesPerFileByte * fileSize + allowance.beyondFile),
+      allowed_(allowance.perFileByte * fileSize + allowance.beyondFile),
       compareEvery_(allowance.compareEvery) {}
 
 void LoadBudget::compare() {

@@ -42,8 +42,10 @@ private:
     std::size_t counted_ = 0;
 };
 
-// What a load may take beyond ten times its file, and how much it counts between comparisons.
+// What a load may take: so many times its file's size and so much more; and how much it counts
+// between two comparisons.
 struct LoadAllowance {
+    std::uint64_t perFileByte = 0;
     std::uint64_t beyondFile = 0;
     std::size_t compareEvery = 0;
 };

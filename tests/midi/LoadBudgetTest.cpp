@@ -47,7 +47,8 @@ Bytes tinyTracks() {
 TEST(LoadAllowanceTest, ASmallAllowanceHoldsOnlyTheLoadsOfItsThreadWhileItLives) {
     const Bytes file = tinyTracks();
     {
-        const ScopedLoadAllowance small({.beyondFile = 16 * 1024, .compareEvery = 1024});
+        const ScopedLoadAllowance small(
+            {.perFileByte = 10, .beyondFile = 16 * 1024, .compareEvery = 1024});
         const Outcome limited = load(file);
         EXPECT_EQ(limited.error, tooLargeText);
         EXPECT_EQ(limited.tracks, 0u);
