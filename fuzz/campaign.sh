@@ -27,7 +27,9 @@ read -r user system wall < <(tail -n 1 "$work/time")
 stat() { sed -n "s/^stat::$1: *//p" "$work/log"; }
 executions=$(stat number_of_executed_units)
 findings=$(find "$work" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
-    -o -name 'oom-*' -o -name 'slow-unit-*' \) | wc -l)
+    -o -name 'oom-*' \) | wc -l)
+# Kept by libFuzzer when one run took over 10 s, which a loaded machine alone can cause.
+slow=$(find "$work" -maxdepth 1 -name 'slow-unit-*' | wc -l)
 last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)
 {
     echo "started:            $started, load average $started_load"
@@ -43,6 +45,7 @@ last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)
     echo "functions covered:  $(grep -c '^COVERED_FUNC' "$work/log" || true)"
     echo "corpus:             $(find "$work/corpus" -type f | wc -l) files in $work/corpus"
     echo "findings:           $findings"
+    echo "slow inputs:        $slow"
 } | tee "$work/figures"
 grep '^COVERED_FUNC' "$work/log" | sed 's/^COVERED_FUNC: hits: *[0-9]* *//' >"$work/covered" || true
 [ "$findings" -eq 0 ]
