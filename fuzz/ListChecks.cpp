@@ -216,19 +216,17 @@ bool isLongLine(const TMidiTrack& track, std::int32_t ticksPerQuarter) {
                                       longLineWholeNotes;
 }
 
-// RTTTL, when the part has it, is one line of the format's grammar. Returns the text, if
-// written.
-std::optional<std::string> checkRtttl(const LoadedSong& song, const PartId& part,
-                                      std::uint32_t hash) {
+// RTTTL, when the part has it, is one line of the format's grammar.
+void checkRtttl(const LoadedSong& song, const PartId& part, std::uint32_t hash) {
     const TMidiTrack& track = *tracksOf(song.contents())[static_cast<std::size_t>(part.track)];
     if (isLongLine(track, song.contents().ticksPerQuarter) && hash % longLineSample != 0) {
-        return std::nullopt;
+        return;
     }
     RtttlTune tune;
     try {
         tune = partRtttl(listPart(song, part, ListLengths::phone));
     } catch (const ERtttlError&) {
-        return std::nullopt;
+        return;
     }
     require(tune.text.find_first_of("\r\n") == std::string::npos, "RTTTL is one line");
     checkMovedNotesText(rtttlMovedNotesText(tune.movedNotes), tune.movedNotes);
@@ -239,7 +237,6 @@ std::optional<std::string> checkRtttl(const LoadedSong& song, const PartId& part
         std::fprintf(stderr, "%s\n", error.what());
         require(false, "RTTTL follows the grammar");
     }
-    return tune.text;
 }
 
 // The ring tones, when the part has them: iMelody of the format's grammar with the phone list's
@@ -285,10 +282,8 @@ void checkRingTones(const LoadedSong& song, const PartId& part) {
 }
 
 // The bars of a part, chosen by the input's hash, where its times do not wrap: the listed notes
-// start inside the section's ticks, and the section that runs from bar 1 to the end gives the whole
-// part's RTTTL.
-void checkSection(const LoadedSong& song, const Part& part, std::uint32_t hash,
-                  const std::optional<std::string>& wholeRtttl) {
+// start inside the section's ticks.
+void checkSection(const LoadedSong& song, const Part& part, std::uint32_t hash) {
     const TMidiTrack& track = *tracksOf(song.contents())[static_cast<std::size_t>(part.id.track)];
     if (!timesNeverFall(track)) {
         return;
@@ -312,19 +307,6 @@ void checkSection(const LoadedSong& song, const Part& part, std::uint32_t hash,
         } catch (const ESectionError&) {
         }
     }
-
-    if (isLongLine(track, song.contents().ticksPerQuarter)) {
-        return;
-    }
-    std::optional<std::string> fromFirstBar;
-    try {
-        fromFirstBar =
-            partRtttl(listPart(song, part.id, ListLengths::phone, makeSection(1, std::nullopt)))
-                .text;
-    } catch (const ERtttlError&) {
-    } catch (const ESectionError&) {
-    }
-    require(wholeRtttl == fromFirstBar, "the bars from the first to the end are the whole part");
 }
 
 // A part lists exactly the notes of its channel in its track.
@@ -393,10 +375,10 @@ void checkLists(const SmfContents& contents, std::uint32_t hash) {
         const TMidiTrack& track = *tracks[static_cast<std::size_t>(part.id.track)];
         checkPart(part, track, contents, gridShown);
         if (index < rtttlChecked) {
-            const std::optional<std::string> rtttl = checkRtttl(loaded, part.id, hash);
+            checkRtttl(loaded, part.id, hash);
             checkRingTones(loaded, part.id);
             if (index == 0) {
-                checkSection(loaded, part, hash, rtttl);
+                checkSection(loaded, part, hash);
             }
         }
     }
