@@ -67,10 +67,7 @@ template <typename Read> Outcome outcomeOf(Read read) {
     return outcome;
 }
 
-void requireSame(const Outcome& file, const Outcome& memory) {
-    require(file.error == memory.error, "the file path fails as the bytes do");
-    const SmfContents& a = file.contents;
-    const SmfContents& b = memory.contents;
+void requireSame(const SmfContents& a, const SmfContents& b) {
     require(a.format == b.format && a.numberOfTracks == b.numberOfTracks &&
                 a.ticksPerQuarter == b.ticksPerQuarter && a.bpm == b.bpm &&
                 a.microsPerTick == b.microsPerTick,
@@ -93,11 +90,20 @@ void requireSame(const Outcome& file, const Outcome& memory) {
     }
 }
 
+void requireSame(const Outcome& file, const SmfContents& contents, const std::string& error) {
+    require(file.error == error, "the file path fails as the bytes do");
+    requireSame(file.contents, contents);
+}
+
+void compareWithFile(ScratchFile& scratch, std::span<const std::uint8_t> bytes,
+                     const SmfContents& contents, const std::string& error) {
+    const std::string& path = scratch.write(bytes);
+    requireSame(outcomeOf([&](SmfContents& c) { readSmfFile(path, c); }), contents, error);
+}
+
 void compareBothWays(ScratchFile& scratch, std::span<const std::uint8_t> bytes) {
     const Outcome memory = outcomeOf([&](SmfContents& c) { decodeSmfBytes(bytes, c); });
-    const std::string& path = scratch.write(bytes);
-    const Outcome file = outcomeOf([&](SmfContents& c) { readSmfFile(path, c); });
-    requireSame(file, memory);
+    compareWithFile(scratch, bytes, memory.contents, memory.error);
 }
 
 void appendChunk(Bytes& out, const char* id, std::uint32_t length) {
@@ -136,11 +142,16 @@ Bytes inLargeTracks(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
-void checkFilePath(std::span<const std::uint8_t> bytes) {
+void checkFilePath(std::span<const std::uint8_t> bytes, std::uint32_t hash,
+                   const SmfContents& contents, const std::string& error) {
+    // Writing the file costs more than all other checks together, and the larger files ten
+    // times that: a sample of one input in 8, and of one in 64, keeps the run fast.
+    if (hash % 8 != 0) {
+        return;
+    }
     static ScratchFile scratch;
-    compareBothWays(scratch, bytes);
-    // The larger files take most of a run's time: every fourth length is enough.
-    if (bytes.size() % 4 == 0) {
+    compareWithFile(scratch, bytes, contents, error);
+    if (hash % 64 == 0) {
         compareBothWays(scratch, behindUnknownChunk(bytes));
         compareBothWays(scratch, inLargeTracks(bytes));
     }

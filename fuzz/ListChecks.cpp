@@ -18,6 +18,7 @@
 #include "notelist/PhoneLengths.h"
 #include "notelist/RingTones.h"
 #include "notelist/Rtttl.h"
+#include "notelist/Sections.h"
 #include "notelist/TextExport.h"
 #include "platform/vcl/StringGrid.h"
 #include "tests/notelist/IMelodyReader.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -74,44 +76,63 @@ bool timesNeverFall(const TMidiTrack& track) {
     return true;
 }
 
-// One list in the grid: its rows, its numbering, its limit and its start ticks; and its text
-// export, a line of CR LF for each row and the heading. Returns the tones of its entries.
-std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPerQuarter,
-                                   ListLengths lengths, ChannelFilter channel) {
-    const NoteList list = listNotes(track, SongTiming(ticksPerQuarter), lengths, channel);
+// The names of MIDI's keys 0 to 127: a tone moved by octaves must stay one of them.
+const std::set<std::string>& keyNames() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> found;
+        for (int key = 0; key <= 127; ++key) {
+            found.insert(NoteName(key));
+        }
+        return found;
+    }();
+    return names;
+}
+
+// Playback follows the entry whose start lies last before the position: just after each
+// entry's start, that entry or a later one of the same start, and none that starts later.
+void checkSoundingEntry(const NoteList& list) {
+    const auto& entries = list.entries;
+    if (entries.empty()) {
+        require(soundingEntry(list, 0) == 0, "an empty list follows no entry");
+        return;
+    }
+    require(soundingEntry(list, entries.front().startTick) == 1,
+            "the first entry sounds while none has begun");
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const std::int64_t position = entries[index].startTick + 1;
+        const int sounding = soundingEntry(list, position);
+        require(sounding >= static_cast<int>(index) + 1 &&
+                    sounding <= static_cast<int>(entries.size()),
+                "an entry sounds once it has begun");
+        require(entries[static_cast<std::size_t>(sounding) - 1].startTick < position &&
+                    (static_cast<std::size_t>(sounding) == entries.size() ||
+                     entries[static_cast<std::size_t>(sounding)].startTick >= position),
+                "no entry that starts later sounds");
+    }
+}
+
+// The grid and the text export write the rows `noteListRows` gives every list: the first list
+// of an input shows them as well as all the others would, at a fraction of the time.
+void checkGridAndExport(const NoteList& list, const std::vector<NoteListRow>& rows) {
     vcl::TStringGrid grid;
     prepareNoteGrid(grid);
     writeNoteRows(grid, list);
-    std::vector<std::int64_t> startTicks;
-    for (const ListEntry& entry : list.entries) {
-        startTicks.push_back(entry.startTick);
-    }
-
-    const int entries = static_cast<int>(startTicks.size());
+    const int entries = static_cast<int>(list.entries.size());
     require(grid.RowCount() >= noteGridRows, "the list keeps at least 16 rows");
-    require(entries <= maxEntries, "the list holds at most 999 entries");
     require(grid.RowCount() == std::max(noteGridRows, entries + 1),
             "the list has a row for each entry");
-    require(list.cut == (entries == maxEntries), "the list is cut exactly when it is full");
     require(grid.cell(0, 0) == "Nr.", "the header stays");
-    std::vector<std::string> tones;
     for (int row = 1; row < grid.RowCount(); ++row) {
-        if (row > entries) {
+        const auto index = static_cast<std::size_t>(row - 1);
+        if (index >= rows.size()) {
             require(grid.cell(0, row).empty() && grid.cell(1, row).empty() &&
                         grid.cell(2, row).empty(),
                     "the rows after the list are empty");
             continue;
         }
-        require(grid.cell(0, row) == entryNumberText(row), "entries are numbered from 1");
-        require(!grid.cell(1, row).empty(), "an entry has a tone or a pause");
-        tones.push_back(grid.cell(1, row));
-        if (lengths == ListLengths::phone && ticksPerQuarter > 0) {
-            require(phoneLengthTexts().contains(grid.cell(2, row)),
-                    "every phone length is one the phone offers");
-        }
-    }
-    if (timesNeverFall(track)) {
-        require(std::is_sorted(startTicks.begin(), startTicks.end()), "start ticks never fall");
+        require(grid.cell(0, row) == rows[index].number && grid.cell(1, row) == rows[index].tone &&
+                    grid.cell(2, row) == rows[index].length,
+                "the grid shows the list's rows");
     }
 
     std::ostringstream text;
@@ -126,11 +147,81 @@ std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPe
     require(!exported.empty() && exported.back() == '\n', "the export ends with a line end");
     require(lines == 7 + static_cast<std::size_t>(grid.RowCount() - 1),
             "the export has the heading and a line for each row");
+}
+
+// One list: its rows, its numbering, its limit and its start ticks; for the first list of an
+// input, its grid and its text export too. Returns the tones of its entries.
+std::vector<std::string> checkList(const TMidiTrack& track, std::int32_t ticksPerQuarter,
+                                   ListLengths lengths, ChannelFilter channel, bool& gridShown) {
+    const NoteList list = listNotes(track, SongTiming(ticksPerQuarter), lengths, channel);
+    const std::vector<NoteListRow> rows = noteListRows(list);
+    const int entries = static_cast<int>(list.entries.size());
+    require(entries <= maxEntries, "the list holds at most 999 entries");
+    require(list.cut == (entries == maxEntries), "the list is cut exactly when it is full");
+    require(static_cast<int>(rows.size()) == std::max(noteGridRows - 1, entries),
+            "the list has a row for each entry and at least 15");
+    std::vector<std::string> tones;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (static_cast<int>(row) >= entries) {
+            require(rows[row].number.empty() && rows[row].tone.empty() && rows[row].length.empty(),
+                    "the rows after the list are empty");
+            continue;
+        }
+        require(rows[row].number == entryNumberText(static_cast<int>(row) + 1),
+                "entries are numbered from 1");
+        require(!rows[row].tone.empty(), "an entry has a tone or a pause");
+        tones.push_back(rows[row].tone);
+        if (lengths == ListLengths::phone && ticksPerQuarter > 0) {
+            require(phoneLengthTexts().contains(rows[row].length),
+                    "every phone length is one the phone offers");
+        }
+    }
+    for (const std::string& tone : tones) {
+        require(tone == "p" || keyNames().contains(tone), "every tone is one of MIDI's keys");
+    }
+    if (timesNeverFall(track)) {
+        require(std::is_sorted(list.entries.begin(), list.entries.end(),
+                               [](const ListEntry& a, const ListEntry& b) {
+                                   return a.startTick < b.startTick;
+                               }),
+                "start ticks never fall");
+        checkSoundingEntry(list);
+    }
+    if (!gridShown) {
+        gridShown = true;
+        checkGridAndExport(list, rows);
+    }
     return tones;
 }
 
+// The user is told how many notes were moved, and nothing when none was.
+void checkMovedNotesText(const std::string& text, int movedNotes) {
+    require(movedNotes >= 0, "a count of moved notes is never negative");
+    if (movedNotes == 0) {
+        return;
+    }
+    require(text.starts_with(std::to_string(movedNotes) + (movedNotes == 1 ? " note " : " notes ")),
+            "the moved notes' text counts them");
+}
+
+// A few bytes can ask for a line of 100 000 pauses, which takes RTTTL a hundred times as long
+// as a tune: such lines are written for a sample of inputs only, so that the limit is still
+// reached.
+constexpr std::int64_t longLineWholeNotes = 2000;
+constexpr std::uint32_t longLineSample = 32;
+
+bool isLongLine(const TMidiTrack& track, std::int32_t ticksPerQuarter) {
+    return ticksPerQuarter > 0 && static_cast<std::uint32_t>(track.totalTicks()) /
+                                          (4 * static_cast<std::int64_t>(ticksPerQuarter)) >
+                                      longLineWholeNotes;
+}
+
 // RTTTL, when the part has it, is one line of the format's grammar.
-void checkRtttl(const LoadedSong& song, const PartId& part) {
+void checkRtttl(const LoadedSong& song, const PartId& part, std::uint32_t hash) {
+    const TMidiTrack& track = *tracksOf(song.contents())[static_cast<std::size_t>(part.track)];
+    if (isLongLine(track, song.contents().ticksPerQuarter) && hash % longLineSample != 0) {
+        return;
+    }
     RtttlTune tune;
     try {
         tune = partRtttl(listPart(song, part, ListLengths::phone));
@@ -138,6 +229,7 @@ void checkRtttl(const LoadedSong& song, const PartId& part) {
         return;
     }
     require(tune.text.find_first_of("\r\n") == std::string::npos, "RTTTL is one line");
+    checkMovedNotesText(rtttlMovedNotesText(tune.movedNotes), tune.movedNotes);
     try {
         const test::RtttlRead read = test::readRtttl(tune.text);
         require(!read.entries.empty(), "RTTTL holds the tune's entries");
@@ -159,6 +251,8 @@ void checkRingTones(const LoadedSong& song, const PartId& part) {
     } catch (const ERingToneError&) {
         return;
     }
+    checkMovedNotesText(iMelodyMovedNotesText(text.movedNotes), text.movedNotes);
+    checkMovedNotesText(midiRingToneMovedNotesText(midi.movedNotes), midi.movedNotes);
     try {
         require(test::readIMelody(text.contents).notes.size() == listed.list().entries.size(),
                 "iMelody holds the phone list's entries");
@@ -187,8 +281,37 @@ void checkRingTones(const LoadedSong& song, const PartId& part) {
     }
 }
 
+// The bars of a part, chosen by the input's hash, where its times do not wrap: the listed notes
+// start inside the section's ticks.
+void checkSection(const LoadedSong& song, const Part& part, std::uint32_t hash) {
+    const TMidiTrack& track = *tracksOf(song.contents())[static_cast<std::size_t>(part.id.track)];
+    if (!timesNeverFall(track)) {
+        return;
+    }
+    const auto fromBar = static_cast<std::int32_t>(1 + (hash >> 8) % 6);
+    const std::optional<std::int32_t> toBar =
+        (hash >> 11) % 4 == 0
+            ? std::nullopt
+            : std::optional(fromBar + static_cast<std::int32_t>((hash >> 13) % 4));
+    const Section section = makeSection(fromBar, toBar);
+    const TickRange range = song.barLines().rangeOf(section);
+    require(range.start == song.barLines().startOf(fromBar) && range.start <= range.end,
+            "a section's ticks begin at its first bar");
+    for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
+        try {
+            const ListedPart listed = listPart(song, part.id, lengths, section);
+            require(listed.start() == range.start, "a section's list counts from its first bar");
+            for (const ListEntry& entry : listed.list().entries) {
+                require(entry.startTick >= range.start, "a section lists no entry before it");
+            }
+        } catch (const ESectionError&) {
+        }
+    }
+}
+
 // A part lists exactly the notes of its channel in its track.
-void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& contents) {
+void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& contents,
+               bool& gridShown) {
     require(part.id.channel && *part.id.channel >= 1 && *part.id.channel <= status::channelCount,
             "a part has a channel of 1 to 16");
     const int channel = *part.id.channel;
@@ -204,7 +327,7 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
                 "a part's notes lie in its range");
     }
     const std::vector<std::string> tones =
-        checkList(track, contents.ticksPerQuarter, ListLengths::standard, channel);
+        checkList(track, contents.ticksPerQuarter, ListLengths::standard, channel, gridShown);
     std::vector<std::string> listed;
     std::copy_if(tones.begin(), tones.end(), std::back_inserter(listed),
                  [](const std::string& tone) { return tone != "p"; });
@@ -215,20 +338,31 @@ void checkPart(const Part& part, const TMidiTrack& track, const SmfContents& con
         require(listed[i] == NoteName(notes[i]->data1),
                 "a part's list holds its channel's notes in order");
     }
-    checkList(track, contents.ticksPerQuarter, ListLengths::phone, channel);
+    checkList(track, contents.ticksPerQuarter, ListLengths::phone, channel, gridShown);
 }
 
 } // namespace
 
-void checkLists(const SmfContents& contents) {
-    const LoadedSong loaded("fuzz.mid", contents);
+void checkLists(const SmfContents& contents, std::uint32_t hash) {
     const std::vector<const TMidiTrack*> tracks = tracksOf(contents);
+    // Named after the first track, so that the tune names take the file's own bytes.
+    const std::string path = (tracks.empty() ? std::string() : tracks[0]->titleText()) + ".mid";
+    const std::string name = rtttlName(path);
+    require(!name.empty() && name.size() <= 10 &&
+                std::all_of(name.begin(), name.end(),
+                            [](char c) {
+                                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                                       (c >= 'A' && c <= 'Z');
+                            }),
+            "a tune's name is 1 to 10 ASCII letters and digits");
+    const LoadedSong loaded(path, contents);
+    bool gridShown = false;
     for (std::size_t index = 0; index < std::min(tracks.size(), checkedTracks); ++index) {
         for (const ListLengths lengths : {ListLengths::standard, ListLengths::phone}) {
-            checkList(*tracks[index], contents.ticksPerQuarter, lengths, std::nullopt);
+            checkList(*tracks[index], contents.ticksPerQuarter, lengths, std::nullopt, gridShown);
         }
         if (index < rtttlChecked) {
-            checkRtttl(loaded, {static_cast<std::int32_t>(index), std::nullopt});
+            checkRtttl(loaded, {static_cast<std::int32_t>(index), std::nullopt}, hash);
         }
     }
 
@@ -239,10 +373,13 @@ void checkLists(const SmfContents& contents) {
         require(part.id.track >= 0 && static_cast<std::size_t>(part.id.track) < tracks.size(),
                 "a part lies in a track of the file");
         const TMidiTrack& track = *tracks[static_cast<std::size_t>(part.id.track)];
-        checkPart(part, track, contents);
+        checkPart(part, track, contents, gridShown);
         if (index < rtttlChecked) {
-            checkRtttl(loaded, part.id);
+            checkRtttl(loaded, part.id, hash);
             checkRingTones(loaded, part.id);
+            if (index == 0) {
+                checkSection(loaded, part, hash);
+            }
         }
     }
     require(song.scores.size() == parts.size(), "every part has a score");

@@ -189,6 +189,13 @@ void divisionsAndTempos() {
                                      .header(0, 1, 96)
                                      .track(TrackBody().tempo(0, 250000))
                                      .bytes());
+    // A later header's division stretches the tempo's ticks past what a Set Tempo event holds.
+    write("tempo-stretched-by-later-header",
+          SmfBuilder()
+              .header(0, 1, 96)
+              .track(TrackBody().tempo(0, 500000).noteOn(0, 0, 60).noteOff(0x7FFF, 0, 60))
+              .header(0, 1, 0x7FFF)
+              .bytes());
 }
 
 void pairing() {

@@ -7,6 +7,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ListChecks.h"
 #include "midi/ChunkSource.h"
+#include "midi/LoadBudget.h"
 #include "midi/SmfReader.h"
 #include "midi/StatusBytes.h"
 #include "platform/vcl/Exceptions.h"
@@ -53,6 +54,32 @@ void checkTrack(const TMidiTrack& track) {
     require(track.EventAt(track.EventCount()) == nullptr, "EventAt(EventCount) is null");
 }
 
+// With a small allowance, inputs of a few kilobytes reach the error of a file too large to load:
+// the load then ends in that error with no track kept, or as it ends with the standard one.
+void checkSmallAllowance(std::span<const std::uint8_t> bytes, const SmfContents& contents,
+                         const std::string& error) {
+    const ringscribe::ScopedLoadAllowance small(
+        {.perFileByte = 1, .beyondFile = 8 * 1024, .compareEvery = 256});
+    SmfContents limited;
+    std::string limitedError;
+    try {
+        ringscribe::decodeSmfBytes(bytes, limited);
+    } catch (const vcl::EInOutError& failure) {
+        limitedError = failure.message();
+    }
+    if (limitedError == ringscribe::tooLargeText) {
+        require(limited.tracks.empty(), "a load too large keeps no track");
+        return;
+    }
+    require(limitedError == error, "a load within its allowance fails as before");
+    require(limited.tracks.size() == contents.tracks.size(),
+            "a load within its allowance keeps the tracks it kept before");
+    for (std::size_t t = 0; t < limited.tracks.size(); ++t) {
+        require(limited.tracks[t]->EventCount() == contents.tracks[t]->EventCount(),
+                "a load within its allowance keeps the events it kept before");
+    }
+}
+
 bool isReaderError(const std::string& message) {
     return message == ringscribe::readBeyondEndText || message == ringscribe::notMidiFileText ||
            message == ringscribe::noTrackText;
@@ -63,14 +90,15 @@ bool isReaderError(const std::string& message) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     SmfContents contents;
-    bool loaded = false;
+    std::string error;
     try {
         ringscribe::decodeSmfBytes(bytes, contents);
-        loaded = true;
-    } catch (const vcl::EInOutError& error) {
+    } catch (const vcl::EInOutError& failure) {
         // The tracks read before the error stay and are converted below.
-        require(isReaderError(error.message()), "bytes fail only with the reader's errors");
+        error = failure.message();
+        require(isReaderError(error), "bytes fail only with the reader's errors");
     }
+    const bool loaded = error.empty();
     for (const auto& track : contents.tracks) {
         checkTrack(*track);
     }
@@ -81,7 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(contents.bpm > 0 && contents.microsPerTick > 0,
                 "a loaded file leaves a positive tempo");
     }
-    ringscribe::fuzz::checkLists(contents);
-    ringscribe::fuzz::checkFilePath(bytes);
+    const std::uint32_t hash = ringscribe::fuzz::hashOf(bytes);
+    ringscribe::fuzz::checkFilePath(bytes, hash, contents, error);
+    // Another eighth of the inputs than the file path's.
+    if (hash % 8 == 1) {
+        checkSmallAllowance(bytes, contents, error);
+    }
+    ringscribe::fuzz::checkLists(contents, hash);
     return 0;
 }

@@ -13,7 +13,6 @@ mkdir -p "$work/corpus"
 
 options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/")
 "$harness" "${options[@]}" "$seeds"/*.mid
-# Inputs up to 4 KB keep the rate near ten thousand runs a second; the larger seeds were run
-# in full above.
+# Inputs up to 4 KB keep each run to a few milliseconds; the larger seeds were run in full above.
 "$harness" "${options[@]}" -max_len=4096 -dict="$dict" -max_total_time="$seconds" \
     -print_final_stats=1 "$work/corpus" "$seeds"

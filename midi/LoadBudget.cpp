@@ -22,10 +22,11 @@ namespace ringscribe {
 namespace {
 
 constexpr std::uint64_t megabyte = std::uint64_t{1} << 20;
-constexpr std::uint64_t bytesPerFileByte = 10;
 // Of the 32 MB a load may take beyond ten times the file, 6 MB are kept back for what the
 // converter holds besides the load (under 2 MB), and for what is made between two comparisons.
-constexpr std::uint64_t allowedBeyond = 26 * megabyte;
+constexpr LoadAllowance standardAllowance{10, 26 * megabyte, megabyte};
+
+thread_local LoadAllowance allowance = standardAllowance;
 
 } // namespace
 
@@ -40,7 +41,9 @@ std::uint64_t allocatedBytes() {
 }
 
 LoadBudget::LoadBudget(std::uint64_t fileSize)
-    : startAllocated_(allocatedBytes()), allowed_(bytesPerFileByte * fileSize + allowedBeyond) {}
+    : startAllocated_(allocatedBytes()),
+      allowed_(allowance.perFileByte * fileSize + allowance.beyondFile),
+      compareEvery_(allowance.compareEvery) {}
 
 void LoadBudget::compare() {
     counted_ = 0;
@@ -48,6 +51,14 @@ void LoadBudget::compare() {
     if (allocated > startAllocated_ && allocated - startAllocated_ > allowed_) {
         throw ETooLargeToLoad();
     }
+}
+
+ScopedLoadAllowance::ScopedLoadAllowance(const LoadAllowance& given) : before_(allowance) {
+    allowance = given;
+}
+
+ScopedLoadAllowance::~ScopedLoadAllowance() {
+    allowance = before_;
 }
 
 } // namespace ringscribe

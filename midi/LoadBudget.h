@@ -24,22 +24,44 @@ class LoadBudget {
 public:
     explicit LoadBudget(std::uint64_t fileSize);
 
-    // Counts about `bytes` more made for the load; compares once a megabyte has been counted.
+    // Counts about `bytes` more made for the load; compares once the allowance's compareEvery
+    // (a megabyte as standard) has been counted.
     void charge(std::size_t bytes) {
         counted_ += bytes;
-        if (counted_ >= compareEvery) {
+        if (counted_ >= compareEvery_) {
             compare();
         }
     }
 
 private:
-    static constexpr std::size_t compareEvery = std::size_t{1} << 20;
-
     void compare();
 
     std::uint64_t startAllocated_;
     std::uint64_t allowed_;
+    std::size_t compareEvery_;
     std::size_t counted_ = 0;
+};
+
+// What a load may take: so many times its file's size and so much more; and how much it counts
+// between two comparisons.
+struct LoadAllowance {
+    std::uint64_t perFileByte = 0;
+    std::uint64_t beyondFile = 0;
+    std::size_t compareEvery = 0;
+};
+
+// Gives the loads begun on this thread while it lives `allowance` in place of the standard one.
+// The fuzz harness takes a small one, so that files of a few kilobytes reach the error of a
+// file too large to load.
+class ScopedLoadAllowance {
+public:
+    explicit ScopedLoadAllowance(const LoadAllowance& allowance);
+    ~ScopedLoadAllowance();
+    ScopedLoadAllowance(const ScopedLoadAllowance&) = delete;
+    ScopedLoadAllowance& operator=(const ScopedLoadAllowance&) = delete;
+
+private:
+    LoadAllowance before_;
 };
 
 // The bytes the process has allocated and not freed.

@@ -68,7 +68,7 @@ void SmfTrackWriter::meta(std::int64_t tick, std::uint8_t type, std::string_view
 }
 
 void SmfTrackWriter::tempo(std::int64_t tick, std::int64_t microsPerQuarter) {
-    if (microsPerQuarter < 1 || microsPerQuarter > 0xFFFFFF) {
+    if (microsPerQuarter < 1 || microsPerQuarter > slowestSetTempo) {
         throw std::invalid_argument("a Set Tempo event cannot hold " +
                                     std::to_string(microsPerQuarter));
     }

@@ -12,6 +12,8 @@ namespace ringscribe {
 // Meta event types the writer's callers write.
 constexpr std::uint8_t metaTrackName = 0x03;
 constexpr std::uint8_t metaSetTempo = 0x51;
+// The slowest tempo a Set Tempo event's three bytes hold, in microseconds a quarter note.
+constexpr std::int64_t slowestSetTempo = 0xFFFFFF;
 
 // Collects the events of one track, each at its tick (never before the one written before), and
 // gives them as a track chunk. Bytes are held in a std::string.
@@ -23,7 +25,7 @@ public:
                         std::uint8_t data2 = 0);
     // A meta event of `type` with its payload.
     void meta(std::int64_t tick, std::uint8_t type, std::string_view payload);
-    // A Set Tempo event: `microsPerQuarter` (1 to 2^24 - 1) as its three bytes.
+    // A Set Tempo event: `microsPerQuarter` (1 to slowestSetTempo) as its three bytes.
     void tempo(std::int64_t tick, std::int64_t microsPerQuarter);
 
     // "MTrk", its length and the events, ended by End of Track at `endTick` or at the last

@@ -2,6 +2,7 @@
 #include "notelist/RingTones.h"
 
 #include "midi/PartTrack.h"
+#include "midi/SmfWriter.h"
 #include "midi/StatusBytes.h"
 #include "midi/Tempo.h"
 #include "notelist/FileNames.h"
@@ -56,9 +57,15 @@ std::uint8_t programOfPart(const ListedPart& listed) {
     return 0;
 }
 
+// The line's tempo as the MIDI ring tone's one Set Tempo event holds it: a damaged file can
+// give a line slower than the event's 3.6 beats a minute, which plays as slow as that instead.
+std::int64_t midiMicrosPerQuarter(const PhoneLine& line) {
+    return std::clamp<std::int64_t>(line.microsPerQuarter, 1, slowestSetTempo);
+}
+
 RingToneSong ringToneSongOf(const PhoneLine& line, std::uint8_t program) {
     // The line holds a note, so there is a song.
-    return *ringToneSong(line.list, line.microsPerQuarter, program);
+    return *ringToneSong(line.list, midiMicrosPerQuarter(line), program);
 }
 
 std::string movedNotesText(int movedNotes, const std::string& range) {
@@ -82,7 +89,7 @@ RingTone<std::string> partMidiRingTone(const ListedPart& listed, RingToneProgram
     const std::uint8_t chosen =
         program == RingToneProgram::part ? programOfPart(listed) : squareLeadProgram;
     const RingToneSong tone = ringToneSongOf(line, chosen);
-    return {midiRingToneFile(tone, line.microsPerQuarter, baseNameOf(listed.song().path())),
+    return {midiRingToneFile(tone, midiMicrosPerQuarter(line), baseNameOf(listed.song().path())),
             tone.movedNotes, line.list.cut};
 }
 

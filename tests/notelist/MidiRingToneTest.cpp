@@ -2,12 +2,14 @@
 // read back by our own reader into the phone list's line.
 #include "notelist/MidiRingTone.h"
 
+#include "midi/SmfWriter.h"
 #include "midi/StatusBytes.h"
 #include "notelist/Parts.h"
 #include "notelist/RingTones.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/notelist/SongCorpus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -139,8 +141,10 @@ TEST(MidiRingToneOfParts, EveryPartOfTheCorporaReadsBackAsThePhoneList) {
             }
         }
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(std::llround(readBack.tempoChanges.at(0).microsPerTick * 96),
-                  listMicrosPerQuarter(list, listed.timing(), listed.start()));
+        // A broken file's list can be slower than a Set Tempo event holds: the slowest it holds.
+        EXPECT_EQ(
+            std::llround(readBack.tempoChanges.at(0).microsPerTick * 96),
+            std::min(listMicrosPerQuarter(list, listed.timing(), listed.start()), slowestSetTempo));
     });
     RecordProperty("parts", parts);
     RecordProperty("written", written);

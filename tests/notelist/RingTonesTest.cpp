@@ -92,5 +92,35 @@ TEST(RingTonesRefuse, SoundOfTicksWithoutTime) {
     EXPECT_GT(partAudioScore(listed, AudioOf::list).contents.lengthMicros, 0);
 }
 
+// A header after the tracks gives them a new division but leaves their tempo's tick length: the
+// list's tempo comes out far slower than a Set Tempo event holds. The MIDI ring tone and the
+// list's sound are made at the slowest tempo the event holds instead of failing.
+TEST(RingTonesTempo, ASlowerTempoThanMidiHoldsIsWrittenAsTheSlowestItHolds) {
+    const SmfBuilder file = SmfBuilder()
+                                .header(0, 1, 96)
+                                .track(TrackBody()
+                                           .tempo(0, 500000)
+                                           .noteOn(0, 0, 60)
+                                           .noteOff(0x7FFF, 0, 60)
+                                           .noteOn(0, 0, 62)
+                                           .noteOff(0x7FFF, 0, 62))
+                                .header(0, 1, 0x7FFF);
+    const SmfContents contents = read(file);
+    const LoadedSong song("tune.mid", contents);
+    const ListedPart listed = listPart(song, {0, 1}, ListLengths::phone);
+    constexpr std::int64_t slowestMicrosPerQuarter = 0xFFFFFF;
+
+    const RingTone<std::string> tone = partMidiRingTone(listed);
+    SmfContents written;
+    decodeSmfBytes(std::span(reinterpret_cast<const std::uint8_t*>(tone.contents.data()),
+                             tone.contents.size()),
+                   written);
+    ASSERT_EQ(written.tempoChanges.size(), 1u);
+    EXPECT_NEAR(written.microsPerTick * written.ticksPerQuarter, slowestMicrosPerQuarter, 1.0);
+    // The list's sound plays the two quarter notes at that tempo too.
+    EXPECT_NEAR(static_cast<double>(partAudioScore(listed, AudioOf::list).contents.lengthMicros),
+                2.0 * slowestMicrosPerQuarter, 0.01 * slowestMicrosPerQuarter);
+}
+
 } // namespace
 } // namespace ringscribe
