@@ -54,18 +54,24 @@ void reportMovedNotes(const RtttlTune& tune) {
     }
 }
 
-// The status bar's text: the file's name and, for one channel of a track, the part, and the
-// section listed: "song.mid - track 3, channel 2, bars 17-32".
-std::string statusText(const ListedPart& listed) {
+// The status bar's text: the file's name and, for one channel of a track, the part, the
+// section listed, and whether the file's end was damaged: "song.mid - track 3, channel 2, bars
+// 17-32, end of file damaged".
+std::string statusText(const ListedPart& listed, bool damagedEnd) {
     std::string text = fileNameOf(listed.song().path());
     const PartId& part = listed.part();
-    const bool namesPart = part.channel.has_value();
-    if (namesPart) {
-        text +=
-            " - track " + std::to_string(part.track) + ", channel " + std::to_string(*part.channel);
+    std::string separator = " - ";
+    if (part.channel) {
+        text += separator + "track " + std::to_string(part.track) + ", channel " +
+                std::to_string(*part.channel);
+        separator = ", ";
     }
     if (listed.section()) {
-        text += (namesPart ? ", " : " - ") + sectionText(*listed.section());
+        text += separator + sectionText(*listed.section());
+        separator = ", ";
+    }
+    if (damagedEnd) {
+        text += separator + "end of file damaged";
     }
     return text;
 }
@@ -202,7 +208,7 @@ void TForm1::ConvertTrack(const PartId& part, ListLengths lengths,
         LastNoteTime = *listed_->list().lastNoteTime;
     }
     PhoneLengths1->setChecked(lengths == ListLengths::phone);
-    StatusBar1->setSimpleText(statusText(*listed_));
+    StatusBar1->setSimpleText(statusText(*listed_, damagedEnd_));
     applyState();
     if (listed_->list().cut) {
         vcl::modalUi().showInformation(noteListLimitText());
@@ -274,8 +280,16 @@ void TForm1::loadMidiFile(const std::string& path) {
     listed_.reset();
     song_.reset();
     FileLoaded = false;
+    damagedEnd_ = false;
     applyState();
-    MidiFile1->LoadFile();
+    try {
+        MidiFile1->LoadFile();
+    } catch (const EDamagedEnd& error) {
+        // Every track the header declares was read whole: the damage is shown as a failed load
+        // shows its error, and the song goes on as a file that loaded.
+        vcl::handleException(error);
+        damagedEnd_ = true;
+    }
     song_.emplace(path, MidiFile1->Contents());
     const std::optional<PartId> opening = openingPart(*song_);
     if (opening && leavesNoChoice(*song_, *opening)) {
