@@ -186,14 +186,25 @@ bool TForm1::loadedOrSay() const {
 
 void TForm1::ConvertTrack(const PartId& part, ListLengths lengths,
                           const std::optional<Section>& section) {
-    ListedPart listed = listPart(*song_, part, lengths, section);
-    // A part with notes whose list would be empty is refused; a track without any note still
-    // lists as the empty list it is.
-    if (listed.list().entries.empty() && listed.list().lastNoteTime) {
-        // The check a toggle of the lengths moved goes back to the list on view.
+    // Where no list replaces the one on view, the check a toggle of the lengths moved goes back
+    // to it.
+    const auto keepCheck = [this] {
         if (listed_) {
             PhoneLengths1->setChecked(listed_->lengths() == ListLengths::phone);
         }
+    };
+    std::optional<ListedPart> made;
+    try {
+        made.emplace(listPart(*song_, part, lengths, section));
+    } catch (...) {
+        keepCheck();
+        throw;
+    }
+    ListedPart& listed = *made;
+    // A part with notes whose list would be empty is refused; a track without any note still
+    // lists as the empty list it is.
+    if (listed.list().entries.empty() && listed.list().lastNoteTime) {
+        keepCheck();
         vcl::modalUi().showInformation(partWithoutNotesText);
         return;
     }

@@ -109,8 +109,8 @@ public:
     // A list cut at its limit says so in a message box. A section without notes throws
     // ESectionError and leaves the list as it was. A part with notes whose list would be empty (a
     // karaoke file's cue notes of one tick have no room on the phone's grid) says "The part holds
-    // no notes." and leaves the list, its lengths and the state as they were. ClearGrid empties the
-    // grid.
+    // no notes." and leaves the list, its lengths and the state as they were, as does an error of
+    // the conversion (memory running out), which is thrown. ClearGrid empties the grid.
     void ConvertTrack(const PartId& part, ListLengths lengths,
                       const std::optional<Section>& section = std::nullopt);
     void ClearGrid();
