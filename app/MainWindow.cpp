@@ -54,18 +54,24 @@ void reportMovedNotes(const RtttlTune& tune) {
     }
 }
 
-// The status bar's text: the file's name and, for one channel of a track, the part, and the
-// section listed: "song.mid - track 3, channel 2, bars 17-32".
-std::string statusText(const ListedPart& listed) {
+// The status bar's text: the file's name and, for one channel of a track, the part, the
+// section listed, and whether the file's end was damaged: "song.mid - track 3, channel 2, bars
+// 17-32, end of file damaged".
+std::string statusText(const ListedPart& listed, bool damagedEnd) {
     std::string text = fileNameOf(listed.song().path());
     const PartId& part = listed.part();
-    const bool namesPart = part.channel.has_value();
-    if (namesPart) {
-        text +=
-            " - track " + std::to_string(part.track) + ", channel " + std::to_string(*part.channel);
+    std::string separator = " - ";
+    if (part.channel) {
+        text += separator + "track " + std::to_string(part.track) + ", channel " +
+                std::to_string(*part.channel);
+        separator = ", ";
     }
     if (listed.section()) {
-        text += (namesPart ? ", " : " - ") + sectionText(*listed.section());
+        text += separator + sectionText(*listed.section());
+        separator = ", ";
+    }
+    if (damagedEnd) {
+        text += separator + "end of file damaged";
     }
     return text;
 }
@@ -180,14 +186,25 @@ bool TForm1::loadedOrSay() const {
 
 void TForm1::ConvertTrack(const PartId& part, ListLengths lengths,
                           const std::optional<Section>& section) {
-    ListedPart listed = listPart(*song_, part, lengths, section);
-    // A part with notes whose list would be empty is refused; a track without any note still
-    // lists as the empty list it is.
-    if (listed.list().entries.empty() && listed.list().lastNoteTime) {
-        // The check a toggle of the lengths moved goes back to the list on view.
+    // Where no list replaces the one on view, the check a toggle of the lengths moved goes back
+    // to it.
+    const auto keepCheck = [this] {
         if (listed_) {
             PhoneLengths1->setChecked(listed_->lengths() == ListLengths::phone);
         }
+    };
+    std::optional<ListedPart> made;
+    try {
+        made.emplace(listPart(*song_, part, lengths, section));
+    } catch (...) {
+        keepCheck();
+        throw;
+    }
+    ListedPart& listed = *made;
+    // A part with notes whose list would be empty is refused; a track without any note still
+    // lists as the empty list it is.
+    if (listed.list().entries.empty() && listed.list().lastNoteTime) {
+        keepCheck();
         vcl::modalUi().showInformation(partWithoutNotesText);
         return;
     }
@@ -202,7 +219,7 @@ void TForm1::ConvertTrack(const PartId& part, ListLengths lengths,
         LastNoteTime = *listed_->list().lastNoteTime;
     }
     PhoneLengths1->setChecked(lengths == ListLengths::phone);
-    StatusBar1->setSimpleText(statusText(*listed_));
+    StatusBar1->setSimpleText(statusText(*listed_, damagedEnd_));
     applyState();
     if (listed_->list().cut) {
         vcl::modalUi().showInformation(noteListLimitText());
@@ -274,8 +291,16 @@ void TForm1::loadMidiFile(const std::string& path) {
     listed_.reset();
     song_.reset();
     FileLoaded = false;
+    damagedEnd_ = false;
     applyState();
-    MidiFile1->LoadFile();
+    try {
+        MidiFile1->LoadFile();
+    } catch (const EDamagedEnd& error) {
+        // Every track the header declares was read whole: the damage is shown as a failed load
+        // shows its error, and the song goes on as a file that loaded.
+        vcl::handleException(error);
+        damagedEnd_ = true;
+    }
     song_.emplace(path, MidiFile1->Contents());
     const std::optional<PartId> opening = openingPart(*song_);
     if (opening && leavesNoChoice(*song_, *opening)) {

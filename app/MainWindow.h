@@ -109,8 +109,8 @@ public:
     // A list cut at its limit says so in a message box. A section without notes throws
     // ESectionError and leaves the list as it was. A part with notes whose list would be empty (a
     // karaoke file's cue notes of one tick have no room on the phone's grid) says "The part holds
-    // no notes." and leaves the list, its lengths and the state as they were. ClearGrid empties the
-    // grid.
+    // no notes." and leaves the list, its lengths and the state as they were, as does an error of
+    // the conversion (memory running out), which is thrown. ClearGrid empties the grid.
     void ConvertTrack(const PartId& part, ListLengths lengths,
                       const std::optional<Section>& section = std::nullopt);
     void ClearGrid();
@@ -118,7 +118,10 @@ public:
     // Loads the MIDI file at path into MidiFile1 and lists a part of it, the file's name in
     // the status bar; Save and Print then work on it. What the Open command does once its dialog
     // is confirmed. An error of the load is thrown (the Open command leaves it to the default
-    // error display). A file opens with its melody track whole where that leaves no choice (see
+    // error display), but for a damaged end after every track the header declares (EDamagedEnd):
+    // that goes to the default error display at once, and the tracks go on as a file that loaded,
+    // the status bar saying the end of the file was damaged for as long as a part of it is
+    // listed. A file opens with its melody track whole where that leaves no choice (see
     // openingPart); every other file asks for the part to convert in the melody chooser, the
     // suggestion selected; cancelling it, or a file without notes (said in a message box),
     // leaves FileLoaded false and the previous list in the grid, as does an error. A new file is
@@ -203,6 +206,8 @@ private:
     // The melody chooser's "Phone lengths only" box: checked the first time it shows, then as
     // the user last took it with OK, for the rest of the run.
     bool chooserPhoneLengths_ = true;
+    // Whether the loaded file's end was damaged after every track its header declares.
+    bool damagedEnd_ = false;
 };
 
 // The main window, created at start-up.

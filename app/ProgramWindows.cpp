@@ -2,11 +2,16 @@
 #include "app/ProgramWindows.h"
 
 #include "app/ProgramFonts.h"
+#include "midi/SmfReader.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/ExceptionHandler.h"
 
 namespace ringscribe {
 
 ProgramWindows::ProgramWindows() {
+    // Memory runs out here over a song too large for the program, in a conversion as in a
+    // load: the user is told so in the reader's words, and the window goes on.
+    vcl::Application().setOutOfMemoryText(tooLargeText);
     addProgramFonts();
     mainForm_ = std::make_unique<TForm1>();
     Form1 = mainForm_.get();

@@ -12,7 +12,8 @@
 namespace ringscribe {
 
 // The program's three windows, created in the order of start-up once the program's faces have
-// been added: the main window (whose creation runs FormCreate), then the About box and the help
+// been added and the default error display told to say that a song is too large where memory
+// ran out: the main window (whose creation runs FormCreate), then the About box and the help
 // window, both hidden. Form1, AboutBox and AboutBox1 refer to them while they live; they go in
 // the reverse order.
 class ProgramWindows {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The melody chooser on a file of a million parts: 65 535 tracks, each with one note on every
-# one of the 16 channels (about 9 MB); and on a file of three tracks named with 10 MB each, with
-# one note on every channel (about 30 MB). For each bench program given, the time to read a file
+# one of the 16 channels (about 9 MB); on a file of three tracks named with 10 MB each, with
+# one note on every channel (about 30 MB); and on a file of 40 000 parts that all play the same
+# two notes, C then D from tick 0 (2 500 tracks of 16 channels, about 0.7 MB), where every part
+# doubles every other. For each bench program given, the time to read a file
 # and to list and score its parts, then the time from the start of the open to the chooser
 # shown in the window offscreen, each with its peak resident memory from /usr/bin/time -v.
 # To compare with another version, build its ringscribe_chooser_bench from this file and give
@@ -48,6 +50,19 @@ for number in range(3):
 with open(sys.argv[1], 'wb') as out:
     out.write(b'MThd' + struct.pack('>IHHH', 6, 1, 3, 96) + tracks)
 PY
+python3 - "$work/doubled.mid" <<'PY'
+import struct, sys
+tracks = 2500
+body = bytearray()
+for channel in range(16):
+    body += bytes([0, 0x90 | channel, 60, 100, 96, 0x80 | channel, 60, 0,
+                   0, 0x90 | channel, 62, 100, 96, 0x80 | channel, 62, 0])
+body += b'\x00\xff\x2f\x00'
+track = b'MTrk' + struct.pack('>I', len(body)) + body
+with open(sys.argv[1], 'wb') as out:
+    out.write(b'MThd' + struct.pack('>IHHH', 6, 1, tracks, 96))
+    out.write(track * tracks)
+PY
 
 # Each run is stopped after two minutes: a chooser that takes longer has failed anyway.
 run() {
@@ -64,7 +79,7 @@ run() {
     echo "    peak $((peak / 1024)) MB, $elapsed wall clock"
 }
 
-for file in million.mid names.mid; do
+for file in million.mid names.mid doubled.mid; do
     echo "$file: $(stat -c %s "$work/$file") bytes"
     for bench in "${benches[@]}"; do
         echo "== $bench"

@@ -42,7 +42,8 @@ public:
     // opened or read, "Is a folder" for a folder, "Not a regular file" for a pipe or a device,
     // "Read beyond end of file" when it ends inside a chunk, and the reader's texts for a file
     // that is no MIDI file or holds no track; the tracks decoded before that stay, and
-    // NumberOfTracks keeps the header's count. A file too large to load leaves no track. What
+    // NumberOfTracks keeps the header's count. Damage after every track the header declares
+    // completes the load and throws EDamagedEnd. A file too large to load leaves no track. What
     // the file does not set (a file without a header) stays as the previous file left it.
     void LoadFile();
     // What LoadFile does once the file's bytes are in memory, with the same results and errors.

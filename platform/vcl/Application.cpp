@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <new>
 
 namespace vcl {
 
@@ -53,7 +54,8 @@ int TApplication::Run(QWidget& mainForm) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    modalUi().showError(errorDisplayText(error.what()));
+    const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    modalUi().showError(errorDisplayText(outOfMemory ? outOfMemoryText_ : error.what()));
 }
 
 TApplication& Application() {

@@ -38,14 +38,21 @@ public:
     // setClosesWithMainForm).
     int Run(QWidget& mainForm);
 
+    // What the default error display says when memory ran out (std::bad_alloc), whose own text
+    // tells the user nothing: "Out of memory" unless the program gives its own words.
+    const std::string& OutOfMemoryText() const noexcept { return outOfMemoryText_; }
+    void setOutOfMemoryText(std::string text) { outOfMemoryText_ = std::move(text); }
+
     // The default error display: a modal error box captioned with the title, showing the
-    // error's message with a full stop appended when it lacks one.
+    // error's message (OutOfMemoryText for std::bad_alloc) with a full stop appended when it
+    // lacks one.
     void ShowException(const std::exception& error);
 
 private:
     class HintFilter;
 
     std::string title_;
+    std::string outOfMemoryText_ = "Out of memory";
     bool showHint_ = true;
     std::unique_ptr<HintFilter> hintFilter_;
 };

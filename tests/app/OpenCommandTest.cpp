@@ -1,4 +1,5 @@
 // Tests of the Open command, of loading a file by name, and of opening at start and by drop.
+#include "app/SectionDialog.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Exceptions.h"
@@ -10,11 +11,14 @@
 #include "tests/support/NamedCase.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QUrl>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -201,6 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Source::bytes,
                     {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0xF8},
                     "Read beyond end of file."},
+        // A declared track cut short fails whole, though the tracks before it were read.
+        LoadFailure{"CutInsideADeclaredTrack", Source::bytes,
+                    SmfBuilder()
+                        .header(1, 2, 480)
+                        .track(tempoAlone())
+                        .chunkWithLength("MTrk", 40, {0x00, 0x90, 60, 100})
+                        .bytes(),
+                    "Read beyond end of file."},
         LoadFailure{"Directory", Source::directory, {}, "Is a folder."},
         // Files without a track say what they lack, not that they have a wrong track count.
         LoadFailure{"EmptyFile", Source::bytes, {}, "Not a MIDI file."},
@@ -217,6 +229,70 @@ INSTANTIATE_TEST_SUITE_P(
         // refused before a byte is read.
         LoadFailure{"NamedPipe", Source::pipe, {}, "Not a regular file."},
         LoadFailure{"Device", Source::device, {}, "Not a regular file."}),
+    CaseName());
+
+// What files from the web often carry after their last declared track.
+struct DamagedEnd : NamedCase {
+    Bytes damage;
+};
+
+class OpenDamagedEnd : public App, public ::testing::WithParamInterface<DamagedEnd> {
+protected:
+    Bytes damaged(Bytes file) const {
+        file.insert(file.end(), GetParam().damage.begin(), GetParam().damage.end());
+        return file;
+    }
+};
+
+// The error is shown as for a failed load, then the tracks are listed as a file that loaded;
+// the status bar keeps saying so until another file is opened.
+TEST_P(OpenDamagedEnd, IsShownAndTheTracksListedAsLoaded) {
+    openThroughDialog(writeFile("one.mid", shortMelody()));
+    ui.expectOpenDialog(writeFile("two.mid", damaged(restAndAHalf())));
+    ui.expectError("Read beyond end of file.");
+    Form1->TlBttnOpen->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(row(1), "001:  |p|(1/8)");
+    EXPECT_EQ(row(2), "002:  |E2|(1/2)");
+    EXPECT_EQ(row(3), "||");
+    EXPECT_EQ(LastNoteTime, 240);
+    EXPECT_EQ(statusText(), "two.mid - end of file damaged");
+    EXPECT_EQ(Form1->MidiFile1->NumberOfTracks(), 2);
+
+    Form1->PhoneLengths1->trigger();
+    EXPECT_EQ(statusText(), "two.mid - end of file damaged");
+
+    openThroughDialog(writeFile("one.mid", shortMelody()));
+    EXPECT_EQ(statusText(), "one.mid");
+}
+
+TEST_P(OpenDamagedEnd, AsksForThePartOfASongOfManyTracks) {
+    ui.expectError("Read beyond end of file.");
+    ui.expectModal("Choose the melody", take(3, 4));
+    Form1->loadMidiFile(writeFile("band.mid", damaged(bandSong())));
+    EXPECT_TRUE(ui.done());
+    EXPECT_TRUE(FileLoaded);
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4, end of file damaged");
+
+    ui.expectModal("Section", [](QDialog& window) {
+        auto& dialog = dynamic_cast<SectionDialog&>(window);
+        dialog.wholeSong->setChecked(false);
+        dialog.fromBar->setValue(2);
+        dialog.toTheEnd->setChecked(false);
+        dialog.toBar->setValue(3);
+        dialog.okButton->click();
+    });
+    Form1->Section1->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4, bars 2-3, end of file damaged");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenDamagedEnd,
+    ::testing::Values(DamagedEnd{"StrayByte", {0x00}},
+                      // A chunk whose length runs past the end of the file.
+                      DamagedEnd{"BrokenChunk", {'M', 'T', 'r', 'k', 0, 0, 0, 100, 0x90, 60}}),
     CaseName());
 
 // Loading by name is the Open command without its dialog: no dialog may show.

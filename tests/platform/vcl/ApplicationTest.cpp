@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -69,6 +71,22 @@ TEST(DefaultErrorDisplay, ShowsErrorsFromOutsideOurLayerToo) {
     vcl::onClick(button, [] { throw std::runtime_error("disk full"); });
     ui.expectError("disk full.");
     button.click();
+    EXPECT_TRUE(ui.done());
+}
+
+// std::bad_alloc's own text means nothing to the user; a text of its own replaces it.
+TEST(DefaultErrorDisplay, SaysMemoryRanOutInTheProgramsWords) {
+    ScriptedUi ui;
+    QAction action;
+    vcl::onClick(action, [] { throw std::bad_alloc(); });
+    ui.expectError("Out of memory.");
+    action.trigger();
+
+    const std::string previous = Application().OutOfMemoryText();
+    Application().setOutOfMemoryText("The song is too large.");
+    ui.expectError("The song is too large.");
+    action.trigger();
+    Application().setOutOfMemoryText(previous);
     EXPECT_TRUE(ui.done());
 }
 
