@@ -215,6 +215,15 @@ TEST_F(MainWindow, OneKeyStartsAndStopsPlayback) {
     QTest::keyClick(Form1->StringGrid1, Qt::Key_Space);
     EXPECT_TRUE(Form1->MidiFile1->isPlaying()) << "and starts it again";
     Form1->TlBttnStop->trigger();
+
+    // Shift+Space plays from the selected entry: D2, at tick 480.
+    Form1->StringGrid1->setRow(2);
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_TRUE(Form1->MidiFile1->isPlaying());
+    // No firing has run yet, or only a few: from the start it would lie short of D2.
+    EXPECT_GE(Form1->MidiFile1->playPosition(), 480);
+    EXPECT_LT(Form1->MidiFile1->playPosition(), 960);
+    Form1->TlBttnStop->trigger();
     EXPECT_TRUE(ui.boxes().empty());
 }
 
