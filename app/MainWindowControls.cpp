@@ -131,10 +131,6 @@ void TForm1::createMenu() {
                  Keys::keyBindings(Keys::SaveAs) + Keys::keyBindings(Keys::Save));
     Print1 = item(File1, "&Print...", "Click here to print the notes", imagePrint,
                   Keys::keyBindings(Keys::Print));
-    PrintPreview1 = item(File1, "Print pre&view...",
-                         "Click here to see the printed pages before printing", -1, {});
-    ExportPdf1 =
-        item(File1, "Export P&DF...", "Click here to save the printed pages as a PDF file", -1, {});
     PhoneLengths1 = item(File1, "P&hone lengths only",
                          "Click here to list only the lengths your phone offers", -1, {});
     PhoneLengths1->setCheckable(true);
@@ -145,6 +141,12 @@ void TForm1::createMenu() {
         item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1, {});
     ExportRingTone1 = item(File1, "&Export ring tone...",
                            "Click here to save the melody as a ring tone for a phone", -1, {});
+    // Phone lengths only stays right after Print, where users know it; the other ways to paper
+    // follow the exports.
+    PrintPreview1 = item(File1, "Print pre&view...",
+                         "Click here to see the printed pages before printing", -1, {});
+    ExportPdf1 =
+        item(File1, "Export P&DF...", "Click here to save the printed pages as a PDF file", -1, {});
     PlayFromEntry1 =
         item(File1, "Play &from selected entry", "Click here to play from the entry selected", -1,
              {QKeySequence(Qt::SHIFT | playbackKey)});

@@ -262,7 +262,8 @@ TEST_F(MainWindow, MenuBarHoldsFileAndHelpOnly) {
     EXPECT_EQ(Form1->File1->actions(),
               (QList<QAction*>{Form1->Open1, Form1->ChooseMelody1, Form1->Section1, Form1->Save1,
                                Form1->Print1, Form1->PhoneLengths1, Form1->SaveRtttl1,
-                               Form1->CopyRtttl1, Form1->ExportRingTone1, Form1->PlayMelody1}));
+                               Form1->CopyRtttl1, Form1->ExportRingTone1, Form1->PrintPreview1,
+                               Form1->ExportPdf1, Form1->PlayFromEntry1, Form1->PlayMelody1}));
     EXPECT_EQ(Form1->Help1->actions(), (QList<QAction*>{Form1->Help2, Form1->About1}));
 }
 
