@@ -6,11 +6,15 @@
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/WindowForms.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <cmath>
 
 namespace ringscribe {
 
@@ -28,18 +32,53 @@ QFont helpTextFont() {
     return font;
 }
 
-} // namespace
-
-QString helpText() {
-    QFile file(":/help.txt");
+// The last line ends a text; a final line break would add an empty line after it.
+QString resourceText(const QString& path) {
+    QFile file(path);
     file.open(QIODevice::ReadOnly);
     QString text = QString::fromUtf8(file.readAll());
-    text.replace("%AUTHORS%", authorName).replace("%CONTACT%", contactAddress);
-    // The last line ends the text; a final line break would add an empty 121st line.
     if (text.endsWith('\n')) {
         text.chop(1);
     }
     return text;
+}
+
+// A read-only-looking text area of the help's face, on the window's colour.
+QPlainTextEdit* helpTextArea(QWidget* parent, const QString& text) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setFrameStyle(QFrame::NoFrame);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setBackgroundRole(QPalette::Button);
+    memo->viewport()->setBackgroundRole(QPalette::Button);
+    memo->document()->setDocumentMargin(1);
+    memo->setFont(helpTextFont());
+    memo->setPlainText(text);
+    return memo;
+}
+
+// The height in pixels that shows every line of a text area of this width.
+int heightOfAllLines(QPlainTextEdit& memo, int width) {
+    memo.resize(width, memo.height());
+    QTextDocument& text = *memo.document();
+    qreal height = 2 * text.documentMargin();
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        height += text.documentLayout()->blockBoundingRect(block).height();
+    }
+    return static_cast<int>(std::ceil(height));
+}
+
+} // namespace
+
+QString helpText() {
+    return resourceText(":/help.txt")
+        .replace("%AUTHORS%", authorName)
+        .replace("%CONTACT%", contactAddress);
+}
+
+QString guideText() {
+    return resourceText(":/guide.txt");
 }
 
 TAboutBox1::TAboutBox1() {
@@ -56,25 +95,20 @@ TAboutBox1::TAboutBox1() {
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    // The scrolled area: the text area 4 pixels below its top.
+    // The scrolled area: the help text 4 pixels below its top, the guide a blank line below it.
+    constexpr int guideGap = 16;
     auto* content = new QWidget;
-    content->setFixedSize(263, 1604);
     content->setBackgroundRole(QPalette::Button);
-    Memo1 = new QPlainTextEdit(content);
+    Memo1 = helpTextArea(content, helpText());
     Memo1->setGeometry(6, 4, 257, 1600);
-    Memo1->setFrameStyle(QFrame::NoFrame);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setBackgroundRole(QPalette::Button);
-    Memo1->viewport()->setBackgroundRole(QPalette::Button);
-    Memo1->document()->setDocumentMargin(1);
-    Memo1->setFont(helpTextFont());
-    Memo1->setPlainText(helpText());
+    Memo2 = helpTextArea(content, guideText());
+    Memo2->setGeometry(6, 1604 + guideGap, 257, heightOfAllLines(*Memo2, 257));
+    content->setFixedSize(263, Memo2->geometry().bottom() + 1 + 4);
     ScrollBox1->setWidget(content);
 
     setTabOrder(OKButton, ScrollBox1);
     setTabOrder(ScrollBox1, Memo1);
+    setTabOrder(Memo1, Memo2);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(OKButton); });
     vcl::placeWindow(*this, QPoint(589, 215));
 }
@@ -93,8 +127,8 @@ void TAboutBox1::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!shownBefore_) {
         shownBefore_ = true;
-        // The window opens at the end of the text; the user scrolls up to read it.
-        ScrollBox1->verticalScrollBar()->setValue(ScrollBox1->verticalScrollBar()->maximum());
+        // The text is read from its top, where its contents are listed.
+        ScrollBox1->verticalScrollBar()->setValue(0);
         OKButton->setFocus();
     }
 }

@@ -4,6 +4,7 @@
 #include "app/AboutBox.h"
 #include "app/HelpWindow.h"
 #include "app/PartChooser.h"
+#include "app/PrintedPages.h"
 #include "app/RingToneDialog.h"
 #include "app/SectionDialog.h"
 #include "midi/MidiOut.h"
@@ -36,7 +37,9 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QUrl>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace ringscribe {
 
@@ -47,6 +50,10 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const char* const loadFirst = "Load a File first";
+// The title of the save dialog of every ring tone, after the command.
+const char* const exportTitle = "Export Ring Tone";
+const char* const noPrinterText =
+    "There is no default printer. The pages can be saved as a PDF file instead.";
 
 void reportMovedNotes(const RtttlTune& tune) {
     if (tune.movedNotes > 0) {
@@ -126,6 +133,8 @@ void TForm1::connectHandlers() {
     vcl::onClick(*Save1, [this] { Save1Click(Save1); });
     vcl::onClick(*TlBttnPrint, [this] { Print1Click(TlBttnPrint); });
     vcl::onClick(*Print1, [this] { Print1Click(Print1); });
+    vcl::onClick(*PrintPreview1, [this] { PrintPreview1Click(PrintPreview1); });
+    vcl::onClick(*ExportPdf1, [this] { ExportPdf1Click(ExportPdf1); });
     vcl::onClick(*ChooseMelody1, [this] { ChooseMelody1Click(ChooseMelody1); });
     vcl::onClick(*Section1, [this] { Section1Click(Section1); });
     vcl::onClick(*PhoneLengths1, [this] { PhoneLengths1Click(PhoneLengths1); });
@@ -133,6 +142,7 @@ void TForm1::connectHandlers() {
     vcl::onClick(*CopyRtttl1, [this] { CopyRtttl1Click(CopyRtttl1); });
     vcl::onClick(*ExportRingTone1, [this] { ExportRingTone1Click(ExportRingTone1); });
     vcl::onClick(*TlBttnPlay, [this] { Playtune1Click(TlBttnPlay); });
+    vcl::onClick(*PlayFromEntry1, [this] { PlayFromEntry1Click(PlayFromEntry1); });
     vcl::onClick(*TlBttnStop, [this] { TlBttnStopClick(TlBttnStop); });
     vcl::onClick(*TlBttnHelp, [this] { TlBttnHelpClick(TlBttnHelp); });
     vcl::onClick(*Help2, [this] { Help2Click(Help2); });
@@ -158,15 +168,17 @@ void TForm1::applyState() {
         bool playing;
     };
     const Row rows[] = {
-        {TlBttnOpen, true, true, false},     {Open1, true, true, false},
-        {TlBttnSave, true, true, true},      {Save1, true, true, true},
-        {TlBttnPrint, true, true, true},     {Print1, true, true, true},
-        {TlBttnPlay, true, true, false},     {TlBttnStop, false, false, true},
-        {ChooseMelody1, false, true, false}, {Section1, false, true, false},
-        {PhoneLengths1, true, true, false},  {SaveRtttl1, true, true, true},
-        {CopyRtttl1, true, true, true},      {ExportRingTone1, false, true, false},
-        {PlayMelody1, true, true, true},     {TlBttnHelp, true, true, true},
-        {Help2, true, true, true},           {About1, true, true, true},
+        {TlBttnOpen, true, true, false},      {Open1, true, true, false},
+        {TlBttnSave, true, true, true},       {Save1, true, true, true},
+        {TlBttnPrint, true, true, true},      {Print1, true, true, true},
+        {PrintPreview1, false, true, true},   {ExportPdf1, false, true, true},
+        {TlBttnPlay, true, true, false},      {TlBttnStop, false, false, true},
+        {ChooseMelody1, false, true, false},  {Section1, false, true, false},
+        {PhoneLengths1, true, true, false},   {SaveRtttl1, true, true, true},
+        {CopyRtttl1, true, true, true},       {ExportRingTone1, false, true, false},
+        {PlayFromEntry1, false, true, false}, {PlayMelody1, true, true, true},
+        {TlBttnHelp, true, true, true},       {Help2, true, true, true},
+        {About1, true, true, true},
     };
     const State now = state();
     for (const Row& row : rows) {
@@ -322,7 +334,7 @@ void TForm1::ChooseMelody1Click(QObject* /*Sender*/) {
 }
 
 // A section without notes is said and changes nothing: list, section and status stay as they
-// were; so does a first bar after the last.
+// were. The dialog itself keeps bars out of order from OK.
 void TForm1::Section1Click(QObject* /*Sender*/) {
     if (state() != State::loaded) {
         return;
@@ -353,11 +365,32 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
     saveNoteList(SaveDialog1->FileName(), *listed_);
 }
 
+// Without a default printer the pages are offered as a PDF file instead.
 void TForm1::Print1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    printNoteList(vcl::Printer(), *listed_);
+    try {
+        printNoteList(vcl::Printer(), *listed_);
+    } catch (const vcl::ENoPrinter&) {
+        vcl::modalUi().showMessage(noPrinterText);
+        ExportPdf1Click(ExportPdf1);
+    }
+}
+
+void TForm1::PrintPreview1Click(QObject* /*Sender*/) {
+    if (listed_) {
+        previewNoteList(*listed_, this);
+    }
+}
+
+void TForm1::ExportPdf1Click(QObject* /*Sender*/) {
+    if (!listed_) {
+        return;
+    }
+    if (const auto path = askExportPath("Export PDF", "PDF files (*.pdf)|*.pdf", "pdf")) {
+        exportNoteListPdf(*path, *listed_);
+    }
 }
 
 // Only the list and its Length title change: the file, LastNoteTime and so playback stay as they
@@ -377,12 +410,13 @@ void TForm1::SaveRtttl1Click(QObject* /*Sender*/) {
         return;
     }
     const RtttlTune tune = partRtttl(*listed_);
-    SaveDialog1->setFileName(proposedTextFileName(listed_->song().path()));
-    if (!SaveDialog1->Execute()) {
+    // Its own name and title, so that a quick confirmation never replaces the saved note list.
+    const auto path =
+        askExportPath("Save as RTTTL", "RTTTL (*.rtttl *.txt)|*.rtttl;*.txt", "rtttl");
+    if (!path) {
         return;
     }
-    vcl::saveFileAtomically(SaveDialog1->FileName(),
-                            [&tune](std::ostream& out) { out << tune.text << '\n'; });
+    vcl::saveFileAtomically(*path, [&tune](std::ostream& out) { out << tune.text << '\n'; });
     reportMovedNotes(tune);
 }
 
@@ -409,7 +443,7 @@ void TForm1::ExportRingTone1Click(QObject* /*Sender*/) {
     switch (choice->format) {
     case RingToneFormat::iMelody: {
         const RingTone<std::string> tone = partIMelody(*listed_);
-        if (const auto path = askExportPath("iMelody files (*.imy)", "imy")) {
+        if (const auto path = askExportPath(exportTitle, "iMelody files (*.imy)|*.imy", "imy")) {
             saveBytes(*path, tone.contents);
             reportRingTone(tone, iMelodyMovedNotesText);
         }
@@ -417,7 +451,7 @@ void TForm1::ExportRingTone1Click(QObject* /*Sender*/) {
     }
     case RingToneFormat::midi: {
         const RingTone<std::string> tone = partMidiRingTone(*listed_, choice->program);
-        if (const auto path = askExportPath("MIDI files (*.mid)", "mid")) {
+        if (const auto path = askExportPath(exportTitle, "MIDI files (*.mid)|*.mid", "mid")) {
             saveBytes(*path, tone.contents);
             reportRingTone(tone, midiRingToneMovedNotesText);
         }
@@ -426,8 +460,9 @@ void TForm1::ExportRingTone1Click(QObject* /*Sender*/) {
     case RingToneFormat::audio: {
         const RingTone<SoundScore> tone = partAudioScore(*listed_, choice->audioOf);
         const audio::AudioFileType& type = choice->audioType;
-        if (const auto path =
-                askExportPath(type.name + " files (*." + type.extension + ")", type.extension)) {
+        if (const auto path = askExportPath(
+                exportTitle, type.name + " files (*." + type.extension + ")|*." + type.extension,
+                type.extension)) {
             try {
                 renderShowingProgress(*path, tone.contents);
             } catch (const audio::ERenderCancelled&) {
@@ -440,9 +475,11 @@ void TForm1::ExportRingTone1Click(QObject* /*Sender*/) {
     }
 }
 
-std::optional<std::string> TForm1::askExportPath(const std::string& description,
+std::optional<std::string> TForm1::askExportPath(const std::string& title,
+                                                 const std::string& fileType,
                                                  const std::string& extension) {
-    ExportDialog1->setFilter(description + "|*." + extension + "|All files (*.*)|*.*");
+    ExportDialog1->setTitle(title);
+    ExportDialog1->setFilter(fileType + "|All files (*.*)|*.*");
     ExportDialog1->setFilterIndex(1);
     ExportDialog1->setDefaultExt(extension);
     ExportDialog1->setFileName(proposedFileName(listed_->song().path(), extension));
@@ -481,21 +518,41 @@ void TForm1::renderShowingProgress(const std::string& path, const SoundScore& sc
     audio::renderAudioFile(path, score, options);
 }
 
+void TForm1::Playtune1Click(QObject* /*Sender*/) {
+    playFromEntry(1);
+}
+
+void TForm1::PlayFromEntry1Click(QObject* /*Sender*/) {
+    if (state() == State::loaded) {
+        playFromEntry(StringGrid1->Row());
+    }
+}
+
 // A list without notes plays nothing: there is nothing to hear and no note to end at.
 // Under phone lengths the list plays as the phone will play it; a song without a grid gives its
 // list no lengths in time, and the file plays instead. A whole track has no channel of its own:
 // the whole file plays then under PlayMelody1.
-void TForm1::Playtune1Click(QObject* /*Sender*/) {
+// A later entry plays from its start tick, the song's, in either list; the first from the
+// section's first bar (or the list's first entry), so that what comes before it sounds too.
+void TForm1::playFromEntry(int entry) {
     if (!loadedOrSay() || !listed_->list().lastNoteTime) {
         return;
     }
+    const std::vector<ListEntry>& entries = listed_->list().entries;
+    followFrom_ = std::clamp(entry, 1, static_cast<int>(entries.size()));
+    const std::optional<std::int32_t> entryStart =
+        followFrom_ > 1
+            ? std::optional(static_cast<std::int32_t>(entries[followFrom_ - 1].startTick))
+            : std::nullopt;
     if (listed_->lengths() == ListLengths::phone) {
         if (std::optional<ListSong> song = listSong(*listed_)) {
-            playback_->playList(std::move(song->contents), song->firstTime, song->lastNoteTime);
+            playback_->playList(std::move(song->contents), entryStart.value_or(song->firstTime),
+                                song->lastNoteTime);
             return;
         }
     }
-    playback_->playFile(LastNoteTime, static_cast<std::int32_t>(listed_->start()),
+    playback_->playFile(LastNoteTime,
+                        entryStart.value_or(static_cast<std::int32_t>(listed_->start())),
                         PlayMelody1->isChecked() ? listed_->part().channel : std::nullopt);
 }
 
@@ -510,7 +567,8 @@ void TForm1::MidiFile1MidiEvent(PMidiEvent event) {
 
 // Only a change of entry touches the grid, so a firing redraws at most one selection.
 void TForm1::followPlayback(std::int64_t position) {
-    const int row = soundingEntry(listed_->list(), position);
+    // Until the entry playback began from has started, the list says the one before it sounds.
+    const int row = std::max(soundingEntry(listed_->list(), position), followFrom_);
     if (row > 0 && row != StringGrid1->Row()) {
         StringGrid1->setRow(row);
     }

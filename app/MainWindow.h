@@ -79,6 +79,10 @@ public:
     QAction* Section1;
     QAction* Save1;
     QAction* Print1;
+    // The pages Print prints, shown first, or written into a PDF file. Enabled while a list is
+    // on view.
+    QAction* PrintPreview1;
+    QAction* ExportPdf1;
     // Checked: the note list gives only the lengths a phone's composer offers, and the grid's
     // Length column says so once the list is converted. Off at start; the melody chooser's box
     // sets it on OK. Disabled while playing, so that the list on view is the one playing.
@@ -89,6 +93,9 @@ public:
     // The listed part (and section) as a ring tone: iMelody, a MIDI ring tone or an audio file,
     // as the Export Ring Tone dialog chooses. Enabled while a list is on view and nothing plays.
     QAction* ExportRingTone1;
+    // Plays as Play does, but from the entry selected in the list, which follows from there.
+    // Enabled while a list is on view and nothing plays.
+    QAction* PlayFromEntry1;
     // Checked: Play plays only the channel of the chosen part. Off at start.
     QAction* PlayMelody1;
     QMenu* Help1;
@@ -98,7 +105,7 @@ public:
     TMidiOutput* MidiOutput1;
     vcl::TOpenDialog* OpenDialog1;
     vcl::TSaveDialog* SaveDialog1;
-    // Where a ring tone is exported; its file types are set for the format chosen.
+    // Where a ring tone or RTTTL is exported; its title and file types are set for each export.
     vcl::TSaveDialog* ExportDialog1;
     vcl::TImageList* ImageList1;
 
@@ -138,6 +145,8 @@ public:
     void Open1Click(QObject* Sender);
     void Save1Click(QObject* Sender);
     void Print1Click(QObject* Sender);
+    void PrintPreview1Click(QObject* Sender);
+    void ExportPdf1Click(QObject* Sender);
     void ChooseMelody1Click(QObject* Sender);
     void Section1Click(QObject* Sender);
     void PhoneLengths1Click(QObject* Sender);
@@ -145,6 +154,7 @@ public:
     void CopyRtttl1Click(QObject* Sender);
     void ExportRingTone1Click(QObject* Sender);
     void Playtune1Click(QObject* Sender);
+    void PlayFromEntry1Click(QObject* Sender);
     void TlBttnStopClick(QObject* Sender);
     void MidiFile1MidiEvent(PMidiEvent event);
     void About1Click(QObject* Sender);
@@ -175,17 +185,21 @@ private:
     // one.
     bool loadedOrSay() const;
 
+    // Plays the listed part, or its list under phone lengths, from `entry` (numbered from 1;
+    // the first plays from where Play has always begun).
+    void playFromEntry(int entry);
     // After each playback timer firing: selects the entry sounding at the song's tick `position`
-    // and keeps it in view.
+    // and keeps it in view; no entry before the one playback began from.
     void followPlayback(std::int64_t position);
 
     // The part the user takes in the melody chooser among the parts of the loaded song, and the
     // lengths the chooser's box gives it; nothing when the file has no notes (said in a message
     // box) or the user cancels.
     std::optional<PartChoice> askForPart();
-    // The save dialog of a ring tone, proposing the song's base name with `extension`: the
-    // confirmed path, or nothing when cancelled.
-    std::optional<std::string> askExportPath(const std::string& description,
+    // The save dialog of an export titled `title`, offering `fileType` ("description|patterns")
+    // and all files, proposing the song's base name with `extension`: the confirmed path, or
+    // nothing when cancelled.
+    std::optional<std::string> askExportPath(const std::string& title, const std::string& fileType,
                                              const std::string& extension);
     // Renders `score` into the audio file `path`, pumping events meanwhile; a progress dialog
     // with Cancel shows once the rendering has taken half a second. Throws
@@ -208,6 +222,8 @@ private:
     bool chooserPhoneLengths_ = true;
     // Whether the loaded file's end was damaged after every track its header declares.
     bool damagedEnd_ = false;
+    // The entry the playback under way began from, numbered from 1.
+    int followFrom_ = 1;
 };
 
 // The main window, created at start-up.

@@ -99,7 +99,6 @@ void TForm1::createComponents() {
     SaveDialog1->setOptions(vcl::ofHideReadOnly | vcl::ofEnableSizing);
     ExportDialog1 = new vcl::TSaveDialog(this);
     ExportDialog1->setName("ExportDialog1");
-    ExportDialog1->setTitle("Export Ring Tone");
     ExportDialog1->setOptions(vcl::ofHideReadOnly | vcl::ofEnableSizing);
 }
 
@@ -142,6 +141,15 @@ void TForm1::createMenu() {
         item(File1, "Copy as RTTTL", "Click here to copy the melody as RTTTL text", -1, {});
     ExportRingTone1 = item(File1, "&Export ring tone...",
                            "Click here to save the melody as a ring tone for a phone", -1, {});
+    // Phone lengths only stays right after Print, where users know it; the other ways to paper
+    // follow the exports.
+    PrintPreview1 = item(File1, "Print pre&view...",
+                         "Click here to see the printed pages before printing", -1, {});
+    ExportPdf1 =
+        item(File1, "Export P&DF...", "Click here to save the printed pages as a PDF file", -1, {});
+    PlayFromEntry1 =
+        item(File1, "Play &from selected entry", "Click here to play from the entry selected", -1,
+             {QKeySequence(Qt::SHIFT | playbackKey)});
     PlayMelody1 = item(File1, "Play &melody only",
                        "Click here to hear only the part the note list is made of", -1, {});
     PlayMelody1->setCheckable(true);

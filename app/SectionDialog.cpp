@@ -45,6 +45,10 @@ SectionDialog::SectionDialog(std::int64_t barCount, const std::optional<Section>
     bars->addRow("&Last bar:", toBar);
     bars->addRow(QString(), toTheEnd);
 
+    problemLabel = new QLabel(this);
+    problemLabel->setWordWrap(true);
+    problemLabel->hide();
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     okButton = buttons->button(QDialogButtonBox::Ok);
     cancelButton = buttons->button(QDialogButtonBox::Cancel);
@@ -59,17 +63,38 @@ SectionDialog::SectionDialog(std::int64_t barCount, const std::optional<Section>
     connect(wholeSong, &QCheckBox::toggled, this, enableBars);
     connect(toTheEnd, &QCheckBox::toggled, this, enableBars);
     enableBars();
+    for (QSpinBox* box : {fromBar, toBar}) {
+        connect(box, &QSpinBox::valueChanged, problemLabel, &QLabel::hide);
+    }
+    for (QCheckBox* box : {wholeSong, toTheEnd}) {
+        connect(box, &QCheckBox::toggled, problemLabel, &QLabel::hide);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(barsLabel);
     layout->addWidget(wholeSong);
     layout->addLayout(bars);
+    layout->addWidget(problemLabel);
     layout->addWidget(buttons);
 }
 
 SectionChoice SectionDialog::choice() const {
     return {wholeSong->isChecked(), fromBar->value(),
             toTheEnd->isChecked() ? std::nullopt : std::optional<std::int32_t>(toBar->value())};
+}
+
+void SectionDialog::accept() {
+    const SectionChoice bars = choice();
+    if (!bars.wholeSong) {
+        try {
+            makeSection(bars.fromBar, bars.toBar);
+        } catch (const ESectionError& error) {
+            problemLabel->setText(QString::fromStdString(error.message()) + '.');
+            problemLabel->show();
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 std::optional<SectionChoice> chooseSection(std::int64_t barCount,

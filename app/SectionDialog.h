@@ -30,6 +30,10 @@ public:
 
     SectionChoice choice() const;
 
+    // Closes the dialog with OK only on bars in order; otherwise it stays open with what was
+    // typed, and problemLabel says what is wrong.
+    void accept() override;
+
     QLabel* barsLabel;
     // Checked: the whole song, the bars disabled.
     QCheckBox* wholeSong;
@@ -37,6 +41,8 @@ public:
     QSpinBox* toBar;
     // Checked: from fromBar to the end of the song, toBar disabled.
     QCheckBox* toTheEnd;
+    // Why OK did not close the dialog; hidden until then, and again once the bars change.
+    QLabel* problemLabel;
     QPushButton* okButton;
     QPushButton* cancelButton;
 };

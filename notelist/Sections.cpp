@@ -1,6 +1,7 @@
 // The bars of a song from its time signatures, and the notes of a part inside a section of them.
 #include "notelist/Sections.h"
 
+#include "midi/SoundScore.h"
 #include "midi/StatusBytes.h"
 #include "notelist/ListedNotes.h"
 
@@ -110,10 +111,8 @@ BarLines::BarLines(const SmfContents& song) {
         timeGrid_ = std::move(grid);
         perQuarter = static_cast<std::int32_t>(phoneQuarterUnits);
     }
-    for (const auto& track : song.tracks) {
-        songEnd_ = std::max<std::int64_t>(songEnd_, track->totalTicks());
-    }
-    songEnd_ = placeOf(songEnd_);
+    // The silence after the last note, up to the end of the tracks, is no bar of the song.
+    songEnd_ = placeOf(lastNoteEnd(song));
     const std::vector<TimeSignature> signatures = timeSignaturesOf(song);
     std::int64_t bar = 1;
     std::int64_t start = 0;

@@ -61,8 +61,8 @@ public:
     std::int64_t startOf(std::int64_t bar) const;
     // The ticks of a section; a section without a last bar ends past every tick of the song.
     TickRange rangeOf(const Section& section) const;
-    // How many bars the song has: the bars that begin before its last event. 0 for a song of
-    // no ticks.
+    // How many bars the song has: the bars that begin before its last note ends. 0 for a song
+    // without notes.
     std::int64_t barCount() const;
 
 private:

@@ -1,9 +1,17 @@
 // The printer canvas the printed listing draws on, and the program's printer.
 #pragma once
 
+#include "platform/vcl/Exceptions.h"
+
 #include <string>
 
 namespace vcl {
+
+// What beginDoc throws when the system has no default printer to print on.
+class ENoPrinter : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // A print document and the canvas of its current page. Positions and sizes are device units
 // (printer pixels); the origin is the top-left corner of the printable area, and a text's

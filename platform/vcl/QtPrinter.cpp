@@ -36,6 +36,8 @@ QtPrinter::QtPrinter() = default;
 QtPrinter::QtPrinter(std::string pdfPath, const QPageLayout& layout)
     : pdfFile_(PdfFile{std::move(pdfPath), layout}) {}
 
+QtPrinter::QtPrinter(QPrinter& target) : target_(&target) {}
+
 QtPrinter::~QtPrinter() {
     if (painter_) {
         painter_->end();
@@ -55,7 +57,7 @@ std::unique_ptr<QPrinter> QtPrinter::makePrinter() const {
     // Looked up for every document: the default may have changed since the last one.
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
     if (defaultPrinter.isNull()) {
-        throw Exception("There is no default printer");
+        throw ENoPrinter("There is no default printer");
     }
     printer = std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
     printer->setResolution(dotsPerInch);
@@ -66,9 +68,9 @@ void QtPrinter::beginDoc() {
     if (painter_) {
         throw Exception("Printing is already in progress");
     }
-    auto printer = makePrinter();
+    auto printer = target_ != nullptr ? nullptr : makePrinter();
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(printer.get())) {
+    if (!painter->begin(target_ != nullptr ? target_ : printer.get())) {
         throw Exception("The printer could not begin the document");
     }
     printer_ = std::move(printer);
@@ -90,19 +92,19 @@ void QtPrinter::endDoc() {
 
 void QtPrinter::newPage() {
     requireDocument();
-    if (!printer_->newPage()) {
+    if (!device().newPage()) {
         throw Exception("The printer could not start a new page");
     }
 }
 
 int QtPrinter::pageWidth() const {
     requireDocument();
-    return printer_->width();
+    return device().width();
 }
 
 int QtPrinter::pageHeight() const {
     requireDocument();
-    return printer_->height();
+    return device().height();
 }
 
 void QtPrinter::setFontName(const std::string& name) {
@@ -127,7 +129,11 @@ void QtPrinter::textOut(int x, int y, const std::string& text) {
 }
 
 void QtPrinter::applyFont() {
-    painter_->setFont(canvasFont(fontName_, fontHeight_, *printer_));
+    painter_->setFont(canvasFont(fontName_, fontHeight_, device()));
+}
+
+QPrinter& QtPrinter::device() const {
+    return target_ != nullptr ? *target_ : *printer_;
 }
 
 // A font height is the height of the character cell (ascent plus descent), whereas a Qt

@@ -28,6 +28,9 @@ public:
     // Writes every document into the PDF file at pdfPath instead, on pages of the given
     // layout: the printed page where no printer is at hand.
     QtPrinter(std::string pdfPath, const QPageLayout& layout);
+    // Paints every document on `target` instead, which the caller owns and keeps for as long
+    // as this: a print preview's printer, whose settings stay as the caller made them.
+    explicit QtPrinter(QPrinter& target);
     ~QtPrinter() override;
 
     void beginDoc() override;
@@ -46,14 +49,18 @@ private:
     };
 
     std::unique_ptr<QPrinter> makePrinter() const;
+    // The printer of the open document: the caller's target, or the one made for it.
+    QPrinter& device() const;
     void applyFont();
     void requireDocument() const;
 
     std::optional<PdfFile> pdfFile_;
+    QPrinter* target_ = nullptr;
     std::string fontName_;
     int fontHeight_ = 0;
-    // Both exist exactly while a document is open; the painter is declared last so that it
-    // goes before the printer it paints on.
+    // The painter exists exactly while a document is open, the printer too unless the target
+    // is painted on; the painter is declared last so that it goes before the printer it paints
+    // on.
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
 };

@@ -36,9 +36,9 @@ int visibleHelpWindows() {
     return count;
 }
 
-// Whether the given line of the help text lies wholly inside the scroll box's view.
-bool lineInView(int line) {
-    QPlainTextEdit* memo = AboutBox1->Memo1;
+// Whether the given line of the help text (or of the guide below it) lies wholly inside the
+// scroll box's view.
+bool lineInView(int line, QPlainTextEdit* memo = AboutBox1->Memo1) {
     const QTextBlock block = memo->document()->findBlockByNumber(line - 1);
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock);
@@ -100,9 +100,7 @@ TEST_F(HelpWindow, HoldsTheHundredAndTwentyLinesOfHelp) {
 // Every line of the help text is one line of the text area: a wrapped line would leave a word
 // alone on the next, and with enough of them "END OF HELP" would fall out of reach of the
 // scroll bar.
-TEST_F(HelpWindow, NoLineOfTheHelpTextWraps) {
-    Form1->TlBttnHelp->trigger();
-    QPlainTextEdit* memo = AboutBox1->Memo1;
+void expectNoLineWraps(QPlainTextEdit* memo) {
     QTextDocument* text = memo->document();
     EXPECT_EQ(QFontInfo(memo->font()).family().toStdString(), "DejaVu Sans Condensed");
     const QFontMetricsF metrics(memo->font());
@@ -120,6 +118,14 @@ TEST_F(HelpWindow, NoLineOfTheHelpTextWraps) {
         }
     }
     EXPECT_LE(widest, room) << "line " << widestLine << " is " << widest << " pixels wide";
+}
+
+TEST_F(HelpWindow, NoLineOfTheHelpTextOrTheGuideWraps) {
+    Form1->TlBttnHelp->trigger();
+    for (QPlainTextEdit* memo : {AboutBox1->Memo1, AboutBox1->Memo2}) {
+        SCOPED_TRACE(memo == AboutBox1->Memo1 ? "help text" : "guide");
+        expectNoLineWraps(memo);
+    }
 }
 
 // Lines 40 to 44 explain "12: C# 3 (1/16)" in two columns made of spaces; the explanations
@@ -147,20 +153,43 @@ TEST_F(HelpWindow, TheExplanationTableKeepsItsColumns) {
     EXPECT_LE(*right - *left, 2.0) << "explanations start between " << *left << " and " << *right;
 }
 
-TEST_F(HelpWindow, OpensAtTheEndOfTheTextAndKeepsWhereTheUserLeftIt) {
+TEST_F(HelpWindow, OpensAtTheTopAndKeepsWhereTheUserLeftIt) {
     Form1->TlBttnHelp->trigger();
     QScrollBar* scroll = AboutBox1->ScrollBox1->verticalScrollBar();
-    EXPECT_EQ(scroll->maximum(), 1449);
-    EXPECT_EQ(scroll->value(), 1449);
-    EXPECT_TRUE(lineInView(120));
-    EXPECT_FALSE(lineInView(1));
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_TRUE(lineInView(1));
+    EXPECT_FALSE(lineInView(120));
 
-    scroll->setValue(0);
+    scroll->setValue(scroll->maximum());
     AboutBox1->OKButton->click();
     EXPECT_FALSE(AboutBox1->isVisible());
     Form1->Help2->trigger();
-    EXPECT_EQ(scroll->value(), 0);
-    EXPECT_TRUE(lineInView(1));
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_FALSE(lineInView(1));
+}
+
+// The guide follows the help text, whose lines stay as they were, and scrolls wholly into view:
+// its first line once the help text has ended, its last at the end of the scroll bar.
+TEST_F(HelpWindow, TheGuideFollowsTheHelpTextAndEveryLineOfItCanBeRead) {
+    Form1->TlBttnHelp->trigger();
+    QPlainTextEdit* guide = AboutBox1->Memo2;
+    EXPECT_EQ(guide->toPlainText(), guideText());
+    EXPECT_GT(guide->geometry().top(), AboutBox1->Memo1->geometry().bottom());
+    EXPECT_EQ(guide->width(), AboutBox1->Memo1->width());
+    const QTextDocument* text = guide->document();
+    EXPECT_EQ(text->firstBlock().text(), "Ringscribe's other commands");
+    for (const char* topic :
+         {"5. Choosing the melody", "6. The phone list", "7. Sections", "8. RTTTL",
+          "9. Ring tones for other phones", "10. Printing", "11. The converter ringscribe-notes"}) {
+        EXPECT_FALSE(text->find(topic).isNull()) << topic;
+    }
+
+    QScrollBar* scroll = AboutBox1->ScrollBox1->verticalScrollBar();
+    scroll->setValue(AboutBox1->Memo1->geometry().bottom());
+    EXPECT_TRUE(lineInView(1, guide));
+    scroll->setValue(scroll->maximum());
+    EXPECT_TRUE(lineInView(text->blockCount(), guide));
+    EXPECT_TRUE(lineInView(text->blockCount() - 8, guide));
 }
 
 TEST_F(HelpWindow, KeepsTextTypedIntoItWhileHiddenAndShownAgain) {

@@ -215,6 +215,15 @@ TEST_F(MainWindow, OneKeyStartsAndStopsPlayback) {
     QTest::keyClick(Form1->StringGrid1, Qt::Key_Space);
     EXPECT_TRUE(Form1->MidiFile1->isPlaying()) << "and starts it again";
     Form1->TlBttnStop->trigger();
+
+    // Shift+Space plays from the selected entry: D2, at tick 480.
+    Form1->StringGrid1->setRow(2);
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_TRUE(Form1->MidiFile1->isPlaying());
+    // No firing has run yet, or only a few: from the start it would lie short of D2.
+    EXPECT_GE(Form1->MidiFile1->playPosition(), 480);
+    EXPECT_LT(Form1->MidiFile1->playPosition(), 960);
+    Form1->TlBttnStop->trigger();
     EXPECT_TRUE(ui.boxes().empty());
 }
 
@@ -253,7 +262,8 @@ TEST_F(MainWindow, MenuBarHoldsFileAndHelpOnly) {
     EXPECT_EQ(Form1->File1->actions(),
               (QList<QAction*>{Form1->Open1, Form1->ChooseMelody1, Form1->Section1, Form1->Save1,
                                Form1->Print1, Form1->PhoneLengths1, Form1->SaveRtttl1,
-                               Form1->CopyRtttl1, Form1->ExportRingTone1, Form1->PlayMelody1}));
+                               Form1->CopyRtttl1, Form1->ExportRingTone1, Form1->PrintPreview1,
+                               Form1->ExportPdf1, Form1->PlayFromEntry1, Form1->PlayMelody1}));
     EXPECT_EQ(Form1->Help1->actions(), (QList<QAction*>{Form1->Help2, Form1->About1}));
 }
 

@@ -7,6 +7,7 @@
 #include "tests/app/Melody.h"
 #include "tests/platform/winapi/HandSetCounter.h"
 #include "tests/platform/winmm/SynthLoad.h"
+#include "tests/support/NamedCase.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -304,6 +305,69 @@ TEST_F(PlayCommand, UnderPhoneLengthsPlaysTheListOnTheSquareLeadAndFollowsIt) {
     expectControls(false);
     EXPECT_TRUE(fireAt(5000).empty());
 }
+
+// Play from the selected entry: the chord (standard entry 4, E2; phone entry 3, G2) sounds
+// first, at once, and the selection stays on that entry until the next one starts, though the
+// list counts the entry before as sounding up to the chord's tick.
+struct FromEntryCase : NamedCase {
+    bool phone;
+    int selected;
+    std::vector<ListFiring> firings;
+};
+
+class PlayFromEntry : public Playing, public testing::WithParamInterface<FromEntryCase> {};
+
+TEST_P(PlayFromEntry, StartsAtTheSelectedEntryAndFollowsFromThere) {
+    const FromEntryCase& row = GetParam();
+    open(followedTune());
+    if (row.phone) {
+        Form1->PhoneLengths1->trigger();
+    }
+    Form1->StringGrid1->setRow(row.selected);
+    started = now;
+    Form1->PlayFromEntry1->trigger();
+    expectControls(true);
+    EXPECT_FALSE(Form1->PlayFromEntry1->isEnabled());
+    for (const ListFiring& firing : row.firings) {
+        EXPECT_EQ(fireAt(firing.elapsed), firing.sent) << firing.elapsed << " ms";
+        EXPECT_EQ(Form1->StringGrid1->Row(), firing.row) << firing.elapsed << " ms";
+    }
+    expectControls(false);
+    EXPECT_TRUE(Form1->PlayFromEntry1->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PlayFromEntry,
+    testing::Values(
+        FromEntryCase{"TheFileFromTheChord",
+                      false,
+                      4,
+                      {{0, {}, 4},
+                       {1, {winmm::packed(0x90, 64, 0x64), winmm::packed(0x90, 67, 0x64)}, 5},
+                       {501, {winmm::packed(0x80, 64, 0x40), winmm::packed(0x80, 67, 0x40)}, 6},
+                       {531, {winmm::packed(0x90, 69, 0x64)}, 7},
+                       {1031, {winmm::packed(0x80, 69, 0x40)}, 7}}},
+        FromEntryCase{"ThePhoneListFromTheChord",
+                      true,
+                      3,
+                      {{0, {winmm::packed(0xB0, 121, 0), winmm::packed(0xC0, 80, 0)}, 3},
+                       {1, {winmm::packed(0x90, 67, 100)}, 3},
+                       {501, {winmm::packed(0x80, 67, 0), winmm::packed(0x90, 69, 100)}, 4},
+                       {1001, {winmm::packed(0x80, 69, 0)}, 4}}},
+        // The first entry selected plays as Play does, from the start of the song.
+        FromEntryCase{"TheFirstEntryAsPlay",
+                      false,
+                      1,
+                      {{0, {}, 1},
+                       {251, {winmm::packed(0x90, 60, 0x64)}, 2},
+                       {501, {winmm::packed(0x80, 60, 0x40)}, 3},
+                       {1001, {winmm::packed(0x90, 64, 0x64), winmm::packed(0x90, 67, 0x64)}, 5},
+                       {1531,
+                        {winmm::packed(0x80, 64, 0x40), winmm::packed(0x80, 67, 0x40),
+                         winmm::packed(0x90, 69, 0x64)},
+                        7},
+                       {2031, {winmm::packed(0x80, 69, 0x40)}, 7}}}),
+    CaseName());
 
 // What changes the list on view waits while anything plays, as Open does: the lengths, the part
 // and the section stay as they are, so that the sound, the list and the entry selected agree.

@@ -64,14 +64,22 @@ protected:
     }
 };
 
-TEST_F(RtttlCommands, SaveProposesTheTextNameAndWritesOneLine) {
+// A dialog of its own, proposing a name that is not the saved note list's, so that one click
+// never replaces that list.
+TEST_F(RtttlCommands, SaveProposesAnRtttlNameInADialogOfItsOwnAndWritesOneLine) {
     openTwoTrackFile();
-    const std::string textPath = folder.filePath("Two Tunes!.txt");
-    ui.expectSaveDialog(textPath);
+    const std::string rtttlPath = folder.filePath("Two Tunes!.rtttl");
+    ui.expectSaveDialog(rtttlPath);
     Form1->SaveRtttl1->trigger();
     ASSERT_TRUE(ui.done());
-    EXPECT_EQ(ui.fileDialogs().back().fileName, textPath);
-    EXPECT_EQ(test::readFile(textPath), twoTrackText + "\n");
+    const vcl::FileDialogRequest& dialog = ui.fileDialogs().back();
+    EXPECT_EQ(dialog.kind, vcl::FileDialogKind::Save);
+    EXPECT_EQ(dialog.title, "Save as RTTTL");
+    EXPECT_EQ(dialog.fileName, rtttlPath);
+    ASSERT_FALSE(dialog.filters.empty());
+    EXPECT_EQ(dialog.filters[0], (vcl::FileFilter{"RTTTL (*.rtttl *.txt)", "*.rtttl;*.txt"}));
+    EXPECT_EQ(dialog.filterIndex, 1);
+    EXPECT_EQ(test::readFile(rtttlPath), twoTrackText + "\n");
     // The note list shown stays the standard one.
     EXPECT_EQ(row(2), "002:  |p|(1/1920)");
 }

@@ -1,9 +1,12 @@
 // Tests of the Save and Print commands.
+#include "app/PrintedPages.h"
 #include "platform/vcl/QtPrinter.h"
 #include "tests/app/AppFixture.h"
+#include "tests/platform/vcl/PdfReader.h"
 #include "tests/platform/vcl/RecordingPrinter.h"
 
 #include <QAction>
+#include <QPrintPreviewWidget>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -111,6 +114,93 @@ TEST_F(SaveAndPrintCommands, PrintPutsTheTitleAndTheListOnTheDefaultPrinter) {
     EXPECT_EQ(printer.texts[2].y, 188);
     EXPECT_EQ(printer.log.front(), "begin");
     EXPECT_EQ(printer.log.back(), "end");
+}
+
+// The words of the PDF file at path, page by page, read back at the places of the listing's
+// printable area.
+std::vector<testpdf::Page> pdfPages(const std::string& path) {
+    const QRect area = listingPageLayout().paintRectPixels(vcl::QtPrinter::dotsPerInch);
+    EXPECT_EQ(area.left(), area.top()) << "the reader takes one margin for both";
+    return testpdf::readWords(path, area.left());
+}
+
+TEST_F(SaveAndPrintCommands, ExportPdfWritesThePagesPrintPrints) {
+    const std::string pdfPath = folder.filePath("melody.pdf");
+    ui.expectSaveDialog(pdfPath);
+    Form1->ExportPdf1->trigger();
+    ASSERT_TRUE(ui.done());
+    const vcl::FileDialogRequest& dialog = ui.fileDialogs().back();
+    EXPECT_EQ(dialog.title, "Export PDF");
+    EXPECT_EQ(dialog.fileName, pdfPath);
+    ASSERT_FALSE(dialog.filters.empty());
+    EXPECT_EQ(dialog.filters[0], (vcl::FileFilter{"PDF files (*.pdf)", "*.pdf"}));
+
+    const std::vector<testpdf::Page> pages = pdfPages(pdfPath);
+    ASSERT_EQ(pages.size(), 1U);
+    const testpdf::Word* title = testpdf::find(pages[0], midiPath);
+    const testpdf::Word* first = testpdf::find(pages[0], "001:");
+    const testpdf::Word* second = testpdf::find(pages[0], "002:");
+    const testpdf::Word* tone = testpdf::find(pages[0], "C#2");
+    ASSERT_TRUE(title && first && second && tone);
+    EXPECT_TRUE(testpdf::find(pages[0], "(1/16)"));
+    EXPECT_LT(title->top, first->top);
+    EXPECT_LT(first->top, second->top);
+    EXPECT_NEAR(tone->top, second->top, 1.0);
+    EXPECT_TRUE(printer.log.empty()) << "the printer is not used";
+}
+
+// A save that fails leaves no file and says why, as every save does.
+TEST_F(SaveAndPrintCommands, ExportPdfThatFailsLeavesNoFile) {
+    ui.expectSaveDialog(folder.filePath("melody.mid/pages.pdf"));
+    ui.expectError("Path not found.");
+    Form1->ExportPdf1->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.mid"});
+}
+
+TEST_F(SaveAndPrintCommands, WithoutADefaultPrinterPrintOffersThePdf) {
+    printer.noPrinter = true;
+    ui.expectMessage("There is no default printer. The pages can be saved as a PDF file instead.");
+    ui.expectSaveDialog(std::nullopt);
+    Form1->Print1->trigger();
+    ASSERT_TRUE(ui.done());
+    EXPECT_EQ(ui.fileDialogs().back().title, "Export PDF");
+    EXPECT_EQ(folder.entries(), std::set<std::string>{"melody.mid"});
+
+    const std::string pdfPath = folder.filePath("melody.pdf");
+    ui.expectMessage("There is no default printer. The pages can be saved as a PDF file instead.");
+    ui.expectSaveDialog(pdfPath);
+    Form1->TlBttnPrint->trigger();
+    ASSERT_TRUE(ui.done());
+    const std::vector<testpdf::Page> pages = pdfPages(pdfPath);
+    ASSERT_EQ(pages.size(), 1U);
+    EXPECT_TRUE(testpdf::find(pages[0], "C#2"));
+}
+
+// A list of many pages: the preview shows as many as the PDF holds.
+TEST_F(SaveAndPrintCommands, PrintPreviewShowsEveryPage) {
+    TrackBody body;
+    for (int note = 0; note < 990; ++note) {
+        body.noteOn(0, 0, 60 + note % 12).noteOff(120, 0, 60 + note % 12);
+    }
+    Form1->loadMidiFile(
+        writeFile("long.mid", SmfBuilder().header(0, 1, 480).track(body.endOfTrack()).bytes()));
+    const std::string pdfPath = folder.filePath("long.pdf");
+    ui.expectSaveDialog(pdfPath);
+    Form1->ExportPdf1->trigger();
+    ASSERT_TRUE(ui.done());
+    const std::size_t pages = pdfPages(pdfPath).size();
+    ASSERT_GT(pages, 1U);
+
+    ui.expectModal("Print Preview", [pages](QDialog& dialog) {
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(preview->pageCount()), pages);
+        dialog.reject();
+    });
+    Form1->PrintPreview1->trigger();
+    EXPECT_TRUE(ui.done());
+    EXPECT_TRUE(printer.log.empty()) << "nothing is printed";
 }
 
 TEST_F(SaveAndPrintCommands, PrinterErrorIsShownAndTheDocumentEnded) {

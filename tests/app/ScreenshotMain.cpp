@@ -2,12 +2,16 @@
 // made in code through the Open command, and saves the window as a PNG file; with --playing,
 // a longer melody taken while it plays, the sounding entry selected; with --section, bars 5 to 8
 // of it listed, the section named in the status bar; with --export, the Export Ring Tone dialog
-// over it, an OGG file of the whole song chosen.
+// over it, an OGG file of the whole song chosen; with --preview, the print preview of its list;
+// with --guide, the help window scrolled to its guide to the commands.
 //
 //     xvfb-run -a app_screenshot docs/screenshot-main-window.png
 //     xvfb-run -a app_screenshot --playing docs/screenshot-playing.png
 //     xvfb-run -a app_screenshot --section docs/screenshot-section.png
 //     xvfb-run -a app_screenshot --export docs/export-ring-tone.png
+//     xvfb-run -a app_screenshot --preview docs/print-preview.png
+//     xvfb-run -a app_screenshot --guide docs/help-guide.png
+#include "app/HelpWindow.h"
 #include "app/ProgramWindows.h"
 #include "app/RingToneDialog.h"
 #include "app/SectionDialog.h"
@@ -23,8 +27,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -79,8 +86,13 @@ int main(int argc, char** argv) {
     const bool playing = argc == 3 && std::string(argv[1]) == "--playing";
     const bool section = argc == 3 && std::string(argv[1]) == "--section";
     const bool exporting = argc == 3 && std::string(argv[1]) == "--export";
-    if (argc != 2 && !playing && !section && !exporting) {
-        std::fprintf(stderr, "usage: %s [--playing | --section | --export] OUTPUT.png\n", argv[0]);
+    const bool preview = argc == 3 && std::string(argv[1]) == "--preview";
+    const bool guide = argc == 3 && std::string(argv[1]) == "--guide";
+    if (argc != 2 && !playing && !section && !exporting && !preview && !guide) {
+        std::fprintf(stderr,
+                     "usage: %s [--playing | --section | --export | --preview | --guide] "
+                     "OUTPUT.png\n",
+                     argv[0]);
         return 2;
     }
     const char* output = argv[argc - 1];
@@ -136,6 +148,28 @@ int main(int argc, char** argv) {
         dialog.show();
         QApplication::processEvents();
         const bool saved = dialog.grab().save(QString::fromLocal8Bit(output), "PNG");
+        winmm::installDeviceTable({});
+        return saved ? 0 : 1;
+    }
+    if (preview) {
+        bool saved = false;
+        vcl::testing::ScriptedUi ui;
+        ui.expectModal("Print Preview", [&saved, output](QDialog& dialog) {
+            dialog.resize(640, 720);
+            QApplication::processEvents();
+            saved = dialog.grab().save(QString::fromLocal8Bit(output), "PNG");
+            dialog.reject();
+        });
+        Form1->PrintPreview1->trigger();
+        winmm::installDeviceTable({});
+        return ui.done() && saved ? 0 : 1;
+    }
+    if (guide) {
+        AboutBox1->showInFront();
+        QApplication::processEvents();
+        AboutBox1->ScrollBox1->verticalScrollBar()->setValue(AboutBox1->Memo2->y());
+        QApplication::processEvents();
+        const bool saved = AboutBox1->grab().save(QString::fromLocal8Bit(output), "PNG");
         winmm::installDeviceTable({});
         return saved ? 0 : 1;
     }

@@ -56,6 +56,16 @@ Bytes threeBars(int bassChannel = 0) {
     return SmfBuilder().header(0, 1, 480).track(body.endOfTrack()).bytes();
 }
 
+// Eight bars of whole notes at 96 ticks a quarter, and a bar and a half of silence before the
+// end of the track, as sequencers often leave.
+Bytes eightBarsAndASilentTail() {
+    TrackBody body;
+    for (int bar = 0; bar < 8; ++bar) {
+        body.noteOn(0, 0, 60 + bar).noteOff(384, 0, 60 + bar);
+    }
+    return SmfBuilder().header(0, 1, 96).track(body.endOfTrack(576)).bytes();
+}
+
 class SectionCommand : public App, protected winapi::testing::HandSetCounter {
 protected:
     // Answers the dialog; then expects `message`, if any, to say why nothing changed.
@@ -106,6 +116,16 @@ TEST_F(SectionCommand, ListsTheBarsChosenThroughPhoneLengthsAndNamesThem) {
     EXPECT_EQ(LastNoteTime, 11 * 480);
 }
 
+TEST_F(SectionCommand, TheBarCountEndsWithTheLastNote) {
+    openThroughDialog(writeFile("song.mid", eightBarsAndASilentTail()));
+    chooseSection([](QDialog& window) {
+        SectionDialog& dialog = dialogOf(window);
+        EXPECT_EQ(dialog.barsLabel->text(), "The song has 8 bars.");
+        EXPECT_EQ(dialog.toBar->value(), 8) << "the last bar proposed";
+        dialog.reject();
+    });
+}
+
 TEST_F(SectionCommand, ASectionWithoutNotesOrOutOfOrderKeepsTheList) {
     openThroughDialog(writeFile("song.mid", threeBars()));
     chooseSection(bars(3, std::nullopt));
@@ -113,7 +133,23 @@ TEST_F(SectionCommand, ASectionWithoutNotesOrOutOfOrderKeepsTheList) {
     EXPECT_EQ(row(1), "001:  |G#2|(1/4)");
 
     chooseSection(bars(4, 9), "The section holds no notes.");
-    chooseSection(bars(3, 2), "The section's first bar (3) comes after its last (2)");
+    // Bars out of order keep the dialog open with them, saying why, until they are mended or
+    // the dialog is cancelled.
+    chooseSection([](QDialog& window) {
+        SectionDialog& dialog = dialogOf(window);
+        EXPECT_FALSE(dialog.problemLabel->isVisible());
+        bars(3, 2)(window);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.problemLabel->isVisible());
+        EXPECT_EQ(dialog.problemLabel->text(),
+                  "The section's first bar (3) comes after its last (2).");
+        EXPECT_EQ(dialog.fromBar->value(), 3);
+        EXPECT_EQ(dialog.toBar->value(), 2);
+        dialog.toBar->setValue(4);
+        EXPECT_FALSE(dialog.problemLabel->isVisible());
+        dialog.toBar->setValue(2);
+        dialog.cancelButton->click();
+    });
     EXPECT_EQ(statusText(), "song.mid - bars 3 to the end");
     EXPECT_EQ(row(1), "001:  |G#2|(1/4)");
     EXPECT_EQ(LastNoteTime, 11 * 480);

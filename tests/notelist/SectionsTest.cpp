@@ -24,13 +24,20 @@ struct Signature {
     std::uint8_t denominatorPower;
 };
 
-// A format 1 song of two tracks of signatures only, each ending at `end`.
+// A format 1 song of two tracks of signatures, the second also holding one note from tick 0 to
+// `musicEnd` (none when it is 0); both tracks end in a silent tail of 5000 ticks after it,
+// which is no bar of the song.
 SmfContents signedSong(std::uint16_t ticksPerQuarter, const std::vector<Signature>& signatures,
-                       std::uint32_t end) {
+                       std::uint32_t musicEnd) {
+    constexpr std::uint32_t silentTail = 5000;
     SmfBuilder file;
     file.header(1, 2, ticksPerQuarter);
     for (int track = 0; track < 2; ++track) {
         TrackBody body;
+        const bool holdsTheNote = track == 1 && musicEnd > 0;
+        if (holdsTheNote) {
+            body.noteOn(0, 0, 60);
+        }
         std::uint32_t now = 0;
         for (const Signature& signature : signatures) {
             if (signature.track == track) {
@@ -39,7 +46,11 @@ SmfContents signedSong(std::uint16_t ticksPerQuarter, const std::vector<Signatur
                 now = signature.tick;
             }
         }
-        file.track(body.endOfTrack(end - now));
+        if (holdsTheNote) {
+            body.noteOff(musicEnd - now, 0, 60);
+            now = musicEnd;
+        }
+        file.track(body.endOfTrack(musicEnd + silentTail - now));
     }
     SmfContents song;
     decodeSmfBytes(file.bytes(), song);
@@ -49,7 +60,7 @@ SmfContents signedSong(std::uint16_t ticksPerQuarter, const std::vector<Signatur
 struct BarCase : test::NamedCase {
     std::uint16_t ticksPerQuarter;
     std::vector<Signature> signatures;
-    std::uint32_t songEnd;
+    std::uint32_t musicEnd;
     std::vector<std::int64_t> starts; // of bars 1, 2, ...
     std::int64_t barCount;
 };
@@ -58,7 +69,7 @@ class BarLinesTest : public testing::TestWithParam<BarCase> {};
 
 TEST_P(BarLinesTest, BeginWhereTheSignaturesPutThem) {
     const BarCase& row = GetParam();
-    const BarLines bars(signedSong(row.ticksPerQuarter, row.signatures, row.songEnd));
+    const BarLines bars(signedSong(row.ticksPerQuarter, row.signatures, row.musicEnd));
     std::vector<std::int64_t> starts;
     for (std::int64_t bar = 1; bar <= static_cast<std::int64_t>(row.starts.size()); ++bar) {
         starts.push_back(bars.startOf(bar));
@@ -94,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 1920, 2880, 3840},
                 2},
         BarCase{"ABarLengthRoundedDown", 100, {{0, 0, 5, 5}}, 124, {0, 62, 124, 186}, 2},
-        BarCase{"ASongOfNoTicksHasNoBars", 480, {}, 0, {0, 1920}, 0},
+        BarCase{"ASongWithoutNotesHasNoBars", 480, {}, 0, {0, 1920}, 0},
+        // The last note ends on bar 9's line: bar 9, silent to the end of the tracks, is not
+        // counted.
+        BarCase{"EightBarsEndingOnABarLine", 96, {}, 8 * 384, {0, 384, 768}, 8},
         // 25 frames of 40 ticks a second at 120 beats a minute: a quarter is 500 ticks.
         BarCase{
             "SmpteBarsOfFourQuartersThroughTheTempo", 0xE728, {}, 32000, {0, 2000, 4000, 6000}, 16},

@@ -576,8 +576,10 @@ TEST_F(RingscribeNotesTest, ASectionTakesTheTempoChangesOfEveryTrackInTickOrder)
     }
 }
 
+// The notes end in bar 3; the track's two silent bars after them are not counted.
 TEST_F(RingscribeNotesTest, BarsOptionRefusesASectionWithoutNotesTellingTheBars) {
-    const std::string path = write("bars.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 20)));
+    const std::string path =
+        write("bars.mid", SmfBuilder().header(0, 1, 96).track(notes(60, 20).endOfTrack(2 * 384)));
     for (const char* bars : {"4-", "4-9", "40-40"}) {
         for (const char* rule : {"--phone", "--rtttl"}) {
             const Outcome outcome = run({"--bars", bars, rule, path});

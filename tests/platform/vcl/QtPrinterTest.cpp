@@ -118,7 +118,7 @@ TEST(QtPrinterTest, NoDefaultPrinterIsAnError) {
     try {
         ringscribe::printNoteList(printer, title, noteList(3));
         FAIL() << "printing without a printer reported success";
-    } catch (const vcl::Exception& error) {
+    } catch (const vcl::ENoPrinter& error) {
         EXPECT_EQ(error.message(), "There is no default printer");
     }
 }

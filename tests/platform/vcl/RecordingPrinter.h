@@ -24,6 +24,9 @@ public:
 
     void beginDoc() override {
         log.push_back("begin");
+        if (noPrinter) {
+            throw vcl::ENoPrinter("There is no default printer");
+        }
         if (failBegin) {
             throw vcl::Exception("printer offline");
         }
@@ -69,6 +72,8 @@ public:
     std::vector<std::string> log;
     std::vector<Text> texts;
     bool failBegin = false;
+    // The system has no default printer: beginDoc says so as the real one does.
+    bool noPrinter = false;
     bool failEnd = false;
     int failAtText = -1;
 
