@@ -2,12 +2,16 @@
 // made in code through the Open command, and saves the window as a PNG file; with --playing,
 // a longer melody taken while it plays, the sounding entry selected; with --section, bars 5 to 8
 // of it listed, the section named in the status bar; with --export, the Export Ring Tone dialog
-// over it, an OGG file of the whole song chosen.
+// over it, an OGG file of the whole song chosen; with --desktop, the whole screen once the window
+// manager has framed the window (run it under tests/app/under-window-manager.sh, whose screen
+// size RINGSCRIBE_TEST_SCREEN sets).
 //
 //     xvfb-run -a app_screenshot docs/screenshot-main-window.png
 //     xvfb-run -a app_screenshot --playing docs/screenshot-playing.png
 //     xvfb-run -a app_screenshot --section docs/screenshot-section.png
 //     xvfb-run -a app_screenshot --export docs/export-ring-tone.png
+//     RINGSCRIBE_TEST_SCREEN=1280x1000x24 QT_SCALE_FACTOR=2 tests/app/under-window-manager.sh
+//         app_screenshot --desktop docs/screenshot-small-screen.png
 #include "app/ProgramWindows.h"
 #include "app/RingToneDialog.h"
 #include "app/SectionDialog.h"
@@ -16,6 +20,7 @@
 #include "platform/winmm/Driver.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/RecordingDriver.h"
 
 #include <QAction>
@@ -25,8 +30,10 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -79,12 +86,17 @@ int main(int argc, char** argv) {
     const bool playing = argc == 3 && std::string(argv[1]) == "--playing";
     const bool section = argc == 3 && std::string(argv[1]) == "--section";
     const bool exporting = argc == 3 && std::string(argv[1]) == "--export";
-    if (argc != 2 && !playing && !section && !exporting) {
-        std::fprintf(stderr, "usage: %s [--playing | --section | --export] OUTPUT.png\n", argv[0]);
+    const bool desktop = argc == 3 && std::string(argv[1]) == "--desktop";
+    if (argc != 2 && !playing && !section && !exporting && !desktop) {
+        std::fprintf(stderr,
+                     "usage: %s [--playing | --section | --export | --desktop] OUTPUT.png\n",
+                     argv[0]);
         return 2;
     }
     const char* output = argv[argc - 1];
     QApplication qtApplication(argc, argv);
+    // The user's remembered settings are neither read nor changed.
+    ringscribe::test::useFreshSettings();
     vcl::Application().Initialize();
     vcl::Application().setTitle("Ringscribe");
     // No sound is made: a recording mapper keeps the picture independent of the machine.
@@ -136,6 +148,17 @@ int main(int argc, char** argv) {
         dialog.show();
         QApplication::processEvents();
         const bool saved = dialog.grab().save(QString::fromLocal8Bit(output), "PNG");
+        winmm::installDeviceTable({});
+        return saved ? 0 : 1;
+    }
+    if (desktop) {
+        if (!QTest::qWaitFor([] { return Form1->frameGeometry() != Form1->geometry(); }, 5000)) {
+            std::fprintf(stderr, "the window manager drew no frame\n");
+            return 1;
+        }
+        QTest::qWait(500);
+        const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromLocal8Bit(output), "PNG");
         winmm::installDeviceTable({});
         return saved ? 0 : 1;
     }
