@@ -2,6 +2,7 @@
 #include "app/AboutBox.h"
 
 #include "app/Authors.h"
+#include "app/ProgramVersion.h"
 #include "platform/vcl/Clicks.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/WindowForms.h"
@@ -43,7 +44,7 @@ TAboutBox::TAboutBox() {
         created->adjustSize();
         return created;
     };
-    Version = label("Version 1.0", 54, 40);
+    Version = label(QString("Version %1").arg(programVersion), 54, 40);
     Credit = label(QString("Written by %1").arg(authorName), 8, 80);
 
     // Our face is a little wider than the one these places were designed for: the comment

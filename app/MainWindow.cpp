@@ -5,6 +5,7 @@
 #include "app/HelpWindow.h"
 #include "app/PartChooser.h"
 #include "app/PrintedPages.h"
+#include "app/ProgramSettings.h"
 #include "app/RingToneDialog.h"
 #include "app/SectionDialog.h"
 #include "midi/MidiOut.h"
@@ -24,7 +25,6 @@
 #include "platform/vcl/SaveFile.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringGridView.h"
-#include "platform/vcl/WindowForms.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QUrl>
@@ -54,6 +55,7 @@ const char* const loadFirst = "Load a File first";
 const char* const exportTitle = "Export Ring Tone";
 const char* const noPrinterText =
     "There is no default printer. The pages can be saved as a PDF file instead.";
+const char* const programTitle = "Ringscribe";
 
 void reportMovedNotes(const RtttlTune& tune) {
     if (tune.movedNotes > 0) {
@@ -108,7 +110,7 @@ ListLengths lengthsOf(bool phoneLengths) {
 
 TForm1::TForm1() : vcl::TComponent(nullptr) {
     setName("Form1");
-    setWindowTitle("Ringscribe");
+    setWindowTitle(programTitle);
     setWindowIcon(QIcon(":/icons/ringscribe.svg"));
     setFont(vcl::sansSerifFont(11));
     setBackgroundRole(QPalette::Button);
@@ -117,8 +119,7 @@ TForm1::TForm1() : vcl::TComponent(nullptr) {
     createMenu();
     createToolBar();
     connectHandlers();
-    resize(minimumSizeHint());
-    vcl::placeWindow(*this, QPoint(403, 215));
+    restoreSettings();
     vcl::runGuarded([this] { FormCreate(this); });
     applyState();
 }
@@ -147,6 +148,9 @@ void TForm1::connectHandlers() {
     vcl::onClick(*TlBttnHelp, [this] { TlBttnHelpClick(TlBttnHelp); });
     vcl::onClick(*Help2, [this] { Help2Click(Help2); });
     vcl::onClick(*About1, [this] { About1Click(About1); });
+    vcl::onClick(*Quit1, [this] { Quit1Click(Quit1); });
+    vcl::onClick(*CopyEntries1, [this] { CopyEntries1Click(CopyEntries1); });
+    vcl::onClick(*ClearRecent1, [this] { ClearRecent1Click(ClearRecent1); });
 }
 
 TForm1::State TForm1::state() const {
@@ -168,17 +172,30 @@ void TForm1::applyState() {
         bool playing;
     };
     const Row rows[] = {
-        {TlBttnOpen, true, true, false},      {Open1, true, true, false},
-        {TlBttnSave, true, true, true},       {Save1, true, true, true},
-        {TlBttnPrint, true, true, true},      {Print1, true, true, true},
-        {PrintPreview1, false, true, true},   {ExportPdf1, false, true, true},
-        {TlBttnPlay, true, true, false},      {TlBttnStop, false, false, true},
-        {ChooseMelody1, false, true, false},  {Section1, false, true, false},
-        {PhoneLengths1, true, true, false},   {SaveRtttl1, true, true, true},
-        {CopyRtttl1, true, true, true},       {ExportRingTone1, false, true, false},
-        {PlayFromEntry1, false, true, false}, {PlayMelody1, true, true, true},
-        {TlBttnHelp, true, true, true},       {Help2, true, true, true},
+        {TlBttnOpen, true, true, false},
+        {Open1, true, true, false},
+        {TlBttnSave, true, true, true},
+        {Save1, true, true, true},
+        {TlBttnPrint, true, true, true},
+        {Print1, true, true, true},
+        {PrintPreview1, false, true, true},
+        {ExportPdf1, false, true, true},
+        {TlBttnPlay, true, true, false},
+        {TlBttnStop, false, false, true},
+        {ChooseMelody1, false, true, false},
+        {Section1, false, true, false},
+        {PhoneLengths1, true, true, false},
+        {SaveRtttl1, true, true, true},
+        {CopyRtttl1, true, true, true},
+        {ExportRingTone1, false, true, false},
+        {PlayFromEntry1, false, true, false},
+        {PlayMelody1, true, true, true},
+        {TlBttnHelp, true, true, true},
+        {Help2, true, true, true},
         {About1, true, true, true},
+        {OpenRecent1->menuAction(), true, true, false},
+        {Quit1, true, true, true},
+        {CopyEntries1, false, true, true},
     };
     const State now = state();
     for (const Row& row : rows) {
@@ -231,8 +248,14 @@ void TForm1::ConvertTrack(const PartId& part, ListLengths lengths,
         LastNoteTime = *listed_->list().lastNoteTime;
     }
     PhoneLengths1->setChecked(lengths == ListLengths::phone);
+    ProgramSettings().setPhoneLengths(lengths == ListLengths::phone);
+    // The status bar and the title name the list on view, and only it.
     StatusBar1->setSimpleText(statusText(*listed_, damagedEnd_));
+    setWindowTitle(QString::fromLocal8Bit(fileNameOf(listed_->song().path()) + " - ") +
+                   programTitle);
     applyState();
+    // The arrows and Page keys move through the new list at once.
+    StringGrid1->setFocus();
     if (listed_->list().cut) {
         vcl::modalUi().showInformation(noteListLimitText());
     }
@@ -279,19 +302,20 @@ void TForm1::FormClose(QObject* /*Sender*/) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (vcl::runGuarded([this] { FormClose(this); })) {
+        rememberPlace();
         event->accept();
     } else {
         event->ignore();
     }
 }
 
+// A cancelled dialog changes nothing: the status bar names the list on view, never a file whose
+// load failed or whose part was not taken.
 void TForm1::Open1Click(QObject* /*Sender*/) {
+    OpenDialog1->setInitialDir(ProgramSettings().openFolder());
     if (OpenDialog1->Execute()) {
+        rememberOpenFolder(OpenDialog1->FileName());
         loadMidiFile(OpenDialog1->FileName());
-    } else {
-        // Names the file last opened again, whether its load succeeded or not; nothing before
-        // the first.
-        StatusBar1->setSimpleText(fileNameOf(MidiFile1->Filename()));
     }
 }
 
@@ -313,6 +337,8 @@ void TForm1::loadMidiFile(const std::string& path) {
         vcl::handleException(error);
         damagedEnd_ = true;
     }
+    ProgramSettings().addRecentFile(path);
+    fillOpenRecent();
     song_.emplace(path, MidiFile1->Contents());
     const std::optional<PartId> opening = openingPart(*song_);
     if (opening && leavesNoChoice(*song_, *opening)) {
@@ -358,10 +384,11 @@ void TForm1::Save1Click(QObject* /*Sender*/) {
     if (!loadedOrSay()) {
         return;
     }
-    SaveDialog1->setFileName(proposedTextFileName(listed_->song().path()));
+    SaveDialog1->setFileName(inSaveFolder(proposedTextFileName(listed_->song().path())));
     if (!SaveDialog1->Execute()) {
         return;
     }
+    rememberSaveFolder(SaveDialog1->FileName());
     saveNoteList(SaveDialog1->FileName(), *listed_);
 }
 
@@ -482,10 +509,11 @@ std::optional<std::string> TForm1::askExportPath(const std::string& title,
     ExportDialog1->setFilter(fileType + "|All files (*.*)|*.*");
     ExportDialog1->setFilterIndex(1);
     ExportDialog1->setDefaultExt(extension);
-    ExportDialog1->setFileName(proposedFileName(listed_->song().path(), extension));
+    ExportDialog1->setFileName(inSaveFolder(proposedFileName(listed_->song().path(), extension)));
     if (!ExportDialog1->Execute()) {
         return std::nullopt;
     }
+    rememberSaveFolder(ExportDialog1->FileName());
     return ExportDialog1->FileName();
 }
 

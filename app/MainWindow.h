@@ -71,6 +71,10 @@ public:
     QMenuBar* MainMenu1;
     QMenu* File1;
     QAction* Open1;
+    // The files opened last, the latest first, each opened as Open opens a confirmed file; and
+    // an item that empties the list. Enabled as Open1.
+    QMenu* OpenRecent1;
+    QAction* ClearRecent1;
     // Opens the melody chooser for the loaded file. Enabled while a file is loaded and not
     // playing.
     QAction* ChooseMelody1;
@@ -84,8 +88,9 @@ public:
     QAction* PrintPreview1;
     QAction* ExportPdf1;
     // Checked: the note list gives only the lengths a phone's composer offers, and the grid's
-    // Length column says so once the list is converted. Off at start; the melody chooser's box
-    // sets it on OK. Disabled while playing, so that the list on view is the one playing.
+    // Length column says so once the list is converted. At start as the last list of the
+    // previous run was (off the first time); the melody chooser's box sets it on OK. Disabled while
+    // playing, so that the list on view is the one playing.
     QAction* PhoneLengths1;
     // The converted track's phone-lengths list as RTTTL text: into a file, or onto the clipboard.
     QAction* SaveRtttl1;
@@ -98,6 +103,11 @@ public:
     QAction* PlayFromEntry1;
     // Checked: Play plays only the channel of the chosen part. Off at start.
     QAction* PlayMelody1;
+    // Closes the window, and so ends the program.
+    QAction* Quit1;
+    // The grid's Copy (its key and its context menu): the selected entries onto the clipboard,
+    // one line each as the saved text writes them.
+    QAction* CopyEntries1;
     QMenu* Help1;
     QAction* Help2;
     QAction* About1;
@@ -160,6 +170,9 @@ public:
     void About1Click(QObject* Sender);
     void Help2Click(QObject* Sender);
     void TlBttnHelpClick(QObject* Sender);
+    void Quit1Click(QObject* Sender);
+    void CopyEntries1Click(QObject* Sender);
+    void ClearRecent1Click(QObject* Sender);
 
 protected:
     // Runs FormClose; when it raises, the error is shown and the window stays open.
@@ -175,6 +188,21 @@ private:
     void createMenu();
     void createToolBar();
     void connectHandlers();
+
+    // What is remembered between runs (MainWindowDesktop.cpp): the window's size and place, kept
+    // on the screens; the Open folder, the lengths and the recent files as the window starts;
+    // the place again as it closes.
+    void restoreSettings();
+    void rememberPlace() const;
+    // Lists the remembered recent files in OpenRecent1.
+    void fillOpenRecent();
+    // Opens a file of OpenRecent1 as Open opens a confirmed file.
+    void openRecent(const std::string& path);
+    // The folder a file was confirmed in, remembered for the next Open, or the next save.
+    void rememberOpenFolder(const std::string& path);
+    void rememberSaveFolder(const std::string& path);
+    // `proposed` (a full path) in the folder last saved into, while that still exists.
+    std::string inSaveFolder(const std::string& proposed) const;
 
     // What the window is doing: no list, a list of a loaded song, or playing. Every action's
     // enabled state follows from it (applyState, by one table).
@@ -217,8 +245,9 @@ private:
     // Plays MidiFile1, the list as the phone plays it, or a part for the melody chooser on
     // MidiOutput1, and tells the window when playback starts, moves and ends.
     std::unique_ptr<Playback> playback_;
-    // The melody chooser's "Phone lengths only" box: checked the first time it shows, then as
-    // the user last took it with OK, for the rest of the run.
+    // The melody chooser's "Phone lengths only" box: checked the first time it shows (or as the
+    // lengths of the last list shown in an earlier run), then as the user last took it with OK,
+    // for the rest of the run.
     bool chooserPhoneLengths_ = true;
     // Whether the loaded file's end was damaged after every track its header declares.
     bool damagedEnd_ = false;

@@ -68,6 +68,12 @@ void TForm1::createComponents() {
     StringGrid1 = new vcl::TStringGridView(Panel1);
     StringGrid1->setMinimumSize(154, 290);
     StringGrid1->setHint("The notes to program into your SIEMENS");
+    // Copy belongs to the list, so that it never takes the key from another control.
+    CopyEntries1 = new QAction("&Copy", StringGrid1);
+    CopyEntries1->setShortcuts(QKeySequence::keyBindings(QKeySequence::Copy));
+    CopyEntries1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    StringGrid1->addAction(CopyEntries1);
+    StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     panelArea->addWidget(StringGrid1);
 
     StatusBar1 = new vcl::TStatusBar(client);
@@ -121,6 +127,10 @@ void TForm1::createMenu() {
     File1->menuAction()->setStatusTip("File Options");
     Open1 = item(File1, "&Open...", "Click here to open a MIDI file", imageOpen,
                  Keys::keyBindings(Keys::Open));
+    OpenRecent1 = File1->addMenu("Open &Recent");
+    OpenRecent1->menuAction()->setStatusTip("Click here to open a MIDI file opened lately");
+    ClearRecent1 = new QAction("&Clear List", this);
+    ClearRecent1->setStatusTip("Click here to forget the files opened lately");
     ChooseMelody1 = item(File1, "&Choose melody...",
                          "Click here to choose the part of the file to convert", -1, {});
     Section1 = item(File1, "Sec&tion...", "Click here to list and play only some bars of the song",
@@ -153,6 +163,9 @@ void TForm1::createMenu() {
     PlayMelody1 = item(File1, "Play &melody only",
                        "Click here to hear only the part the note list is made of", -1, {});
     PlayMelody1->setCheckable(true);
+    File1->addSeparator();
+    // Ctrl+Q on every desktop of this system, whatever the platform's own table holds.
+    Quit1 = item(File1, "&Quit", "Click here to end Ringscribe", -1, {Keys(Qt::CTRL | Qt::Key_Q)});
     Help1 = MainMenu1->addMenu("&Help");
     Help1->menuAction()->setStatusTip("Click here for help on Ringscribe");
     Help2 = item(Help1, "How to &use...", "Click here to learn how to use Ringscribe", -1,

@@ -15,6 +15,7 @@ ProgramWindows::ProgramWindows() {
     addProgramFonts();
     mainForm_ = std::make_unique<TForm1>();
     Form1 = mainForm_.get();
+    vcl::Application().setMainForm(Form1);
     aboutBox_ = std::make_unique<TAboutBox>();
     AboutBox = aboutBox_.get();
     helpWindow_ = std::make_unique<TAboutBox1>();
@@ -26,15 +27,16 @@ ProgramWindows::~ProgramWindows() {
     AboutBox1 = nullptr;
     aboutBox_.reset();
     AboutBox = nullptr;
+    vcl::Application().setMainForm(nullptr);
     mainForm_.reset();
     Form1 = nullptr;
 }
 
-void openStartFile(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) {
+void openStartFile(const std::optional<std::string>& file) {
+    if (!file) {
         return;
     }
-    vcl::runGuarded([&arguments] { Form1->loadMidiFile(arguments.front()); });
+    vcl::runGuarded([&file] { Form1->loadMidiFile(*file); });
 }
 
 } // namespace ringscribe

@@ -6,8 +6,8 @@
 #include "app/MainWindow.h"
 
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace ringscribe {
 
@@ -30,9 +30,9 @@ private:
     std::unique_ptr<TAboutBox1> helpWindow_;
 };
 
-// Opens the first of the program's arguments (after its name) in the main window, as the Open
-// command opens a confirmed file: the same rules and messages, an error of the load going to
-// the default error display. Nothing without arguments.
-void openStartFile(const std::vector<std::string>& arguments);
+// Opens the file the command line names in the main window, as the Open command opens a
+// confirmed file: the same rules and messages, an error of the load going to the default error
+// display. Nothing without a file.
+void openStartFile(const std::optional<std::string>& file);
 
 } // namespace ringscribe

@@ -9,6 +9,7 @@
 #include "notelist/PartLists.h"
 #include "notelist/Parts.h"
 #include "platform/vcl/ModalUi.h"
+#include "tests/support/FreshSettings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The user's remembered settings are neither read nor changed.
+    ringscribe::test::useFreshSettings();
     const ProgramWindows windows;
     const Clock::time_point start = Clock::now();
     TimingUi ui(start);

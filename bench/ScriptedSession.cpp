@@ -23,6 +23,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ModalUi.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/support/FreshSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,6 +226,8 @@ int main(int argc, char** argv) {
         recording = argv[2];
     }
     vcl::Application().Initialize();
+    // The user's remembered settings are neither read nor changed.
+    ringscribe::test::useFreshSettings();
     vcl::Application().setTitle("Ringscribe");
 
     QTemporaryDir folder;

@@ -4,6 +4,7 @@
 #include "app/ProgramWindows.h"
 #include "platform/vcl/ModalUi.h"
 #include "tests/midi/SmfBuilder.h"
+#include "tests/support/FreshSettings.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -69,6 +70,8 @@ BENCHMARK(BM_OpenFullList)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The user's remembered settings are neither read nor changed.
+    ringscribe::test::useFreshSettings();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -25,6 +25,18 @@ std::string noteListRowLine(const std::string& number, const std::string& tone,
     return rightAligned(number, 6) + rightAligned(tone, 4) + " " + length;
 }
 
+std::string noteListEntryLines(const NoteList& list, const std::vector<int>& entries) {
+    const std::vector<NoteListRow> rows = noteListRows(list);
+    std::string lines;
+    for (const int entry : entries) {
+        if (entry >= 1 && static_cast<std::size_t>(entry) <= list.entries.size()) {
+            const NoteListRow& row = rows[static_cast<std::size_t>(entry) - 1];
+            lines += noteListRowLine(row.number, row.tone, row.length) + lineEnd;
+        }
+    }
+    return lines;
+}
+
 void writeNoteListText(std::ostream& out, const std::string& midiPath, const NoteList& list) {
     for (const std::string& line :
          {std::string("--- Ringscribe ---"), std::string(), midiPath, std::string(), std::string(),

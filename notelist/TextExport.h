@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace ringscribe {
 
@@ -13,6 +14,11 @@ namespace ringscribe {
 // right-aligned in 4, a space, the length. A longer text is written whole.
 std::string noteListRowLine(const std::string& number, const std::string& tone,
                             const std::string& length);
+
+// The entry lines of the export for `entries` (numbered from 1, as the grid's rows), in the
+// order given, each ending with CR LF: what a copy of those entries pastes. A number that is no
+// entry (a blank row past the list) gives nothing.
+std::string noteListEntryLines(const NoteList& list, const std::vector<int>& entries);
 
 // Writes the text export of the note list: seven heading lines (line 3 is `midiPath`), then
 // one line per row the grid shows for it (see noteListRows). Every line ends with CR LF. Once the

@@ -49,6 +49,7 @@ void TApplication::setShowHint(bool showHint) {
 
 int TApplication::Run(QWidget& mainForm) {
     QApplication::setQuitOnLastWindowClosed(true);
+    mainForm_ = &mainForm;
     mainForm.show();
     return QApplication::exec();
 }

@@ -32,6 +32,11 @@ public:
     bool ShowHint() const noexcept { return showHint_; }
     void setShowHint(bool showHint);
 
+    // The program's main window, over which message boxes and file dialogs open when no modal
+    // window is showing; nullptr before it is set (Run sets it too) and after it is cleared.
+    QWidget* MainForm() const noexcept { return mainForm_; }
+    void setMainForm(QWidget* mainForm) noexcept { mainForm_ = mainForm; }
+
     // Shows the main window and dispatches messages until it has been closed; returns the
     // program's exit status. Closing the main window ends the loop even while other windows
     // of the program are open, as long as they do not count as the last window (see
@@ -54,6 +59,7 @@ private:
     std::string title_;
     std::string outOfMemoryText_ = "Out of memory";
     bool showHint_ = true;
+    QWidget* mainForm_ = nullptr;
     std::unique_ptr<HintFilter> hintFilter_;
 };
 

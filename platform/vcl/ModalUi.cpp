@@ -41,6 +41,16 @@ void makeRoomForCaption(QMessageBox& box) {
     }
 }
 
+// The window a box or a dialog opens over: the modal window showing (a box raised from the
+// melody chooser stands over the chooser), else the main window. Qt centres a dialog over its
+// parent and keeps it above it.
+QWidget* dialogOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return Application().MainForm();
+}
+
 ModalUi*& installedUi() {
     static ModalUi* ui = nullptr;
     return ui;
@@ -78,7 +88,7 @@ int QtModalUi::showModal(QDialog& window) {
 
 std::unique_ptr<QMessageBox> makeMessageBox(MessageKind kind, const std::string& caption,
                                             const std::string& text) {
-    auto box = std::make_unique<QMessageBox>();
+    auto box = std::make_unique<QMessageBox>(dialogOwner());
     switch (kind) {
     case MessageKind::Plain:
         box->setIcon(QMessageBox::NoIcon);
@@ -128,7 +138,7 @@ std::string qtNameFilter(const FileFilter& filter) {
 }
 
 std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request) {
-    auto dialog = std::make_unique<QFileDialog>();
+    auto dialog = std::make_unique<QFileDialog>(dialogOwner());
     const bool save = request.kind == FileDialogKind::Save;
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setWindowTitle(request.title.empty() ? (save ? "Save As" : "Open")

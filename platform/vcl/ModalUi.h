@@ -73,7 +73,8 @@ public:
     void showError(const std::string& text);
 };
 
-// The real windows: Qt message boxes and Qt file dialogs, centred on the screen.
+// The real windows: Qt message boxes and Qt file dialogs, over the modal window showing or else
+// the main window (see TApplication::MainForm), centred on the screen without either.
 class QtModalUi final : public ModalUi {
 public:
     void messageBox(MessageKind kind, const std::string& caption, const std::string& text) override;
@@ -81,7 +82,7 @@ public:
     int showModal(QDialog& window) override;
 };
 
-// The Qt windows QtModalUi runs, built and set up but not shown.
+// The Qt windows QtModalUi runs, built and set up, with their owner, but not shown.
 std::unique_ptr<QMessageBox> makeMessageBox(MessageKind kind, const std::string& caption,
                                             const std::string& text);
 std::unique_ptr<QFileDialog> makeFileDialog(const FileDialogRequest& request);

@@ -138,7 +138,7 @@ TStringGridView::TStringGridView(QWidget* parent)
       colWidths_(static_cast<std::size_t>(cells_.ColCount()), defaultColWidth) {
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -231,8 +231,19 @@ void TStringGridView::setRow(int row) {
     }
     const int col = std::max(currentIndex().isValid() ? currentIndex().column() : 1, 1);
     const QModelIndex cell = model_->index(tableRow, col);
-    setCurrentIndex(cell);
+    // A range the user selected gives way: the row set is the one selected.
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
     scrollTo(cell);
+}
+
+std::vector<int> TStringGridView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& cell : selectionModel()->selectedIndexes()) {
+        rows.push_back(cell.row() + fixedRows);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 void TStringGridView::applySizes() {

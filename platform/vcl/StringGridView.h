@@ -11,9 +11,10 @@ namespace vcl {
 
 // The string grid as a window control: shows the cells of its TStringGrid, with row 0 as a
 // fixed header row and column 0 as a fixed column drawn like the header, which stay in place
-// while the other cells scroll. The user can move the current cell but can neither select a
-// range nor edit a cell. A vertical scroll bar only. It repaints whenever the cells change;
-// when rows are cut away, the top row and the current cell stay among those left.
+// while the other cells scroll. The user can move the current cell and select a range of cells
+// (with Shift or Ctrl, as in any list), but cannot edit a cell. A vertical scroll bar only. It
+// repaints whenever the cells change; when rows are cut away, the top row and the current cell stay
+// among those left.
 class TStringGridView : public QTableView {
 public:
     explicit TStringGridView(QWidget* parent = nullptr);
@@ -36,6 +37,9 @@ public:
     // header row and a row outside the grid are ignored.
     int Row() const;
     void setRow(int row);
+
+    // The rows, counted as the cells are, that hold a selected cell, in ascending order.
+    std::vector<int> SelectedRows() const;
 
     // The tooltip of the whole grid.
     const std::string& Hint() const noexcept { return hint_; }

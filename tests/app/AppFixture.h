@@ -8,6 +8,7 @@
 #include "tests/TempFolder.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/RecordingDriver.h"
 
 #include <QAbstractItemModel>
@@ -23,6 +24,8 @@ namespace ringscribe::test {
 class App : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test starts as a first run: nothing remembered.
+        useFreshSettings();
         driver = winmm::RecordingDriver::install("Recorder Mapper", {});
         // FormCreate must clear it; LastNoteTime starts at 0 with the program.
         FileLoaded = true;

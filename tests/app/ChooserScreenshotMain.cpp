@@ -8,6 +8,7 @@
 #include "platform/winmm/Driver.h"
 #include "tests/app/BandSong.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/RecordingDriver.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication qtApplication(argc, argv);
+    // The user's remembered settings are neither read nor changed.
+    ringscribe::test::useFreshSettings();
     vcl::Application().Initialize();
     vcl::Application().setTitle("Ringscribe");
     // No sound is made: a recording mapper keeps the picture independent of the machine.

@@ -259,11 +259,16 @@ TEST_F(MainWindow, MenuBarHoldsFileAndHelpOnly) {
     EXPECT_EQ(menus[0]->statusTip(), "File Options");
     EXPECT_EQ(menus[1]->text(), "&Help");
     EXPECT_EQ(menus[1]->statusTip(), "Click here for help on Ringscribe");
-    EXPECT_EQ(Form1->File1->actions(),
-              (QList<QAction*>{Form1->Open1, Form1->ChooseMelody1, Form1->Section1, Form1->Save1,
-                               Form1->Print1, Form1->PhoneLengths1, Form1->SaveRtttl1,
-                               Form1->CopyRtttl1, Form1->ExportRingTone1, Form1->PrintPreview1,
-                               Form1->ExportPdf1, Form1->PlayFromEntry1, Form1->PlayMelody1}));
+    QList<QAction*> file = Form1->File1->actions();
+    ASSERT_EQ(file.size(), 16);
+    EXPECT_TRUE(file[14]->isSeparator());
+    file.removeAt(14);
+    EXPECT_EQ(file,
+              (QList<QAction*>{Form1->Open1, Form1->OpenRecent1->menuAction(), Form1->ChooseMelody1,
+                               Form1->Section1, Form1->Save1, Form1->Print1, Form1->PhoneLengths1,
+                               Form1->SaveRtttl1, Form1->CopyRtttl1, Form1->ExportRingTone1,
+                               Form1->PrintPreview1, Form1->ExportPdf1, Form1->PlayFromEntry1,
+                               Form1->PlayMelody1, Form1->Quit1}));
     EXPECT_EQ(Form1->Help1->actions(), (QList<QAction*>{Form1->Help2, Form1->About1}));
 }
 

@@ -92,10 +92,9 @@ TEST_F(OpenCommand, CancellingTheFirstDialogChangesNothing) {
     EXPECT_EQ(row(1), "||");
 }
 
-TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndNamesItAgain) {
+TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndItsName) {
     const std::string path = writeFile("one.mid", shortMelody());
     openThroughDialog(path);
-    Form1->StatusBar1->setSimpleText("");
     ui.expectOpenDialog(std::nullopt);
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(FileLoaded);
@@ -119,10 +118,10 @@ TEST_F(OpenCommand, AThreeTrackFileWhoseChoiceIsCancelledLeavesTheGoodList) {
     ui.expectMessage("Load a File first");
     Form1->TlBttnSave->trigger();
 
-    // The file not loaded is the dialog's last confirmed name.
+    // The file not loaded is never named: the status bar names the list on view.
     ui.expectOpenDialog(std::nullopt);
     Form1->TlBttnOpen->trigger();
-    EXPECT_EQ(statusText(), "three.mid");
+    EXPECT_EQ(statusText(), "one.mid");
     EXPECT_FALSE(FileLoaded);
 }
 
@@ -302,12 +301,6 @@ TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {
     EXPECT_EQ(row(2), "002:  |E2|(1/2)");
     EXPECT_TRUE(FileLoaded);
     EXPECT_EQ(statusText(), "two.mid");
-
-    // A cancelled open names the file last loaded, whichever way it came.
-    Form1->StatusBar1->setSimpleText("");
-    ui.expectOpenDialog(std::nullopt);
-    Form1->TlBttnOpen->trigger();
-    EXPECT_EQ(statusText(), "two.mid");
 }
 
 TEST_F(OpenCommand, LoadingByNameThrowsTheLoadErrorToItsCaller) {
@@ -331,11 +324,11 @@ TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
 }
 
 TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
-    openStartFile({});
+    openStartFile(std::nullopt);
     EXPECT_FALSE(FileLoaded);
     EXPECT_TRUE(ui.boxes().empty());
 
-    openStartFile({writeFile("one.mid", shortMelody()), "ignored.mid"});
+    openStartFile(writeFile("one.mid", shortMelody()));
     EXPECT_TRUE(FileLoaded);
     EXPECT_EQ(statusText(), "one.mid");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
@@ -343,14 +336,14 @@ TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
     // The same rules: a song of many tracks asks for its part.
     restart();
     ui.expectModal("Choose the melody", take(3, 4));
-    openStartFile({writeFile("band.mid", bandSong())});
+    openStartFile(writeFile("band.mid", bandSong()));
     EXPECT_TRUE(ui.done());
     EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
 }
 
 TEST_F(OpenCommand, AFileNamedAtStartThatCannotBeReadShowsItsErrorAndAnEmptyList) {
     ui.expectError("File not found.");
-    openStartFile({folder.filePath("gone.mid")});
+    openStartFile(folder.filePath("gone.mid"));
     EXPECT_TRUE(ui.done());
     EXPECT_FALSE(FileLoaded);
     EXPECT_EQ(row(1), "||");

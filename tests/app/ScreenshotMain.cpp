@@ -3,7 +3,9 @@
 // a longer melody taken while it plays, the sounding entry selected; with --section, bars 5 to 8
 // of it listed, the section named in the status bar; with --export, the Export Ring Tone dialog
 // over it, an OGG file of the whole song chosen; with --preview, the print preview of its list;
-// with --guide, the help window scrolled to its guide to the commands.
+// with --guide, the help window scrolled to its guide to the commands; with --desktop, the whole
+// screen once the window manager has framed the window (run it under
+// tests/app/under-window-manager.sh, whose screen size RINGSCRIBE_TEST_SCREEN sets).
 //
 //     xvfb-run -a app_screenshot docs/screenshot-main-window.png
 //     xvfb-run -a app_screenshot --playing docs/screenshot-playing.png
@@ -11,6 +13,8 @@
 //     xvfb-run -a app_screenshot --export docs/export-ring-tone.png
 //     xvfb-run -a app_screenshot --preview docs/print-preview.png
 //     xvfb-run -a app_screenshot --guide docs/help-guide.png
+//     RINGSCRIBE_TEST_SCREEN=1280x1000x24 QT_SCALE_FACTOR=2 tests/app/under-window-manager.sh
+//         app_screenshot --desktop docs/screenshot-small-screen.png
 #include "app/HelpWindow.h"
 #include "app/ProgramWindows.h"
 #include "app/RingToneDialog.h"
@@ -20,6 +24,7 @@
 #include "platform/winmm/Driver.h"
 #include "tests/midi/SmfBuilder.h"
 #include "tests/platform/vcl/ScriptedUi.h"
+#include "tests/support/FreshSettings.h"
 #include "tests/support/RecordingDriver.h"
 
 #include <QAction>
@@ -30,10 +35,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -88,15 +95,18 @@ int main(int argc, char** argv) {
     const bool exporting = argc == 3 && std::string(argv[1]) == "--export";
     const bool preview = argc == 3 && std::string(argv[1]) == "--preview";
     const bool guide = argc == 3 && std::string(argv[1]) == "--guide";
-    if (argc != 2 && !playing && !section && !exporting && !preview && !guide) {
+    const bool desktop = argc == 3 && std::string(argv[1]) == "--desktop";
+    if (argc != 2 && !playing && !section && !exporting && !preview && !guide && !desktop) {
         std::fprintf(stderr,
-                     "usage: %s [--playing | --section | --export | --preview | --guide] "
-                     "OUTPUT.png\n",
+                     "usage: %s [--playing | --section | --export | --preview | --guide | "
+                     "--desktop] OUTPUT.png\n",
                      argv[0]);
         return 2;
     }
     const char* output = argv[argc - 1];
     QApplication qtApplication(argc, argv);
+    // The user's remembered settings are neither read nor changed.
+    ringscribe::test::useFreshSettings();
     vcl::Application().Initialize();
     vcl::Application().setTitle("Ringscribe");
     // No sound is made: a recording mapper keeps the picture independent of the machine.
@@ -170,6 +180,17 @@ int main(int argc, char** argv) {
         AboutBox1->ScrollBox1->verticalScrollBar()->setValue(AboutBox1->Memo2->y());
         QApplication::processEvents();
         const bool saved = AboutBox1->grab().save(QString::fromLocal8Bit(output), "PNG");
+        winmm::installDeviceTable({});
+        return saved ? 0 : 1;
+    }
+    if (desktop) {
+        if (!QTest::qWaitFor([] { return Form1->frameGeometry() != Form1->geometry(); }, 5000)) {
+            std::fprintf(stderr, "the window manager drew no frame\n");
+            return 1;
+        }
+        QTest::qWait(500);
+        const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromLocal8Bit(output), "PNG");
         winmm::installDeviceTable({});
         return saved ? 0 : 1;
     }

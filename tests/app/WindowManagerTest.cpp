@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,26 @@ TEST_F(WindowManager, MainAndHelpWindowStandByTheirFramesAtTheirDesignedPlaces) 
     EXPECT_EQ(AboutBox1->frameGeometry().topLeft(), QPoint(589, 215));
     EXPECT_EQ(AboutBox1->geometry().top(), Form1->geometry().top())
         << "the client areas stand level too";
+}
+
+using ScaledWindowManager = App;
+
+// At twice the scale on a screen 1000 pixels high, the designed place leaves the window's bottom
+// off the screen: the whole frame stands within the available screen instead.
+TEST_F(ScaledWindowManager, OnASmallScreenTheWindowStandsWithinTheScreen) {
+    if (QGuiApplication::platformName() != "xcb") {
+        GTEST_SKIP() << "needs an X display with a window manager";
+    }
+    Form1->show();
+    const bool framed =
+        QTest::qWaitFor([] { return Form1->frameGeometry() != Form1->geometry(); }, 5000);
+    ASSERT_TRUE(framed) << "the window manager drew no frame within 5 s";
+    const QRect screen = Form1->screen()->availableGeometry();
+    const QRect frame = Form1->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame))
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+        << frame.height() << " on " << screen.width() << "x" << screen.height();
+    EXPECT_EQ(frame.left(), 403) << "across, the designed place had room";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 # X11 platform, so that its windows get real frames; RINGSCRIBE_TEST_DISPLAY tells the test
 # main to keep that platform. Exits with 77, so that the test is skipped, when a tool is missing.
 #   under-window-manager.sh PROGRAM [ARGUMENT...]
+# RINGSCRIBE_TEST_SCREEN sets the virtual screen's size and depth (1024x768x24 unless set).
 set -euo pipefail
 
 if [[ "${1:-}" != --on-display ]]; then
@@ -12,7 +13,7 @@ if [[ "${1:-}" != --on-display ]]; then
             exit 77
         fi
     done
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display "$@"
+    exec xvfb-run -a -s "-screen 0 ${RINGSCRIBE_TEST_SCREEN:-1024x768x24}" "$0" --on-display "$@"
 fi
 shift
 

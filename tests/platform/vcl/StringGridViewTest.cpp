@@ -7,9 +7,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,15 +87,26 @@ TEST_F(GridView, SizesAreThoseSet) {
     EXPECT_THROW(view.setColWidth(-1, 5), vcl::EListError);
 }
 
-TEST_F(GridView, CellsCanBeVisitedButNeitherEditedNorSelectedAsARange) {
+// A range of cells can be selected, for a copy of its rows; setting the row leaves that one
+// row selected, as playback does when it follows the list.
+TEST_F(GridView, CellsCanBeVisitedAndSelectedAsARangeButNotEdited) {
     view.Cells().setCell(1, 1, "C2");
     const QModelIndex cell = view.model()->index(0, 0);
     EXPECT_FALSE(view.model()->flags(cell).testFlag(Qt::ItemIsEditable));
     EXPECT_TRUE(view.model()->flags(cell).testFlag(Qt::ItemIsSelectable));
     EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_FALSE(view.model()->setData(cell, "D2"));
     EXPECT_EQ(view.currentIndex(), cell);
+
+    view.selectionModel()->clearSelection();
+    view.selectionModel()->select(
+        QItemSelection(view.model()->index(1, 0), view.model()->index(3, 1)),
+        QItemSelectionModel::Select);
+    view.selectionModel()->select(view.model()->index(6, 1), QItemSelectionModel::Select);
+    EXPECT_EQ(view.SelectedRows(), (std::vector<int>{2, 3, 4, 7}));
+
+    view.setRow(5);
+    EXPECT_EQ(view.SelectedRows(), std::vector<int>{5});
 }
 
 // Rows are counted as the cell store counts them, the header being row 0: the row set is the
