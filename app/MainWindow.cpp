@@ -54,8 +54,9 @@ void reportMovedNotes(const RtttlTune& tune) {
     }
 }
 
-// The status bar's text: the file's name and, for one channel of a track, the part, and the
-// section listed: "song.mid - track 3, channel 2, bars 17-32".
+// The status bar's text: the file's name and, for one channel of a track, the part, the
+// section listed, and the tempo to set on the phone: "song.mid - track 3, channel 2, bars 17-32
+// - 120 bpm".
 std::string statusText(const ListedPart& listed) {
     std::string text = fileNameOf(listed.song().path());
     const PartId& part = listed.part();
@@ -66,6 +67,9 @@ std::string statusText(const ListedPart& listed) {
     }
     if (listed.section()) {
         text += (namesPart ? ", " : " - ") + sectionText(*listed.section());
+    }
+    if (const std::string tempo = tempoText(listed); !tempo.empty()) {
+        text += " - " + tempo;
     }
     return text;
 }

@@ -140,7 +140,7 @@ TEST(MidiRingToneOfParts, EveryPartOfTheCorporaReadsBackAsThePhoneList) {
         }
         EXPECT_EQ(got, expected);
         EXPECT_EQ(std::llround(readBack.tempoChanges.at(0).microsPerTick * 96),
-                  listMicrosPerQuarter(list, listed.timing(), listed.start()));
+                  *listed.microsPerQuarter());
     });
     RecordProperty("parts", parts);
     RecordProperty("written", written);
