@@ -42,7 +42,7 @@ TEST_F(OpenCommand, AOneTrackFileBecomesTheNoteList) {
     EXPECT_EQ(Form1->StringGrid1->Cells().RowCount(), 16);
     EXPECT_EQ(LastNoteTime, 960);
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_EQ(Form1->MidiFile1->Filename(), folder.filePath("one.mid"));
 }
 
@@ -53,14 +53,14 @@ TEST_F(OpenCommand, ATwoTrackFileListsItsSecondTrack) {
     EXPECT_EQ(row(3), "||");
     EXPECT_EQ(LastNoteTime, 240);
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "two.mid");
+    EXPECT_EQ(statusText(), "two.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, TheMenuItemRunsTheSameCommand) {
     ui.expectOpenDialog(writeFile("one.mid", shortMelody()));
     Form1->Open1->trigger();
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, TheDialogIsTheOneOfTheMainWindow) {
@@ -110,7 +110,7 @@ TEST_F(OpenCommand, AThreeTrackFileWhoseChoiceIsCancelledLeavesTheGoodList) {
     EXPECT_FALSE(FileLoaded);
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     EXPECT_EQ(LastNoteTime, 960);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
 
     ui.expectMessage("Load a File first");
     Form1->TlBttnSave->trigger();
@@ -180,7 +180,7 @@ TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
     EXPECT_FALSE(FileLoaded);
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     EXPECT_EQ(LastNoteTime, 960);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     // Nothing loaded: Save must not write the old list under the failed file's name.
     ui.expectMessage("Load a File first");
     Form1->TlBttnSave->trigger();
@@ -225,7 +225,7 @@ TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {
     EXPECT_TRUE(ui.fileDialogs().empty());
     EXPECT_EQ(row(2), "002:  |E2|(1/2)");
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "two.mid");
+    EXPECT_EQ(statusText(), "two.mid - 120 bpm");
 
     // A cancelled open names the file last loaded, whichever way it came.
     Form1->StatusBar1->setSimpleText("");
@@ -245,13 +245,13 @@ TEST_F(OpenCommand, LoadingByNameThrowsTheLoadErrorToItsCaller) {
     EXPECT_TRUE(ui.boxes().empty());
     EXPECT_FALSE(FileLoaded);
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
     std::filesystem::create_directories(folder.path() / "songs" / "old");
     openThroughDialog(writeFile("songs/old/tune.v2.mid", shortMelody()));
-    EXPECT_EQ(statusText(), "tune.v2.mid");
+    EXPECT_EQ(statusText(), "tune.v2.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
@@ -261,7 +261,7 @@ TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
 
     openStartFile({writeFile("one.mid", shortMelody()), "ignored.mid"});
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
 
     // The same rules: a song of many tracks asks for its part.
@@ -269,7 +269,7 @@ TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
     ui.expectModal("Choose the melody", take(3, 4));
     openStartFile({writeFile("band.mid", bandSong())});
     EXPECT_TRUE(ui.done());
-    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4 - 120 bpm");
 }
 
 TEST_F(OpenCommand, AFileNamedAtStartThatCannotBeReadShowsItsErrorAndAnEmptyList) {
@@ -297,7 +297,7 @@ void drop(const std::vector<std::string>& paths) {
 TEST_F(OpenCommand, ADroppedFileOpensTheFirstOfSeveral) {
     drop({writeFile("one.mid", shortMelody()), writeFile("three.mid", threeTrackFile())});
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
 
     ui.expectError("File not found.");
@@ -311,7 +311,7 @@ TEST_F(OpenCommand, NothingIsTakenFromADropWhilePlaying) {
     openThroughDialog(writeFile("one.mid", shortMelody()));
     Form1->TlBttnPlay->trigger();
     drop({writeFile("three.mid", threeTrackFile())});
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     Form1->TlBttnStop->trigger();
 }
