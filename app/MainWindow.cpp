@@ -64,8 +64,8 @@ void reportMovedNotes(const RtttlTune& tune) {
 }
 
 // The status bar's text: the file's name and, for one channel of a track, the part, the
-// section listed, and whether the file's end was damaged: "song.mid - track 3, channel 2, bars
-// 17-32, end of file damaged".
+// section listed, whether the file's end was damaged, and the tempo to set on the phone:
+// "song.mid - track 3, channel 2, bars 17-32 - 120 bpm".
 std::string statusText(const ListedPart& listed, bool damagedEnd) {
     std::string text = fileNameOf(listed.song().path());
     const PartId& part = listed.part();
@@ -81,6 +81,9 @@ std::string statusText(const ListedPart& listed, bool damagedEnd) {
     }
     if (damagedEnd) {
         text += separator + "end of file damaged";
+    }
+    if (const std::string tempo = tempoText(listed); !tempo.empty()) {
+        text += " - " + tempo;
     }
     return text;
 }

@@ -30,22 +30,7 @@ private:
     std::int64_t time_ = 0;
 };
 
-// The grid unit after the last entry of a list laid end to end from `first`.
-std::int64_t endUnit(const NoteList& list, std::int64_t first) {
-    std::int64_t unit = first;
-    for (const ListEntry& entry : list.entries) {
-        unit += phoneWholeNoteUnits * entry.numerator / entry.denominator;
-    }
-    return unit;
-}
-
 } // namespace
-
-std::int64_t listMicrosPerQuarter(const NoteList& list, const SongTiming& timing,
-                                  std::int64_t origin) {
-    const std::int64_t first = timing.unitAt(list.entries.front().startTick - origin);
-    return timing.dominantMicrosPerQuarter(first, endUnit(list, first));
-}
 
 std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
                                  std::int64_t origin, std::uint8_t program) {
@@ -85,6 +70,15 @@ std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
     contents.bpm = static_cast<std::int32_t>(tempo::truncatedBeatsPerMinute(microsPerQuarter));
     contents.microsPerTick = static_cast<double>(microsPerQuarter) / ticksPerQuarter;
     contents.tempoChanges = {{0, contents.microsPerTick}};
+    if (timing.countedAtTempo()) {
+        // The entries lie at the song's ticks, whose tempo changes: played by the song's tempo,
+        // each sounds at its time at the list's one tempo.
+        contents.tempoChanges.clear();
+        for (const TempoMap::Stretch& stretch : timing.tempo().stretches()) {
+            contents.tempoChanges.push_back(
+                {static_cast<std::int32_t>(origin + stretch.tick), stretch.microsPerTick});
+        }
+    }
     contents.tracks.push_back(std::move(track));
     return song;
 }

@@ -21,13 +21,6 @@ struct ListSong {
     std::int32_t lastNoteTime = 0;
 };
 
-// The tempo a list plays at, in microseconds a quarter note: the one that holds for the largest
-// share of the list's span in `timing` (its entries laid end to end from the first one's start),
-// as RTTTL takes it; `timing` counts its ticks from the song's tick `origin`, the entries' start
-// ticks from the song's start (see listSong). Needs a timing with a grid and a list with an entry.
-std::int64_t listMicrosPerQuarter(const NoteList& list, const SongTiming& timing,
-                                  std::int64_t origin = 0);
-
 // The entries of `list` as one track on channel 1, on `program` from its start (the square lead
 // unless another is given; its controllers reset first, so that nothing a tune left on the
 // channel bends or mutes it): each note entry a note of its key for its length, each pause
@@ -35,7 +28,10 @@ std::int64_t listMicrosPerQuarter(const NoteList& list, const SongTiming& timing
 // song's tick `origin` (a section's first bar), the entries' start ticks and the song's ticks from
 // the song's start, so that a note starts at its entry's start tick; its division is the song's
 // ticks a quarter note. The whole song plays at one tempo: the list's tempo (see
-// listMicrosPerQuarter). Nothing when `timing` has no grid or the list no note.
+// ListedPart::microsPerQuarter). A timing counted at one tempo over a changing map (see
+// SongTiming::atTempo) puts the entries at the song's ticks; the song then carries the map, so
+// that they still sound one after the other at the list's tempo. Nothing when `timing` has no
+// grid or the list no note.
 std::optional<ListSong> listSong(const NoteList& list, const SongTiming& timing,
                                  std::int64_t origin = 0, std::uint8_t program = squareLeadProgram);
 

@@ -3,6 +3,8 @@
 #include "notelist/ListedPart.h"
 
 #include "midi/PartTrack.h"
+#include "midi/Tempo.h"
+#include "notelist/PhoneLengths.h"
 #include "platform/vcl/Exceptions.h"
 
 namespace ringscribe {
@@ -36,6 +38,7 @@ ListedPart::ListedPart(const LoadedSong& song, const PartId& part, ListLengths l
         sectionNotes_ = sectionOfTrack(*notes_, part.channel, song.barLines().rangeOf(*section));
         notes_ = sectionNotes_.get();
     }
+    timing_ = partTiming(*notes_, timing_, part.channel);
     list_ = listNotes(*notes_, timing_, lengths, part.channel);
     for (ListEntry& entry : list_.entries) {
         entry.startTick += start_;
@@ -53,6 +56,14 @@ ListedPart listPart(const LoadedSong& song, const PartId& part, ListLengths leng
 RtttlTune partRtttl(const ListedPart& listed) {
     return rtttlOfTrack(rtttlName(listed.song().path()), listed.notes(), listed.timing(),
                         listed.part().channel);
+}
+
+std::string tempoText(const ListedPart& listed) {
+    const std::optional<std::int64_t> microsPerQuarter = listed.microsPerQuarter();
+    if (!microsPerQuarter) {
+        return {};
+    }
+    return std::to_string(tempo::roundedBeatsPerMinute(*microsPerQuarter)) + " bpm";
 }
 
 std::optional<ListSong> listSong(const ListedPart& listed) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ringscribe {
 
@@ -32,8 +33,15 @@ public:
     // The notes listed, their times counted from start(): the part's track, or a track of the
     // section's notes alone; of those, the part's channel's (see ListedNotes).
     const TMidiTrack& notes() const noexcept { return *notes_; }
-    // The song's grid as notes() counts its ticks.
+    // The song's grid as notes() counts its ticks, counted at the part's tempo (see
+    // partTiming): the grid of the phone list and of RTTTL.
     const SongTiming& timing() const noexcept { return timing_; }
+    // The list's tempo in microseconds a quarter note, the one to set on the phone: the tempo
+    // that holds for the largest share of the part's one-voice line, as RTTTL takes it. Nothing
+    // without a grid, or for a song whose tempo changes and a part without a line.
+    std::optional<std::int64_t> microsPerQuarter() const {
+        return timing_.hasGrid() ? timing_.oneTempo() : std::nullopt;
+    }
 
 private:
     friend ListedPart listPart(const LoadedSong& song, const PartId& part, ListLengths lengths,
@@ -64,6 +72,10 @@ ListedPart listPart(const LoadedSong& song, const PartId& part, ListLengths leng
 // rtttlName and rtttlOfTrack); the same whichever lengths the list gives. Throws ERtttlError as
 // rtttlOfTrack does.
 RtttlTune partRtttl(const ListedPart& listed);
+
+// The list's tempo as the phone's composer is set to it, in whole beats a minute (a half rounding
+// up): "120 bpm". Empty without a tempo (see ListedPart::microsPerQuarter).
+std::string tempoText(const ListedPart& listed);
 
 // The list as the phone plays it (see ListSong.h), its ticks the song's. Nothing when the song
 // has no grid or the list no note.

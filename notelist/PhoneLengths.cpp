@@ -165,6 +165,17 @@ std::vector<LineNote> oneVoiceLine(const TMidiTrack& track, const SongTiming& ti
     return line.empty() ? lineOnGrid(notes, timing) : line;
 }
 
+SongTiming partTiming(const TMidiTrack& track, const SongTiming& timing, ChannelFilter channel) {
+    if (!timing.hasGrid() || timing.oneTempo()) {
+        return timing;
+    }
+    const std::vector<LineNote> line = oneVoiceLine(track, timing, channel);
+    if (line.empty()) {
+        return timing;
+    }
+    return timing.atTempo(timing.dominantMicrosPerQuarter(line.front().start, line.back().end));
+}
+
 void writeLine(const std::vector<LineNote>& line, std::span<const WrittenLength> lengths,
                const SongTiming& timing, const AddEntry& add) {
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -184,9 +195,10 @@ void writeLine(const std::vector<LineNote>& line, std::span<const WrittenLength>
 
 void phoneEntries(const TMidiTrack& track, const SongTiming& timing, const AddEntry& add,
                   ChannelFilter channel) {
-    std::vector<LineNote> line = oneVoiceLine(track, timing, channel);
+    const SongTiming onGrid = partTiming(track, timing, channel);
+    std::vector<LineNote> line = oneVoiceLine(track, onGrid, channel);
     raiseIntoPhoneRange(line);
-    writeLine(line, phoneLengths, timing, add);
+    writeLine(line, phoneLengths, onGrid, add);
 }
 
 } // namespace ringscribe

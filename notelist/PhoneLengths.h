@@ -42,6 +42,14 @@ std::vector<LineNote> lineOnGrid(const std::vector<PartNote>& notes, const SongT
 std::vector<LineNote> oneVoiceLine(const TMidiTrack& track, const SongTiming& timing,
                                    ChannelFilter channel = std::nullopt);
 
+// The grid a part's phone list and RTTTL are written on: `timing` counted at the part's tempo
+// (see SongTiming::atTempo), the tempo that holds for the largest share of its one-voice line on
+// `timing`, from the first note's start to the last one's end (see dominantMicrosPerQuarter).
+// `timing` itself when it has no grid, when one tempo holds throughout it, and for a part
+// without a line. Given its own result, it gives it back.
+SongTiming partTiming(const TMidiTrack& track, const SongTiming& timing,
+                      ChannelFilter channel = std::nullopt);
+
 // A length the list writes a note or pause in: `units` of the grid, the fraction of a whole
 // note `numerator`/`denominator`.
 struct WrittenLength {
@@ -61,9 +69,10 @@ extern const std::span<const WrittenLength> phoneLengths;
 void writeLine(const std::vector<LineNote>& line, std::span<const WrittenLength> lengths,
                const SongTiming& timing, const AddEntry& add);
 
-// Hands `add` the phone list of a track's listed notes until it is full: the one-voice line,
-// raised by whole octaves while its lowest key lies below the phone's lowest octave (key 36),
-// written in the composer's lengths. Needs a timing with a grid.
+// Hands `add` the phone list of a track's listed notes until it is full: the one-voice line on
+// the part's grid (see partTiming), raised by whole octaves while its lowest key lies below the
+// phone's lowest octave (key 36), written in the composer's lengths; the entries' start ticks
+// are the song's. Needs a timing with a grid.
 void phoneEntries(const TMidiTrack& track, const SongTiming& timing, const AddEntry& add,
                   ChannelFilter channel = std::nullopt);
 

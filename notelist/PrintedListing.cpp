@@ -79,7 +79,17 @@ void printNoteList(vcl::TPrinter& printer, const std::string& title, const NoteL
 }
 
 void printNoteList(vcl::TPrinter& printer, const ListedPart& listed) {
-    printNoteList(printer, listed.song().path(), listed.list());
+    std::string heading = listed.song().path() + " - track " + std::to_string(listed.part().track);
+    if (listed.part().channel) {
+        heading += ", channel " + std::to_string(*listed.part().channel);
+    }
+    if (listed.section()) {
+        heading += ", " + sectionText(*listed.section());
+    }
+    if (const std::string tempo = tempoText(listed); !tempo.empty()) {
+        heading += " - " + tempo;
+    }
+    printNoteList(printer, heading, listed.list());
 }
 
 } // namespace ringscribe

@@ -23,7 +23,9 @@ inline constexpr int listingFontHeight = 28;
 // next column would cross the right edge, the listing goes on on a new page under the title again.
 // The document is ended in every case; an error of the printer is rethrown after that.
 void printNoteList(vcl::TPrinter& printer, const std::string& title, const NoteList& list);
-// The same for a listed part: its list under its song's path.
+// The same for a listed part: its list under a heading of its song's path, the part, the section
+// and the list's tempo: "/home/ann/song.mid - track 3, channel 2, bars 17-32 - 120 bpm" ("track 1"
+// for a whole track; no section for the whole song, no tempo without one).
 void printNoteList(vcl::TPrinter& printer, const ListedPart& listed);
 
 } // namespace ringscribe

@@ -37,7 +37,8 @@ PhoneLine phoneLine(const ListedPart& listed) {
                      [](const ListEntry& entry) { return entry.key.has_value(); })) {
         throw ERingToneError(partWithoutNotesText);
     }
-    line.microsPerQuarter = listMicrosPerQuarter(line.list, listed.timing(), listed.start());
+    // A list with a note has a line, and so a tempo.
+    line.microsPerQuarter = *listed.microsPerQuarter();
     return line;
 }
 

@@ -47,7 +47,7 @@ template <typename Contents> struct RingTone {
 // has no grid (a division of 0) or the part no note.
 
 // The iMelody text of the part's phone list (see IMelody.h), named after the song's file, its
-// BEAT the list's tempo (see listMicrosPerQuarter).
+// BEAT the list's tempo (see ListedPart::microsPerQuarter).
 RingTone<std::string> partIMelody(const ListedPart& listed);
 
 // The bytes of the one-voice MIDI ring tone of the part's phone list (see MidiRingTone.h), at

@@ -213,11 +213,12 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
     return tune;
 }
 
-RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track, const SongTiming& timing,
+RtttlTune rtttlOfTrack(const std::string& name, const TMidiTrack& track, const SongTiming& song,
                        ChannelFilter channel) {
-    if (!timing.hasGrid()) {
+    if (!song.hasGrid()) {
         throw ERtttlError(rtttlWithoutDivisionText);
     }
+    const SongTiming timing = partTiming(track, song, channel);
     std::vector<LineNote> line = oneVoiceLine(track, timing, channel);
     if (line.empty()) {
         throw ERtttlError(rtttlWithoutNotesText);

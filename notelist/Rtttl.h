@@ -71,7 +71,8 @@ RtttlTune writeRtttl(const std::string& name, std::int64_t beatsPerMinute,
 // The RTTTL text of the track's one-voice line (see PhoneLengths.h), in RTTTL's lengths, the
 // dotted ones included, at the tempo that holds for the largest share of the line (at half or
 // double that tempo, lengths doubled or halved, when it lies outside the players' tempos),
-// written as the nearest standard value.
+// written as the nearest standard value. Its lengths are those of the part's grid (see
+// partTiming): each note lasts at that one tempo as long as it sounds in the file.
 // Throws ERtttlError without a grid, when the line has no note, when no tempo form fits, and
 // when the text would hold more than rtttlMaxEntries entries. With a channel, the text is that
 // of the track's part on it.

@@ -1,4 +1,5 @@
-// Ticks to grid units and back: exact for a metrical division, through the tempo for SMPTE.
+// Ticks to grid units and back: exact for a metrical division, through the tempo for SMPTE, and
+// exact through the tempo map for a grid counted at one tempo.
 #include "notelist/SongTiming.h"
 
 #include "midi/Tempo.h"
@@ -19,6 +20,7 @@ std::int64_t floorDivide(std::int64_t dividend, std::int64_t divisor) {
 
 constexpr std::int32_t smpteBit = 0x8000;
 constexpr double microsPerSecond = 1e6;
+constexpr std::int64_t wholeMicrosPerSecond = 1000000;
 
 // The tempo the grid counts by. A song read only up to a damaged end may have no tempo of its
 // own before its first change: its notes are still counted, at the default tempo, as a phone
@@ -63,7 +65,9 @@ SongTiming::SongTiming(std::int32_t division, const TempoMap& tempo)
         const Stretch& before = stretches_.back();
         const double unit = before.unit + static_cast<double>(stretch.tick - before.tick) *
                                               (ticksPerSecond_ > 0 ? unitsPerTick(before) : 0.0);
-        stretches_.push_back({stretch.tick, unit, quarter});
+        const std::int64_t scaledTime =
+            before.scaledTime + (stretch.tick - before.tick) * before.microsPerQuarter;
+        stretches_.push_back({stretch.tick, unit, quarter, scaledTime});
     }
 }
 
@@ -90,7 +94,25 @@ const SongTiming::Stretch& SongTiming::stretchAtTick(std::int64_t tick) const {
     return *(after - 1);
 }
 
+std::int64_t SongTiming::scaledTimeAt(std::int64_t tick) const {
+    if (ticksPerSecond_ > 0) {
+        return tick * wholeMicrosPerSecond;
+    }
+    const Stretch& stretch = stretchAtTick(tick);
+    return stretch.scaledTime + (tick - stretch.tick) * stretch.microsPerQuarter;
+}
+
+std::int64_t SongTiming::timeScale() const {
+    return ticksPerSecond_ > 0 ? ticksPerSecond_ : ticksPerQuarter_;
+}
+
 std::int64_t SongTiming::unitAt(std::int64_t tick) const {
+    if (countedAt_ > 0) {
+        // time * 8 / countedAt_ units, a half rounding up. Below 2^62 for any tick of a file:
+        // 2^33 ticks of 2^24 microseconds a quarter, times 16.
+        const std::int64_t scale = timeScale() * countedAt_;
+        return floorDivide(2 * phoneQuarterUnits * scaledTimeAt(tick) + scale, 2 * scale);
+    }
     if (ticksPerQuarter_ > 0) {
         return gridUnit(tick, ticksPerQuarter_);
     }
@@ -100,6 +122,21 @@ std::int64_t SongTiming::unitAt(std::int64_t tick) const {
 }
 
 std::int64_t SongTiming::tickAt(std::int64_t unit) const {
+    if (countedAt_ > 0) {
+        // The unit's time, times 8 and the time scale, against each stretch's, rounded down.
+        const std::int64_t scaled = unit * countedAt_ * timeScale();
+        if (ticksPerSecond_ > 0) {
+            return floorDivide(scaled, phoneQuarterUnits * wholeMicrosPerSecond);
+        }
+        const auto after = std::upper_bound(stretches_.begin() + 1, stretches_.end(), scaled,
+                                            [](std::int64_t value, const Stretch& s) {
+                                                return value < phoneQuarterUnits * s.scaledTime;
+                                            });
+        const Stretch& stretch = *(after - 1);
+        return stretch.tick +
+               floorDivide(scaled - phoneQuarterUnits * stretch.scaledTime,
+                           phoneQuarterUnits * std::max<std::int64_t>(stretch.microsPerQuarter, 1));
+    }
     if (ticksPerQuarter_ > 0) {
         return unit * ticksPerQuarter_ / phoneQuarterUnits;
     }
@@ -113,12 +150,42 @@ std::int64_t SongTiming::tickAt(std::int64_t unit) const {
 }
 
 std::int64_t SongTiming::dominantMicrosPerQuarter(std::int64_t from, std::int64_t to) const {
+    if (countedAt_ > 0) {
+        return countedAt_;
+    }
     const std::optional<double> dominant =
         tempo_.dominantMicrosPerTick(from, to, [this](std::int64_t tick) { return unitAt(tick); });
     if (dominant) {
         return microsPerQuarter(*dominant);
     }
     return stretchAtTick(tickAt(from)).microsPerQuarter;
+}
+
+SongTiming SongTiming::atTempo(std::int64_t microsPerQuarter) const {
+    if (oneTempo() == microsPerQuarter) {
+        return *this;
+    }
+    SongTiming counted = *this;
+    counted.countedAt_ = microsPerQuarter;
+    return counted;
+}
+
+std::optional<std::int64_t> SongTiming::oneTempo() const {
+    if (countedAt_ > 0) {
+        return countedAt_;
+    }
+    std::optional<std::int64_t> tempo;
+    for (std::size_t i = 0; i < stretches_.size(); ++i) {
+        // A change followed by another at the same tick holds for no tick.
+        if (i + 1 < stretches_.size() && stretches_[i + 1].tick == stretches_[i].tick) {
+            continue;
+        }
+        if (tempo && *tempo != stretches_[i].microsPerQuarter) {
+            return std::nullopt;
+        }
+        tempo = stretches_[i].microsPerQuarter;
+    }
+    return tempo;
 }
 
 } // namespace ringscribe

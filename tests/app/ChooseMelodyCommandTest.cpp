@@ -79,7 +79,7 @@ TEST_F(ChooseMelody, OpeningASongOfManyTracksOffersItsPartsWithTheTuneSelected) 
         chooser.okButton->click();
     });
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4 - 120 bpm");
     EXPECT_EQ(row(1), "001:  |G3|(1/8)");
     EXPECT_EQ(row(2), "002:  |A3|(1/8)");
 }
@@ -87,7 +87,7 @@ TEST_F(ChooseMelody, OpeningASongOfManyTracksOffersItsPartsWithTheTuneSelected) 
 TEST_F(ChooseMelody, AnotherPartTakenIsTheOneConverted) {
     openChoosing(writeFile("band.mid", bandSong()), take(2, 2));
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "band.mid - track 2, channel 2");
+    EXPECT_EQ(statusText(), "band.mid - track 2, channel 2 - 120 bpm");
     EXPECT_EQ(row(1), "001:  |C0|(1/2)");
     EXPECT_EQ(row(2), "002:  |G0|(1/2)");
     EXPECT_EQ(LastNoteTime, 15 * 960);
@@ -117,14 +117,14 @@ TEST_F(ChooseMelody, TheMenuItemPicksAnotherChannelOfAOneTrackFile) {
         EXPECT_EQ(chooser.selectedPart(), std::optional<std::size_t>(rowOf(chooser, 0, 1)));
         chooser.okButton->click();
     });
-    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 1");
+    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 1 - 120 bpm");
     EXPECT_EQ(row(1), "001:  |C3|(1/4)");
     EXPECT_EQ(row(2), "002:  |C3|(1/4)");
 
     ui.expectModal("Choose the melody", take(0, 2));
     Form1->ChooseMelody1->trigger();
     EXPECT_TRUE(ui.done());
-    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 2");
+    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 2 - 120 bpm");
     EXPECT_EQ(row(1), "001:  |G0|(1/2)");
     EXPECT_EQ(row(2), "002:  |G0|(1/2)");
 
@@ -133,7 +133,7 @@ TEST_F(ChooseMelody, TheMenuItemPicksAnotherChannelOfAOneTrackFile) {
     EXPECT_EQ(row(1), "001:  |G0|(1/2)");
     ui.expectModal("Choose the melody", [](QDialog& chooser) { chooser.reject(); });
     Form1->ChooseMelody1->trigger();
-    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 2");
+    EXPECT_EQ(statusText(), "mixed.mid - track 0, channel 2 - 120 bpm");
     EXPECT_EQ(row(1), "001:  |G0|(1/2)");
     EXPECT_TRUE(FileLoaded);
 }
@@ -159,11 +159,11 @@ TEST_P(Opening, AsksUnlessTheMelodyTrackHoldsTheOnlyPart) {
             chooser.okButton->click();
         });
         EXPECT_EQ(statusText(), "song.mid - track " + std::to_string(listed.track) + ", channel " +
-                                    std::to_string(*listed.channel));
+                                    std::to_string(*listed.channel) + " - 120 bpm");
     } else {
         openThroughDialog(path);
         EXPECT_TRUE(ui.done());
-        EXPECT_EQ(statusText(), "song.mid");
+        EXPECT_EQ(statusText(), "song.mid - 120 bpm");
     }
     EXPECT_TRUE(FileLoaded);
     EXPECT_EQ(row(1), "001:  |C3|(1/4)");
@@ -269,8 +269,8 @@ TEST_F(ChooseMelody, APartWhoseListWouldBeEmptySaysSoAndLeavesTheListOnView) {
         EXPECT_TRUE(FileLoaded);
         EXPECT_EQ(Form1->PhoneLengths1->isChecked(), phone);
         EXPECT_EQ(row(1), phone ? "001:  |C3|(1/4)" : "001:  |C2|(1/1920)");
-        EXPECT_EQ(statusText(),
-                  phone ? "song.kar - track 1, channel 1" : "song.kar - track 2, channel 2");
+        EXPECT_EQ(statusText(), phone ? "song.kar - track 1, channel 1 - 120 bpm"
+                                      : "song.kar - track 2, channel 2 - 120 bpm");
     };
 
     // The cue part in the phone's lengths, from the chooser.
@@ -325,13 +325,13 @@ TEST_F(ChooseMelody, ALongPartThenACancelledOpenThenAnotherKeepListAndNameTogeth
     ui.expectInformation("Size of MIDI file exceeds limit of 999 notes");
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(ui.done());
-    EXPECT_EQ(statusText(), "long.mid - track 1, channel 3");
+    EXPECT_EQ(statusText(), "long.mid - track 1, channel 3 - 120 bpm");
     EXPECT_EQ(Form1->StringGrid1->Cells().RowCount(), 1000);
     EXPECT_EQ(row(999), "999:  |D2|(1/16)");
 
     openChoosing(path, [](QDialog& chooser) { chooser.reject(); });
     EXPECT_FALSE(FileLoaded);
-    EXPECT_EQ(statusText(), "long.mid - track 1, channel 3");
+    EXPECT_EQ(statusText(), "long.mid - track 1, channel 3 - 120 bpm");
     EXPECT_EQ(row(999), "999:  |D2|(1/16)");
     // Nothing loaded: toggling the lengths converts nothing.
     Form1->PhoneLengths1->trigger();
@@ -340,7 +340,7 @@ TEST_F(ChooseMelody, ALongPartThenACancelledOpenThenAnotherKeepListAndNameTogeth
 
     openChoosing(path, take(2, 1));
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "long.mid - track 2, channel 1");
+    EXPECT_EQ(statusText(), "long.mid - track 2, channel 1 - 120 bpm");
     EXPECT_EQ(Form1->StringGrid1->Cells().RowCount(), 16);
     EXPECT_EQ(row(1), "001:  |C4|(1/2)");
     EXPECT_EQ(row(2), "002:  |D4|(1/2)");

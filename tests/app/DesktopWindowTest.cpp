@@ -74,18 +74,18 @@ TEST_F(DesktopWindow, TitleAndStatusBarNameOnlyTheListOnView) {
     EXPECT_EQ(title(), "Ringscribe");
 
     openThroughDialog(writeFile("song.mid", shortMelody()));
-    EXPECT_EQ(statusText(), "song.mid");
+    EXPECT_EQ(statusText(), "song.mid - 120 bpm");
     EXPECT_EQ(title(), "song.mid - Ringscribe");
 
     // The song's list stays on view; so do its names, whatever is cancelled next.
     openChoosing(band, rejectChooser);
     cancelOpen();
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-    EXPECT_EQ(statusText(), "song.mid");
+    EXPECT_EQ(statusText(), "song.mid - 120 bpm");
     EXPECT_EQ(title(), "song.mid - Ringscribe");
 
     openChoosing(band, take(2, 1));
-    EXPECT_EQ(statusText(), "band.mid - track 2, channel 1");
+    EXPECT_EQ(statusText(), "band.mid - track 2, channel 1 - 120 bpm");
     EXPECT_EQ(title(), "band.mid - Ringscribe");
 }
 
@@ -136,7 +136,7 @@ TEST_F(DesktopWindow, OpenRecentListsTheLastEightFilesOpenedTheLatestFirst) {
     EXPECT_EQ(recentItems(), expected);
     Form1->OpenRecent1->actions()[2]->trigger();
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "song8.mid");
+    EXPECT_EQ(statusText(), "song8.mid - 120 bpm");
     EXPECT_EQ(recentItems().front(), "&1 " + paths[7]);
 
     // A file gone since says so as Open would, and stays listed until the list is cleared.

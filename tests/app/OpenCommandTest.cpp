@@ -46,7 +46,7 @@ TEST_F(OpenCommand, AOneTrackFileBecomesTheNoteList) {
     EXPECT_EQ(Form1->StringGrid1->Cells().RowCount(), 16);
     EXPECT_EQ(LastNoteTime, 960);
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_EQ(Form1->MidiFile1->Filename(), folder.filePath("one.mid"));
 }
 
@@ -57,14 +57,14 @@ TEST_F(OpenCommand, ATwoTrackFileListsItsSecondTrack) {
     EXPECT_EQ(row(3), "||");
     EXPECT_EQ(LastNoteTime, 240);
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "two.mid");
+    EXPECT_EQ(statusText(), "two.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, TheMenuItemRunsTheSameCommand) {
     ui.expectOpenDialog(writeFile("one.mid", shortMelody()));
     Form1->Open1->trigger();
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, TheDialogIsTheOneOfTheMainWindow) {
@@ -99,7 +99,7 @@ TEST_F(OpenCommand, CancellingAfterAGoodFileKeepsItsListAndItsName) {
     Form1->TlBttnOpen->trigger();
     EXPECT_TRUE(FileLoaded);
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     // The dialog opened with the last confirmed name.
     EXPECT_EQ(ui.fileDialogs().back().fileName, path);
 }
@@ -113,7 +113,7 @@ TEST_F(OpenCommand, AThreeTrackFileWhoseChoiceIsCancelledLeavesTheGoodList) {
     EXPECT_FALSE(FileLoaded);
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     EXPECT_EQ(LastNoteTime, 960);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
 
     ui.expectMessage("Load a File first");
     Form1->TlBttnSave->trigger();
@@ -121,7 +121,7 @@ TEST_F(OpenCommand, AThreeTrackFileWhoseChoiceIsCancelledLeavesTheGoodList) {
     // The file not loaded is never named: the status bar names the list on view.
     ui.expectOpenDialog(std::nullopt);
     Form1->TlBttnOpen->trigger();
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_FALSE(FileLoaded);
 }
 
@@ -183,7 +183,7 @@ TEST_P(OpenFailure, IsShownAndLeavesTheListButNothingLoaded) {
     EXPECT_FALSE(FileLoaded);
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     EXPECT_EQ(LastNoteTime, 960);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     // Nothing loaded: Save must not write the old list under the failed file's name.
     ui.expectMessage("Load a File first");
     Form1->TlBttnSave->trigger();
@@ -256,14 +256,14 @@ TEST_P(OpenDamagedEnd, IsShownAndTheTracksListedAsLoaded) {
     EXPECT_EQ(row(2), "002:  |E2|(1/2)");
     EXPECT_EQ(row(3), "||");
     EXPECT_EQ(LastNoteTime, 240);
-    EXPECT_EQ(statusText(), "two.mid - end of file damaged");
+    EXPECT_EQ(statusText(), "two.mid - end of file damaged - 120 bpm");
     EXPECT_EQ(Form1->MidiFile1->NumberOfTracks(), 2);
 
     Form1->PhoneLengths1->trigger();
-    EXPECT_EQ(statusText(), "two.mid - end of file damaged");
+    EXPECT_EQ(statusText(), "two.mid - end of file damaged - 120 bpm");
 
     openThroughDialog(writeFile("one.mid", shortMelody()));
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
 }
 
 TEST_P(OpenDamagedEnd, AsksForThePartOfASongOfManyTracks) {
@@ -272,7 +272,7 @@ TEST_P(OpenDamagedEnd, AsksForThePartOfASongOfManyTracks) {
     Form1->loadMidiFile(writeFile("band.mid", damaged(bandSong())));
     EXPECT_TRUE(ui.done());
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4, end of file damaged");
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4, end of file damaged - 120 bpm");
 
     ui.expectModal("Section", [](QDialog& window) {
         auto& dialog = dynamic_cast<SectionDialog&>(window);
@@ -284,7 +284,8 @@ TEST_P(OpenDamagedEnd, AsksForThePartOfASongOfManyTracks) {
     });
     Form1->Section1->trigger();
     EXPECT_TRUE(ui.done());
-    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4, bars 2-3, end of file damaged");
+    EXPECT_EQ(statusText(),
+              "band.mid - track 3, channel 4, bars 2-3, end of file damaged - 120 bpm");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,7 +301,7 @@ TEST_F(OpenCommand, LoadingByNameListsTheFileAndNamesIt) {
     EXPECT_TRUE(ui.fileDialogs().empty());
     EXPECT_EQ(row(2), "002:  |E2|(1/2)");
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "two.mid");
+    EXPECT_EQ(statusText(), "two.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, LoadingByNameThrowsTheLoadErrorToItsCaller) {
@@ -314,13 +315,13 @@ TEST_F(OpenCommand, LoadingByNameThrowsTheLoadErrorToItsCaller) {
     EXPECT_TRUE(ui.boxes().empty());
     EXPECT_FALSE(FileLoaded);
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, TheStatusBarShowsTheNameWithoutItsFolders) {
     std::filesystem::create_directories(folder.path() / "songs" / "old");
     openThroughDialog(writeFile("songs/old/tune.v2.mid", shortMelody()));
-    EXPECT_EQ(statusText(), "tune.v2.mid");
+    EXPECT_EQ(statusText(), "tune.v2.mid - 120 bpm");
 }
 
 TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
@@ -330,7 +331,7 @@ TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
 
     openStartFile(writeFile("one.mid", shortMelody()));
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
 
     // The same rules: a song of many tracks asks for its part.
@@ -338,7 +339,7 @@ TEST_F(OpenCommand, AFileNamedAtStartOpensAsTheOpenCommandWould) {
     ui.expectModal("Choose the melody", take(3, 4));
     openStartFile(writeFile("band.mid", bandSong()));
     EXPECT_TRUE(ui.done());
-    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4");
+    EXPECT_EQ(statusText(), "band.mid - track 3, channel 4 - 120 bpm");
 }
 
 TEST_F(OpenCommand, AFileNamedAtStartThatCannotBeReadShowsItsErrorAndAnEmptyList) {
@@ -366,7 +367,7 @@ void drop(const std::vector<std::string>& paths) {
 TEST_F(OpenCommand, ADroppedFileOpensTheFirstOfSeveral) {
     drop({writeFile("one.mid", shortMelody()), writeFile("three.mid", threeTrackFile())});
     EXPECT_TRUE(FileLoaded);
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
 
     ui.expectError("File not found.");
@@ -380,7 +381,7 @@ TEST_F(OpenCommand, NothingIsTakenFromADropWhilePlaying) {
     openThroughDialog(writeFile("one.mid", shortMelody()));
     Form1->TlBttnPlay->trigger();
     drop({writeFile("three.mid", threeTrackFile())});
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
     Form1->TlBttnStop->trigger();
 }

@@ -105,12 +105,12 @@ TEST_P(OutOfMemory, InAConversionSaysTheSongIsTooLargeAndTheWindowGoesOn) {
     EXPECT_TRUE(FileLoaded);
     EXPECT_EQ(row(1), firstRow);
     EXPECT_FALSE(Form1->PhoneLengths1->isChecked());
-    EXPECT_EQ(statusText(), "long.mid");
+    EXPECT_EQ(statusText(), "long.mid - 120 bpm");
 
     openThroughDialog(writeFile("one.mid", shortMelody()));
     EXPECT_TRUE(ui.done());
     EXPECT_EQ(row(2), "002:  |C2|(1/4)");
-    EXPECT_EQ(statusText(), "one.mid");
+    EXPECT_EQ(statusText(), "one.mid - 120 bpm");
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, OutOfMemory,

@@ -469,15 +469,16 @@ TEST_F(PlayCommand, ATempoChangeMovesTheLaterNotesAndTheSelectionWithThem) {
 }
 
 // The list spans ticks 250 to 2000, 750 of them at the first tempo and 1000 at half of it: the
-// list plays all through at the slower, 2 ms a tick, so C2's 1/8 ends after 500 ms, not 250.
+// list plays at the slower, where C2's 250 ms in the file are a 1/16, 250 ms, not a 1/8 of 500.
 TEST_F(PlayCommand, TheListPlaysAtTheTempoOfTheLargestShareOfIt) {
     open(followedTuneSlowingDown());
     Form1->PhoneLengths1->trigger();
     play();
-    EXPECT_EQ(fireAt(1), (std::vector{winmm::packed(0xB0, 121, 0), winmm::packed(0xC0, 80, 0)}));
-    EXPECT_EQ(fireAt(3), (std::vector{winmm::packed(0x90, 60, 100)}));
-    EXPECT_TRUE(fireAt(400).empty());
-    EXPECT_EQ(fireAt(600), (std::vector{winmm::packed(0x80, 60, 0)}));
+    EXPECT_EQ(row(1), "001:  |C2|(1/16)");
+    EXPECT_EQ(fireAt(1), (std::vector{winmm::packed(0xB0, 121, 0), winmm::packed(0xC0, 80, 0),
+                                      winmm::packed(0x90, 60, 100)}));
+    EXPECT_TRUE(fireAt(200).empty());
+    EXPECT_EQ(fireAt(300), (std::vector{winmm::packed(0x80, 60, 0)}));
 }
 
 TEST_F(PlayCommand, TheSoundingEntryIsScrolledIntoView) {

@@ -100,14 +100,14 @@ TEST_F(SaveAndPrintCommands, TakeThePathOfTheFileLastLoadedByName) {
 
     Form1->TlBttnPrint->trigger();
     ASSERT_FALSE(printer.texts.empty());
-    EXPECT_EQ(printer.texts[0].text, second);
+    EXPECT_EQ(printer.texts[0].text, second + " - track 0 - 120 bpm");
 }
 
 TEST_F(SaveAndPrintCommands, PrintPutsTheTitleAndTheListOnTheDefaultPrinter) {
     Form1->TlBttnPrint->trigger();
     ASSERT_TRUE(ui.done());
     ASSERT_EQ(printer.texts.size(), 16U);
-    EXPECT_EQ(printer.texts[0].text, midiPath);
+    EXPECT_EQ(printer.texts[0].text, midiPath + " - track 0 - 120 bpm");
     EXPECT_EQ(printer.texts[0].x, 240);
     EXPECT_EQ(printer.texts[0].y, 78);
     EXPECT_EQ(printer.texts[2].text, "002:   C#2 (1/16)");

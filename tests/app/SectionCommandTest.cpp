@@ -92,7 +92,7 @@ TEST_F(SectionCommand, ListsTheBarsChosenThroughPhoneLengthsAndNamesThem) {
         bars(2, 2)(window);
     });
     // Bar 2 alone: E2 to G2, from tick 0 of the list; E0 began in bar 1 and is left out.
-    EXPECT_EQ(statusText(), "song.mid - bar 2");
+    EXPECT_EQ(statusText(), "song.mid - bar 2 - 120 bpm");
     EXPECT_EQ(row(1), "001:  |E2|(1/4)");
     EXPECT_EQ(row(4), "004:  |G2|(1/4)");
     // Playback runs to the section's last note, in the file's ticks.
@@ -101,7 +101,7 @@ TEST_F(SectionCommand, ListsTheBarsChosenThroughPhoneLengthsAndNamesThem) {
     Form1->PhoneLengths1->trigger();
     EXPECT_EQ(row(1), "001:  |E2|(1/4)");
     EXPECT_EQ(row(4), "004:  |G2|(1/4)");
-    EXPECT_EQ(statusText(), "song.mid - bar 2");
+    EXPECT_EQ(statusText(), "song.mid - bar 2 - 120 bpm");
 
     // The dialog shows the section; the whole song lists everything again.
     chooseSection([](QDialog& window) {
@@ -112,7 +112,7 @@ TEST_F(SectionCommand, ListsTheBarsChosenThroughPhoneLengthsAndNamesThem) {
         dialog.wholeSong->setChecked(true);
         dialog.okButton->click();
     });
-    EXPECT_EQ(statusText(), "song.mid");
+    EXPECT_EQ(statusText(), "song.mid - 120 bpm");
     EXPECT_EQ(LastNoteTime, 11 * 480);
 }
 
@@ -129,7 +129,7 @@ TEST_F(SectionCommand, TheBarCountEndsWithTheLastNote) {
 TEST_F(SectionCommand, ASectionWithoutNotesOrOutOfOrderKeepsTheList) {
     openThroughDialog(writeFile("song.mid", threeBars()));
     chooseSection(bars(3, std::nullopt));
-    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end");
+    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end - 120 bpm");
     EXPECT_EQ(row(1), "001:  |G#2|(1/4)");
 
     chooseSection(bars(4, 9), "The section holds no notes.");
@@ -150,13 +150,13 @@ TEST_F(SectionCommand, ASectionWithoutNotesOrOutOfOrderKeepsTheList) {
         dialog.toBar->setValue(2);
         dialog.cancelButton->click();
     });
-    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end");
+    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end - 120 bpm");
     EXPECT_EQ(row(1), "001:  |G#2|(1/4)");
     EXPECT_EQ(LastNoteTime, 11 * 480);
 
     // Cancelling changes nothing either.
     chooseSection([](QDialog& window) { dialogOf(window).cancelButton->click(); });
-    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end");
+    EXPECT_EQ(statusText(), "song.mid - bars 3 to the end - 120 bpm");
 }
 
 // Answers the melody chooser by taking the part on `channel`.
@@ -187,12 +187,12 @@ TEST_F(SectionCommand, IsKeptForAnotherPartAndLeftBehindByAnotherFile) {
 
     ui.expectModal("Choose the melody", takeChannel(1));
     Form1->ChooseMelody1->trigger();
-    EXPECT_EQ(statusText(), "song.mid - track 0, channel 1, bar 1");
+    EXPECT_EQ(statusText(), "song.mid - track 0, channel 1, bar 1 - 120 bpm");
     EXPECT_EQ(row(1), "001:  |C2|(1/4)");
     EXPECT_EQ(LastNoteTime, 3 * 480);
 
     openTaking(1);
-    EXPECT_EQ(statusText(), "song.mid - track 0, channel 1");
+    EXPECT_EQ(statusText(), "song.mid - track 0, channel 1 - 120 bpm");
     EXPECT_EQ(LastNoteTime, 11 * 480);
 }
 

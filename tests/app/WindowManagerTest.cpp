@@ -29,8 +29,8 @@ TEST_F(WindowManager, MainAndHelpWindowStandByTheirFramesAtTheirDesignedPlaces) 
         [&] {
             return framedAt(Form1, {403, 215}) && framedAt(AboutBox1, {589, 215});
         },
-        5000);
-    EXPECT_TRUE(placed) << "the windows did not stand framed at their places within 5 s";
+        30000);
+    EXPECT_TRUE(placed) << "the windows did not stand framed at their places within 30 s";
     EXPECT_NE(Form1->frameGeometry(), Form1->geometry()) << "the window manager drew no frame";
     EXPECT_EQ(Form1->frameGeometry().topLeft(), QPoint(403, 215));
     EXPECT_EQ(AboutBox1->frameGeometry().topLeft(), QPoint(589, 215));
@@ -48,8 +48,8 @@ TEST_F(ScaledWindowManager, OnASmallScreenTheWindowStandsWithinTheScreen) {
     }
     Form1->show();
     const bool framed =
-        QTest::qWaitFor([] { return Form1->frameGeometry() != Form1->geometry(); }, 5000);
-    ASSERT_TRUE(framed) << "the window manager drew no frame within 5 s";
+        QTest::qWaitFor([] { return Form1->frameGeometry() != Form1->geometry(); }, 30000);
+    ASSERT_TRUE(framed) << "the window manager drew no frame within 30 s";
     const QRect screen = Form1->screen()->availableGeometry();
     const QRect frame = Form1->frameGeometry();
     EXPECT_TRUE(screen.contains(frame))

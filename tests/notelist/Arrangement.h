@@ -72,6 +72,23 @@ inline TrackBody tempoTrack() {
     return TrackBody().text(0, 3, "Tempo").tempo(0, 500000).endOfTrack();
 }
 
+// A song that speeds up from 90 to 180 beats a minute: 96 ticks a quarter, a tempo track, then
+// 32 quarter notes of A4 on channel 1, the first 16 (bars 1-4) at 90, the rest (bars 5-8) at
+// 180. It lasts 16.0 s; counted at 90 throughout, 21.3 s.
+inline constexpr std::uint32_t slowMicrosPerQuarter = 666667;
+inline constexpr std::uint32_t fastMicrosPerQuarter = 333333;
+inline Bytes speedingUpSong() {
+    Voice tune{1, {}};
+    for (std::int32_t quarter = 0; quarter < 32; ++quarter) {
+        tune.notes.push_back({quarter * 96, 96, 69});
+    }
+    const TrackBody tempos = TrackBody()
+                                 .tempo(0, slowMicrosPerQuarter)
+                                 .tempo(16 * 96, fastMicrosPerQuarter)
+                                 .endOfTrack();
+    return SmfBuilder().header(1, 2, 96).track(tempos).track(trackOf("", {tune})).bytes();
+}
+
 // A file read from bytes as the window and the converter load it: its contents, its tracks in
 // file order as listParts takes them, and the song made of them, named "song.mid".
 class LoadedFile {

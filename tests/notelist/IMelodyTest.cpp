@@ -163,8 +163,7 @@ TEST(IMelodyOfParts, EveryPartOfTheCorporaReadsBackAsThePhoneList) {
         ++written;
         const test::IMelodyRead read = readIMelody(tone.contents);
         EXPECT_EQ(read.fields.at("NAME"), iMelodyName(listed.song().path()));
-        const std::int64_t beats = tempo::roundedBeatsPerMinute(
-            listMicrosPerQuarter(list, listed.timing(), listed.start()));
+        const std::int64_t beats = tempo::roundedBeatsPerMinute(*listed.microsPerQuarter());
         EXPECT_EQ(read.fields.at("BEAT"), std::to_string(std::clamp<std::int64_t>(
                                               beats, iMelodySlowestBeats, iMelodyFastestBeats)));
         ASSERT_EQ(read.notes.size(), list.entries.size());

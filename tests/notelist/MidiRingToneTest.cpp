@@ -142,9 +142,8 @@ TEST(MidiRingToneOfParts, EveryPartOfTheCorporaReadsBackAsThePhoneList) {
         }
         EXPECT_EQ(got, expected);
         // A broken file's list can be slower than a Set Tempo event holds: the slowest it holds.
-        EXPECT_EQ(
-            std::llround(readBack.tempoChanges.at(0).microsPerTick * 96),
-            std::min(listMicrosPerQuarter(list, listed.timing(), listed.start()), slowestSetTempo));
+        EXPECT_EQ(std::llround(readBack.tempoChanges.at(0).microsPerTick * 96),
+                  std::min(*listed.microsPerQuarter(), slowestSetTempo));
     });
     RecordProperty("parts", parts);
     RecordProperty("written", written);

@@ -2,6 +2,7 @@
 #include "notelist/PrintedListing.h"
 
 #include "platform/vcl/Exceptions.h"
+#include "tests/notelist/Arrangement.h"
 #include "tests/notelist/NoteListOf.h"
 #include "tests/platform/vcl/RecordingPrinter.h"
 #include "tests/support/NamedCase.h"
@@ -80,6 +81,22 @@ TEST(PrintedListingTest, LongListGoesOnOnANewPageUnderTheTitle) {
     EXPECT_EQ(firstOnSecondPage.y, 157);
     EXPECT_EQ(printer.texts.back().text, "999:   C#2 (1/16)");
     EXPECT_EQ(printer.texts.back().x, 468);
+}
+
+// The heading names the part, the section and the tempo to set on the phone.
+TEST(PrintedListingTest, HeadingNamesThePartTheSectionAndTheTempo) {
+    const ringscribe::test::LoadedFile file(ringscribe::test::speedingUpSong());
+    const auto headingOf = [&file](const ringscribe::PartId& part,
+                                   const std::optional<ringscribe::Section>& section) {
+        RecordingPrinter printer(2400, 3150);
+        ringscribe::printNoteList(
+            printer,
+            ringscribe::listPart(file.song(), part, ringscribe::ListLengths::phone, section));
+        return printer.texts.at(0).text;
+    };
+    EXPECT_EQ(headingOf({1, 1}, ringscribe::makeSection(5, 8)),
+              "song.mid - track 1, channel 1, bars 5-8 - 180 bpm");
+    EXPECT_EQ(headingOf({1, std::nullopt}, std::nullopt), "song.mid - track 1 - 90 bpm");
 }
 
 struct PageCase : ringscribe::test::NamedCase {

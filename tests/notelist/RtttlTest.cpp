@@ -316,22 +316,25 @@ INSTANTIATE_TEST_SUITE_P(
         // standard value.
         TempoCase{"Rounds", {{0, 652174}}, {69}, 96, "tune:d=4,o=4,b=90:a"},
         TempoCase{"HalfRoundsUp", {{0, 960000}}, {69}, 96, "tune:d=4,o=4,b=63:a"},
-        // A last beat slowed to 40 does not make the tune three times too slow.
+        // A last beat slowed to 40 does not make the tune three times too slow: it lasts its
+        // 1.5 s, a dotted half at 120.
         TempoCase{"LastTempoHoldsOnlyTheLastBeat",
                   {{0, 500000}, {3 * 96, 1500000}},
                   {69, 71, 72, 74},
                   96,
-                  "tune:d=4,o=4,b=125:a,b,c5,d5"},
+                  "tune:d=4,o=4,b=125:a,b,c5,2d5."},
+        // At 60, the first beat at 120 lasts an eighth.
         TempoCase{"LaterTempoHoldingLongerWins",
                   {{0, 500000}, {96, 1000000}},
                   {69, 71, 72, 74},
                   96,
-                  "tune:d=4,o=4,b=63:a,b,c5,d5"},
+                  "tune:d=4,o=4,b=63:8a,b,c5,d5"},
+        // At 120, the beats at 60 last a half each.
         TempoCase{"EqualSharesGoToTheEarlier",
                   {{0, 500000}, {2 * 96, 1000000}},
                   {69, 71, 72, 74},
                   96,
-                  "tune:d=4,o=4,b=125:a,b,c5,d5"},
+                  "tune:d=4,o=4,b=125:a,b,2c5,2d5"},
         TempoCase{"FastestKept", {{0, 66667}}, {69}, 96, "tune:d=4,o=4,b=900:a"},
         TempoCase{"SlowestKept", {{0, 2400000}}, {69}, 96, "tune:d=4,o=4,b=25:a"},
         // 1000 beats a minute: written at 500, a quarter as a half.
