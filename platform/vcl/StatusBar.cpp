@@ -9,7 +9,8 @@ namespace vcl {
 namespace {
 
 // A label that shortens its text to the width it is given, the whole text then its tooltip:
-// a file and part cut without a mark would name another track ("track 1" for "track 11").
+// a file and part cut without a mark would name another track ("track 1" for "track 11"). The cut
+// falls in the middle, so that the text's end (the tempo to set on the phone) stays in sight.
 class FittingLabel : public QLabel {
 public:
     explicit FittingLabel(QWidget* parent) : QLabel(parent) {
@@ -32,7 +33,7 @@ protected:
 private:
     // A label never laid out has no width of its own yet: it shows the whole text.
     void fit() {
-        const QString shown = isVisible() ? fontMetrics().elidedText(wholeText_, Qt::ElideRight,
+        const QString shown = isVisible() ? fontMetrics().elidedText(wholeText_, Qt::ElideMiddle,
                                                                      contentsRect().width())
                                           : wholeText_;
         setText(shown);

@@ -17,8 +17,8 @@ public:
     const std::string& SimpleText() const noexcept { return simpleText_; }
     void setSimpleText(std::string text);
 
-    // The text as drawn: the whole text, or where the bar is too narrow for it, its start and
-    // an ellipsis, the whole text then the tooltip.
+    // The text as drawn: the whole text, or where the bar is too narrow for it, its start and its
+    // end with an ellipsis between, the whole text then the tooltip.
     QString shownText() const;
     // Empty while the whole text is shown.
     QString shownToolTip() const;

@@ -186,13 +186,19 @@ TEST(StatusBar, ShowsItsSimpleTextAsWritten) {
 
 TEST(StatusBar, ShortensATextTooWideWithTheWholeTextAsTooltip) {
     vcl::TStatusBar bar;
-    bar.resize(120, 30);
+    bar.resize(160, 30);
     bar.show();
-    const std::string whole = "a-song-with-a-long-name.mid - track 11, channel 7, bars 17-32";
+    const std::string whole =
+        "a-song-with-a-long-name.mid - track 11, channel 7, bars 17-32 - 120 bpm";
     bar.setSimpleText(whole);
+    // Its start and its end, the tempo in sight, the cut marked between them.
     const QString shown = bar.shownText();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_TRUE(QString::fromStdString(whole).startsWith(shown.chopped(1)));
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    ASSERT_GT(cut, 0) << shown.toStdString();
+    EXPECT_TRUE(QString::fromStdString(whole).startsWith(shown.left(cut)));
+    EXPECT_TRUE(shown.endsWith(" bpm"));
+    EXPECT_TRUE(QString::fromStdString(whole).endsWith(shown.mid(cut + 1)));
+    EXPECT_LT(shown.size(), static_cast<qsizetype>(whole.size()));
     EXPECT_EQ(bar.shownToolTip().toStdString(), whole);
     EXPECT_EQ(bar.SimpleText(), whole);
 
@@ -200,7 +206,7 @@ TEST(StatusBar, ShortensATextTooWideWithTheWholeTextAsTooltip) {
     bar.resize(2000, 30);
     EXPECT_EQ(bar.shownText().toStdString(), whole);
     EXPECT_EQ(bar.shownToolTip(), "");
-    bar.resize(120, 30);
+    bar.resize(160, 30);
     bar.setSimpleText("tune.mid");
     EXPECT_EQ(bar.shownText(), "tune.mid");
     EXPECT_EQ(bar.shownToolTip(), "");
