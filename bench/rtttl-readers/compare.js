@@ -33,7 +33,28 @@ function rtttlParseNotes(text) {
     return { notes, length: at };
 }
 
-const readers = { "rtttl-parse": rtttlParseNotes };
+// The format's definition: each entry is [duration] note [#] [octave] [.], the dot after the
+// octave; duration and octave default to the header's d and o.
+function definitionNotes(text) {
+    const [, header, body] = text.trim().split(":");
+    const defaults = { d: 4, o: 6, b: 63 };
+    for (const field of header.split(",")) {
+        const [key, value] = field.trim().split("=");
+        defaults[key] = Number(value);
+    }
+    const notes = [];
+    let at = 0;
+    for (const entry of body.split(",")) {
+        const m = entry.trim().toLowerCase().match(/^(\d*)([a-gp]#?)(\d?)(\.?)$/);
+        if (!m) throw new Error(`not an entry of the definition: "${entry}"`);
+        const length = (1 / (m[1] ? Number(m[1]) : defaults.d)) * (m[4] ? 1.5 : 1);
+        if (m[2] !== "p") notes.push({ start: at, tone: m[2] });
+        at += length;
+    }
+    return { notes, length: at };
+}
+
+const readers = { "rtttl-parse": rtttlParseNotes, definition: definitionNotes };
 const read = readers[reader](fs.readFileSync(rtttlPath, "utf8"));
 const phone = phoneNotes(fs.readFileSync(phonePath, "latin1"));
 if (read.notes.length !== phone.notes.length) {
